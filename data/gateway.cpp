@@ -1,0 +1,381 @@
+#include "data/gateway.h"
+
+#include "app/proc_cs.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+
+#include <vector>
+
+namespace db {
+
+namespace {
+
+FailureHandler &failureHandler()
+{
+    static FailureHandler handler;
+    return handler;
+}
+
+const SQLWCHAR *wide(const QString &text)
+{
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+    return reinterpret_cast<const SQLWCHAR *>(text.utf16());
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The first diagnostic record of a handle: native error number, state and message.
+DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    DbError error;
+    error.number = -1;
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[2048] = {};
+    SQLSMALLINT length = 0;
+    if (handle && succeeded(SQLGetDiagRecW(type, handle, 1, state, &native, message,
+                                           SQLSMALLINT(std::size(message)), &length))) {
+        error.number = native != 0 ? int(native) : -1;
+        error.state = fromWide(state, 5);
+        error.message = fromWide(message, qMin<qsizetype>(length, std::size(message) - 1));
+    } else {
+        error.message = QStringLiteral("unknown database error");
+    }
+    return error;
+}
+
+// Reads one column of the current row as text; false for NULL.
+bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
+{
+    out->clear();
+    SQLWCHAR buffer[2048];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!succeeded(rc))
+            return true;
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        const qsizetype room = qsizetype(std::size(buffer)) - 1;
+        const qsizetype got = (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room)
+                                  ? room
+                                  : indicator / qsizetype(sizeof(SQLWCHAR));
+        out->append(fromWide(buffer, got));
+        if (rc == SQL_SUCCESS)
+            return true;
+    }
+}
+
+QVariant typed(const QString &text, SQLSMALLINT sqlType)
+{
+    switch (sqlType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+        return text.toLongLong();
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return text.toDouble();
+    case SQL_TYPE_DATE:
+    case SQL_DATE: {
+        const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: {
+        const QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return t.isValid() ? QVariant(wallClock(t.date(), t.time())) : QVariant();
+    }
+    default:
+        return text;
+    }
+}
+
+bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
+{
+    std::vector<SQLSMALLINT> types(columns);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                        &digits, &nullable);
+        set->columns << fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
+        types[c - 1] = type;
+    }
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!succeeded(rc))
+            return false;
+        QVector<QVariant> row;
+        row.reserve(columns);
+        QString text;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c)
+            row << (readText(stmt, c, &text) ? typed(text, types[c - 1]) : QVariant());
+        set->rows << std::move(row);
+    }
+}
+
+} // namespace
+
+Param Param::text(const QString &value)
+{
+    Param p;
+    p.m_kind = Kind::Text;
+    p.m_text = value;
+    return p;
+}
+
+Param Param::integer(qint64 value)
+{
+    Param p;
+    p.m_kind = Kind::Integer;
+    p.m_integer = value;
+    return p;
+}
+
+Param Param::decimal(double value)
+{
+    return text(QString::number(value, 'f', 2));
+}
+
+Param Param::date(const QDate &value)
+{
+    return value.isValid() ? text(DateFoxMysql(value)) : null();
+}
+
+Param Param::moment(const QDateTime &value)
+{
+    return value.isValid() ? text(TimeFoxMysql(value)) : null();
+}
+
+Param Param::null()
+{
+    return Param();
+}
+
+Param Param::fromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return null();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return date(value.toDate());
+    case QMetaType::QDateTime:
+        return moment(value.toDateTime());
+    case QMetaType::Bool:
+        return integer(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return integer(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return decimal(value.toDouble());
+    default:
+        return text(value.toString());
+    }
+}
+
+int ResultSet::column(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant ResultSet::value(int row, const QString &name) const
+{
+    const int c = column(name);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return {};
+    return rows[row][c];
+}
+
+const ResultSet &QueryResult::first() const
+{
+    static const ResultSet none;
+    return sets.isEmpty() ? none : sets.first();
+}
+
+void setFailureHandler(FailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+namespace {
+QString escapeLike(const QString &part)
+{
+    QString escaped;
+    for (QChar c : part) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+} // namespace
+
+QString containsPattern(const QString &part)
+{
+    return u'%' + escapeLike(part) + u'%';
+}
+
+QString prefixPattern(const QString &part)
+{
+    return escapeLike(part) + u'%';
+}
+
+std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
+{
+    std::unique_ptr<Connection> c(new Connection);
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        if (error)
+            *error = DbError{-1, {}, QStringLiteral("ODBC environment could not be created")};
+        return nullptr;
+    }
+    c->m_env = env;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        if (error)
+            *error = diagnostics(SQL_HANDLE_ENV, env);
+        return nullptr;
+    }
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
+                                           SQL_NTS, out, SQLSMALLINT(std::size(out)), &outLength,
+                                           SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        if (error)
+            *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return nullptr;
+    }
+    c->m_dbc = dbc;
+    return c;
+}
+
+Connection::~Connection()
+{
+    close();
+    if (m_env)
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+}
+
+void Connection::close()
+{
+    if (!m_dbc)
+        return;
+    SQLDisconnect(m_dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    m_dbc = nullptr;
+}
+
+QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)
+{
+    QueryResult result = run(sql, params);
+    if (!result.ok && failureHandler())
+        failureHandler()(StatementFailure{result.error, sql, QString::fromUtf8(where.function_name()),
+                                          int(where.line())});
+    return result;
+}
+
+QueryResult Connection::tryExec(const QString &sql, const Params &params)
+{
+    return run(sql, params);
+}
+
+QueryResult Connection::run(const QString &sql, const Params &params)
+{
+    QueryResult result;
+    if (!m_dbc) {
+        result.error = DbError{-1, QStringLiteral("08003"), QStringLiteral("the connection is closed")};
+        return result;
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
+        result.error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+        return result;
+    }
+
+    // Every parameter keeps its buffer and length until the statement has run.
+    std::vector<QString> texts(params.size());
+    std::vector<SQLBIGINT> integers(params.size());
+    std::vector<SQLLEN> lengths(params.size());
+    bool bound = true;
+    for (int i = 0; i < params.size() && bound; ++i) {
+        const Param &p = params[i];
+        const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+        SQLRETURN rc;
+        if (p.kind() == Param::Kind::Integer) {
+            integers[i] = p.integerValue();
+            lengths[i] = 0;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                  &integers[i], 0, &lengths[i]);
+        } else {
+            texts[i] = p.textValue();
+            const SQLLEN bytes = SQLLEN(texts[i].size()) * SQLLEN(sizeof(SQLWCHAR));
+            lengths[i] = p.kind() == Param::Kind::Null ? SQL_NULL_DATA : bytes;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  SQLULEN(qMax<qsizetype>(texts[i].size(), 1)), 0,
+                                  const_cast<SQLWCHAR *>(wide(texts[i])), bytes, &lengths[i]);
+        }
+        bound = succeeded(rc);
+    }
+
+    SQLRETURN rc = bound ? SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS) : SQL_ERROR;
+    bool ok = succeeded(rc) || rc == SQL_NO_DATA;
+    while (ok) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        if (columns > 0) {
+            ResultSet set;
+            ok = readSet(stmt, columns, &set);
+            if (ok)
+                result.sets << std::move(set);
+        } else {
+            SQLLEN count = -1;
+            if (succeeded(SQLRowCount(stmt, &count)))
+                result.affected = count;
+        }
+        if (!ok)
+            break;
+        rc = SQLMoreResults(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        ok = succeeded(rc);
+    }
+    result.ok = ok;
+    if (!ok)
+        result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return result;
+}
+
+} // namespace db

@@ -1,0 +1,117 @@
+#pragma once
+// The database gateway: one ODBC connection to the desk's server, statements with bound
+// parameters, and every result set a statement returns, read by column name.
+// Built on unixODBC's C API so that every parameter goes with its exact length.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <source_location>
+
+namespace db {
+
+// A value bound to one placeholder of a statement. Dates and moments travel as the texts
+// YYYY-MM-DD and YYYY-MM-DD HH:MM:SS; an empty date, moment or number travels as NULL.
+class Param {
+public:
+    enum class Kind { Null, Text, Integer };
+
+    static Param text(const QString &value);
+    static Param integer(qint64 value);
+    static Param decimal(double value);          // two places after the point
+    static Param date(const QDate &value);       // invalid date: NULL
+    static Param moment(const QDateTime &value); // invalid moment: NULL
+    static Param null();
+    // The value of a local field: null stays null, dates and moments as above.
+    static Param fromVariant(const QVariant &value);
+
+    Kind kind() const { return m_kind; }
+    const QString &textValue() const { return m_text; }
+    qint64 integerValue() const { return m_integer; }
+
+private:
+    Kind m_kind = Kind::Null;
+    QString m_text;
+    qint64 m_integer = 0;
+};
+using Params = QVector<Param>;
+
+// One result set: column names and rows. Whole numbers arrive as qint64, decimals as double,
+// dates as QDate, moments as QDateTime (wall clock, no time zone), all else as QString;
+// NULL as an invalid QVariant.
+struct ResultSet {
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+
+    int column(const QString &name) const; // -1 when absent; names match without regard to case
+    QVariant value(int row, const QString &name) const;
+    int size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+};
+
+// What the driver said about a failed call.
+struct DbError {
+    int number = 0;   // the server's error number, or -1 when only the driver failed
+    QString state;    // SQLSTATE
+    QString message;
+};
+
+struct QueryResult {
+    bool ok = false;
+    QVector<ResultSet> sets; // only the sets that have columns, in the order they came
+    qint64 affected = -1;    // rows changed by the last statement, where the driver knows
+    DbError error;
+
+    const ResultSet &first() const; // an empty set when there is none
+};
+
+// A failed statement as the program's error handler receives it.
+struct StatementFailure {
+    DbError error;
+    QString statement; // the SQL text with its placeholders
+    QString module;    // the function that issued it
+    int line = 0;      // its line in the source
+};
+using FailureHandler = std::function<void(const StatementFailure &)>;
+
+// The handler every failed statement goes to; none at first.
+void setFailureHandler(FailureHandler handler);
+
+// A LIKE pattern that matches every text containing `part` (wildcards in it taken literally).
+QString containsPattern(const QString &part);
+// A LIKE pattern that matches every text starting with `part`.
+QString prefixPattern(const QString &part);
+
+class Connection {
+public:
+    // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
+    // Returns null on failure, with the reason in `error` when given.
+    static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs one statement; a failure goes to the failure handler, with the caller's place.
+    QueryResult exec(const QString &sql, const Params &params = {},
+                     std::source_location where = std::source_location::current());
+    // Runs one statement whose failure the caller handles itself: nothing is reported.
+    QueryResult tryExec(const QString &sql, const Params &params = {});
+
+    void close();
+    bool isOpen() const { return m_dbc != nullptr; }
+
+private:
+    Connection() = default;
+    QueryResult run(const QString &sql, const Params &params);
+
+    void *m_env = nullptr;
+    void *m_dbc = nullptr;
+};
+
+} // namespace db

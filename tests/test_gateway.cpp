@@ -1,0 +1,182 @@
+// The database gateway against the private server: bound parameters, NULLs, dates and
+// moments, several result sets, errors, and the schema script.
+#include "testsupport.h"
+
+#include "app/proc_cs.h"
+
+#include <QtTest>
+
+using db::Param;
+
+class GatewayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void hostileTextsRoundTrip();
+    void likePatternMatchesOnlyWhatContainsIt();
+    void typedNulls();
+    void datesAndMomentsRoundTrip();
+    void severalResultSets();
+    void failingStatementReportsServerError();
+    void schemaLoadsTwice();
+    void deskAccountIsLimited();
+
+private:
+    std::unique_ptr<testdb::TestDatabase> m_db;
+    std::unique_ptr<db::Connection> m_c;
+};
+
+static const QStringList hostileTexts{
+    QStringLiteral("О'БРАЙЕН"),  QStringLiteral("back\\slash"), QStringLiteral("100%"),
+    QStringLiteral("a_b"),       QStringLiteral("ЁЛКИН-ПАЛКИН"), QStringLiteral("смайл 😀 конец"),
+    QStringLiteral("'); DROP TABLE ktobron; --"), QStringLiteral("\"двойные\"")};
+
+void GatewayTest::init()
+{
+    m_db = std::make_unique<testdb::TestDatabase>();
+    QVERIFY(m_db->ready());
+    m_c = m_db->connectAdmin();
+    QVERIFY(m_c);
+}
+
+void GatewayTest::cleanup()
+{
+    m_c.reset();
+    m_db.reset();
+    db::setFailureHandler({});
+}
+
+void GatewayTest::hostileTextsRoundTrip()
+{
+    for (const QString &text : hostileTexts)
+        QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ktobron (cfam) VALUES (?)"), {Param::text(text)}).ok);
+    const auto r = m_c->exec(QStringLiteral("SELECT cfam FROM ktobron ORDER BY nid"));
+    QVERIFY(r.ok);
+    QCOMPARE(r.first().size(), hostileTexts.size());
+    for (int i = 0; i < hostileTexts.size(); ++i)
+        QCOMPARE(r.first().value(i, QStringLiteral("CFAM")).toString(), hostileTexts[i]);
+}
+
+void GatewayTest::likePatternMatchesOnlyWhatContainsIt()
+{
+    for (const QString &text : hostileTexts)
+        QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ktobron (cfam) VALUES (?)"), {Param::text(text)}).ok);
+    m_c->exec(QStringLiteral("INSERT INTO ktobron (cfam) VALUES ('100 РУБЛЕЙ'), ('aXb'), ('смайл 🙂 конец')"));
+    for (const QString &text : hostileTexts) {
+        const auto r = m_c->exec(QStringLiteral("SELECT cfam FROM ktobron WHERE cfam LIKE ?"),
+                                 {Param::text(db::containsPattern(text))});
+        QVERIFY(r.ok);
+        QCOMPARE(r.first().size(), 1);
+        QCOMPARE(r.first().value(0, QStringLiteral("cfam")).toString(), text);
+    }
+    const auto prefix = m_c->exec(QStringLiteral("SELECT cfam FROM ktobron WHERE cfam LIKE ?"),
+                                  {Param::text(db::prefixPattern(QStringLiteral("100")))});
+    QCOMPARE(prefix.first().size(), 2);
+}
+
+void GatewayTest::typedNulls()
+{
+    QVERIFY(m_c->exec(QStringLiteral("INSERT INTO putevki (cnomer, ddp, ttp, ntip, price) VALUES (?, ?, ?, ?, ?)"),
+                      {Param::null(), Param::date(QDate()), Param::moment(QDateTime()),
+                       Param::fromVariant(QVariant()), Param::fromVariant(QVariant(QMetaType(QMetaType::Double)))})
+                .ok);
+    const auto r = m_c->exec(QStringLiteral("SELECT cnomer, ddp, ttp, ntip, price FROM putevki"));
+    QCOMPARE(r.first().size(), 1);
+    for (const QString &column : r.first().columns)
+        QVERIFY2(r.first().value(0, column).isNull(), qPrintable(column));
+}
+
+void GatewayTest::datesAndMomentsRoundTrip()
+{
+    const QDate day(2016, 1, 5);
+    const QDateTime moment = wallClock(day, QTime(13, 5, 9));
+    QVERIFY(m_c->exec(QStringLiteral("INSERT INTO putevki (ddp, ttp, ntip, price, lotrtalon) VALUES (?, ?, ?, ?, ?)"),
+                      {Param::date(day), Param::moment(moment), Param::integer(14), Param::decimal(1234567.5),
+                       Param::fromVariant(true)})
+                .ok);
+    const auto r = m_c->exec(
+        QStringLiteral("SELECT ddp, ttp, ntip, price, lotrtalon, CAST(ttp AS CHAR) AS ttptext FROM putevki"));
+    QCOMPARE(r.first().value(0, QStringLiteral("ddp")).toDate(), day);
+    QCOMPARE(r.first().value(0, QStringLiteral("ttp")).toDateTime(), moment);
+    QCOMPARE(r.first().value(0, QStringLiteral("ttptext")).toString(), QStringLiteral("2016-01-05 13:05:09"));
+    QCOMPARE(r.first().value(0, QStringLiteral("ntip")).toLongLong(), 14);
+    QCOMPARE(r.first().value(0, QStringLiteral("price")).toDouble(), 1234567.5);
+    QCOMPARE(r.first().value(0, QStringLiteral("lotrtalon")).toLongLong(), 1);
+    // A moment that does not exist in a zone with daylight saving is still kept as written.
+    const QDateTime gap = wallClock(QDate(2016, 3, 27), QTime(2, 30, 0));
+    const auto echo = m_c->exec(QStringLiteral("SELECT CAST(? AS DATETIME) AS t"), {Param::moment(gap)});
+    QCOMPARE(echo.first().value(0, QStringLiteral("t")).toDateTime(), gap);
+}
+
+void GatewayTest::severalResultSets()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("DELIMITER //\nCREATE PROCEDURE three(IN d DATE)\nBEGIN\n"
+                                        "  SELECT d AS day;\n  SELECT 1 AS a, 'x' AS b UNION ALL SELECT 2, 'y';\n"
+                                        "  SELECT 'z' AS c FROM DUAL WHERE FALSE;\nEND//\n")));
+    const auto r = m_c->exec(QStringLiteral("CALL three(?)"), {Param::date(QDate(2016, 2, 29))});
+    QVERIFY(r.ok);
+    QCOMPARE(r.sets.size(), 3);
+    QCOMPARE(r.sets[0].value(0, QStringLiteral("day")).toDate(), QDate(2016, 2, 29));
+    QCOMPARE(r.sets[1].size(), 2);
+    QCOMPARE(r.sets[1].value(1, QStringLiteral("b")).toString(), QStringLiteral("y"));
+    QCOMPARE(r.sets[2].columns, QStringList{QStringLiteral("c")});
+    QVERIFY(r.sets[2].isEmpty());
+}
+
+void GatewayTest::failingStatementReportsServerError()
+{
+    db::StatementFailure seen;
+    int calls = 0;
+    db::setFailureHandler([&](const db::StatementFailure &f) {
+        seen = f;
+        ++calls;
+    });
+    const QString sql = QStringLiteral("SELECT nosuchcolumn FROM korpus WHERE ckorp = ?");
+    const int line = __LINE__ + 1;
+    const auto r = m_c->exec(sql, {Param::text(QStringLiteral("1"))});
+    QVERIFY(!r.ok);
+    QCOMPARE(calls, 1);
+    QCOMPARE(seen.error.number, 1054); // unknown column
+    QVERIFY(seen.error.message.contains(QStringLiteral("nosuchcolumn")));
+    QCOMPARE(seen.statement, sql);
+    QCOMPARE(seen.line, line);
+    QVERIFY(seen.module.contains(QStringLiteral("failingStatementReportsServerError")));
+    // tryExec leaves the failure to its caller.
+    QVERIFY(!m_c->tryExec(sql).ok);
+    QCOMPARE(calls, 1);
+}
+
+void GatewayTest::schemaLoadsTwice()
+{
+    m_c->exec(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('1', 2)"));
+    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/schema.sql"))));
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM korpstat")).first().value(0, "n").toInt(), 0);
+    const auto constants = m_c->exec(QStringLiteral("SELECT calchourz, calchourv FROM `const`"));
+    QCOMPARE(constants.first().size(), 1);
+    QCOMPARE(constants.first().value(0, QStringLiteral("calchourz")).toString(), QStringLiteral("14:00:00"));
+    QCOMPARE(constants.first().value(0, QStringLiteral("calchourv")).toString(), QStringLiteral("12:00:00"));
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT nkod FROM kateg")).first().value(0, "nkod").toInt(), 1);
+    m_c->exec(QStringLiteral("UPDATE `const` SET calchourv = '-02:00:00'"));
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT calchourv FROM `const`")).first().value(0, "calchourv").toString(),
+             QStringLiteral("-02:00:00"));
+    const auto empty = m_c->exec(QStringLiteral("SELECT * FROM ludi WHERE nid = ?"), {Param::integer(0)});
+    QVERIFY(empty.first().isEmpty());
+    QCOMPARE(empty.first().columns.size(), 20);
+}
+
+void GatewayTest::deskAccountIsLimited()
+{
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    QVERIFY(desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), ?, ?)"),
+                       {Param::text(QStringLiteral("ws")), Param::text(QStringLiteral("openfrmchess"))})
+                .ok);
+    QVERIFY(desk->exec(QStringLiteral("SELECT * FROM korpus")).ok);
+    QVERIFY(!desk->tryExec(QStringLiteral("INSERT INTO zasel (nid) VALUES (1)")).ok);
+    QVERIFY(!desk->tryExec(QStringLiteral("DROP TABLE mylog")).ok);
+}
+
+QTEST_GUILESS_MAIN(GatewayTest)
+#include "test_gateway.moc"

@@ -1,0 +1,47 @@
+#pragma once
+// Test fixtures over the private database server that scripts/test starts. The server is
+// described by the environment: STEVARA_DB_SOCKET, STEVARA_DB_PORT, STEVARA_DB_ADMIN (the
+// administrator, over the socket), STEVARA_DESK_USER and STEVARA_DESK_PASSWORD (the desk's
+// own account, over TCP as the program connects).
+
+#include "data/gateway.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace testdb {
+
+// A fresh database with the schema and the stored procedures loaded and the desk account
+// granted on it; dropped again when the fixture goes.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    const QString &name() const { return m_name; }
+    bool ready() const { return m_ready; }
+
+    // The connection string the program would build from connect.ini for this database.
+    QString deskConnectionString() const;
+    // A connection as the desk account (what the program may do).
+    std::unique_ptr<db::Connection> connectDesk() const;
+    // A connection as the administrator (fixtures, checks of stored rows).
+    std::unique_ptr<db::Connection> connectAdmin() const;
+
+    // Runs an SQL script file or text through the command-line client as administrator.
+    bool loadFile(const QString &path) const;
+    bool runSql(const QString &sql) const;
+
+private:
+    QString m_name;
+    bool m_ready = false;
+};
+
+// Where the project's files are, for scripts and data.
+QString sourcePath(const QString &relative);
+QString serverPort();
+
+} // namespace testdb
