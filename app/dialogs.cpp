@@ -1,0 +1,162 @@
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/proc_cs.h"
+
+namespace {
+std::unique_ptr<DialogService> &current()
+{
+    static std::unique_ptr<DialogService> service;
+    return service;
+}
+
+QMessageBox::StandardButton standard(Answer a)
+{
+    switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::StandardButtons standardSet(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QString cellText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: return showDate(v.toDate());
+    case QMetaType::QDateTime: return showMoment(v.toDateTime());
+    default: return v.toString();
+    }
+}
+} // namespace
+
+DialogService &dialogs()
+{
+    if (!current())
+        current() = std::make_unique<QtDialogs>();
+    return *current();
+}
+
+void setDialogs(std::unique_ptr<DialogService> service)
+{
+    current() = std::move(service);
+}
+
+ScriptedDialogs &scriptDialogs()
+{
+    auto *scripted = dynamic_cast<ScriptedDialogs *>(current().get());
+    if (!scripted) {
+        auto fresh = std::make_unique<ScriptedDialogs>();
+        scripted = fresh.get();
+        current() = std::move(fresh);
+    }
+    return *scripted;
+}
+
+void warn(const QString &text)
+{
+    dialogs().message(text, kAttention);
+}
+
+bool confirmDelete()
+{
+    return dialogs().ask(QStringLiteral("Действительно удалить?"), kAttention, Buttons::OkCancel, Answer::Ok) ==
+           Answer::Ok;
+}
+
+void QtDialogs::message(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, standardSet(buttons), QApplication::activeWindow());
+    box.setDefaultButton(standard(defaultButton));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int QtDialogs::pickRow(const ListTable &table, const QString &title)
+{
+    QDialog view(QApplication::activeWindow());
+    view.setWindowTitle(title);
+    auto *grid = new QTableWidget(int(table.rows.size()), int(table.headings.size()), &view);
+    grid->setHorizontalHeaderLabels(table.headings);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int r = 0; r < table.rows.size(); ++r)
+        for (int c = 0; c < table.rows[r].size() && c < table.headings.size(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(cellText(table.rows[r][c])));
+    grid->resizeColumnsToContents();
+    if (!table.rows.isEmpty())
+        grid->selectRow(0);
+    // Double-click or Enter closes the view on the row, like closing it by its close box.
+    QObject::connect(grid, &QTableWidget::cellDoubleClicked, &view, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&view);
+    layout->addWidget(grid);
+    view.resize(800, 400);
+    view.exec();
+    return table.rows.isEmpty() ? -1 : qMax(0, grid->currentRow());
+}
+
+void ScriptedDialogs::message(const QString &text, const QString &title)
+{
+    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}});
+}
+
+Answer ScriptedDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
+{
+    shown.append(Shown{QStringLiteral("ask"), title, text, buttons, defaultButton, {}});
+    return answers.isEmpty() ? defaultButton : answers.takeFirst();
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &initial)
+{
+    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}});
+    return inputs.isEmpty() ? std::optional<QString>(initial) : inputs.takeFirst();
+}
+
+int ScriptedDialogs::pickRow(const ListTable &table, const QString &title)
+{
+    shown.append(Shown{QStringLiteral("list"), title, {}, Buttons::Ok, Answer::Ok, table});
+    if (table.rows.isEmpty())
+        return -1;
+    const int row = rows.isEmpty() ? 0 : rows.takeFirst();
+    return qBound(0, row, int(table.rows.size()) - 1);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Every message box, question, one-line input box and record list view of the program goes
+// through one dialog service, so that tests can script the answers and read what was shown.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// A plain table for the record list view: headings and rows.
+struct ListTable {
+    QStringList headings;
+    QVector<QVector<QVariant>> rows;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // A message box with an OK button.
+    virtual void message(const QString &text, const QString &title) = 0;
+    // A box with the given buttons; returns the button chosen (closing the box: Cancel, or No
+    // where there is no Cancel).
+    virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) = 0;
+    // The one-line input box; nothing when cancelled.
+    virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) = 0;
+    // The record list view: the user moves to a row and closes the view; returns the row it
+    // stood on, -1 for an empty table.
+    virtual int pickRow(const ListTable &table, const QString &title) = 0;
+};
+
+// The service in use: Qt dialogs unless a test has put in its own.
+DialogService &dialogs();
+void setDialogs(std::unique_ptr<DialogService> service);
+
+// The warning and confirmation conventions.
+inline const QString kAttention = QStringLiteral("Внимание!");
+inline const QString kQuestion = QStringLiteral("Вопрос");
+void warn(const QString &text);                    // OK box titled "Внимание!"
+bool confirmDelete();                              // "Действительно удалить?", OK and Cancel
+
+// Qt's own dialogs, modal, on top of the active window.
+class QtDialogs : public DialogService {
+public:
+    void message(const QString &text, const QString &title) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
+    int pickRow(const ListTable &table, const QString &title) override;
+};
+
+// For tests: records every dialog and answers from queues (defaults when a queue is empty:
+// the default button, the initial input, the first row).
+class ScriptedDialogs : public DialogService {
+public:
+    struct Shown {
+        QString kind; // "message", "ask", "input", "list"
+        QString title;
+        QString text;
+        Buttons buttons = Buttons::Ok;
+        Answer defaultButton = Answer::Ok;
+        ListTable table;
+    };
+
+    QVector<Shown> shown;
+    QVector<Answer> answers;
+    QVector<std::optional<QString>> inputs;
+    QVector<int> rows;
+
+    void message(const QString &text, const QString &title) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
+    int pickRow(const ListTable &table, const QString &title) override;
+};
+
+// Installs a scripted service for the life of a test and gives access to it.
+ScriptedDialogs &scriptDialogs();

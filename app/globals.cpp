@@ -1,0 +1,7 @@
+#include "app/globals.h"
+
+Globals &globals()
+{
+    static Globals g;
+    return g;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The program's windows: shown as sub-windows of the main window's area, found by name.
+
+#include <QString>
+
+class QMdiArea;
+class QWidget;
+
+// The main window's multiple-document area; until it is set (tests), windows are shown
+// as top-level windows.
+void setWindowArea(QMdiArea *area);
+QMdiArea *windowArea();
+
+// Shows a window of the program; it is deleted when it closes.
+void showWindow(QWidget *window);
+
+// The first open window, in the order the open windows are listed, whose name (its object
+// name) equals `name` without regard to case; null when none is open.
+QWidget *FormRef(const QString &name);
