@@ -1,0 +1,316 @@
+#include "class/chessboard.h"
+
+#include "app/proc_cs.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+const QTime kNoon(12, 0, 0);
+constexpr int kRoomWidth = 5;
+
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return text.left(n);
+}
+} // namespace
+
+QString dayField(const QDate &day)
+{
+    return QStringLiteral("D_") + day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+CellColour cellColour(const QString &text, int nmest)
+{
+    const meststate m = meststate::read(text);
+    if (m.zan == 0 && m.bron == 0)
+        return CellColour::Green;
+    return nmest - m.zan - m.bron > 0 ? CellColour::Yellow : CellColour::Red;
+}
+
+// ---------------------------------------------------------------------------------------
+// The grid table
+
+QStringList ChessTable::fieldNames() const
+{
+    QStringList names{QStringLiteral("ckomn")};
+    for (const QDate &day : m_days)
+        names << dayField(day);
+    names << QStringLiteral("nmest");
+    return names;
+}
+
+int ChessTable::dayColumn(const QDate &day) const
+{
+    if (m_days.isEmpty() || !day.isValid())
+        return -1;
+    const qint64 column = m_days.first().daysTo(day);
+    return column >= 0 && column < m_days.size() ? int(column) : -1;
+}
+
+int ChessTable::dayColumn(const QString &fieldName) const
+{
+    static const QRegularExpression form(QStringLiteral("\\AD_[0-9]{8}\\z"));
+    if (!form.match(fieldName).hasMatch())
+        return -1;
+    return dayColumn(QDate::fromString(fieldName.mid(2), QStringLiteral("yyyyMMdd")));
+}
+
+int ChessTable::roomRow(const QString &room) const
+{
+    const auto it = m_rowsOfRoom.constFind(withoutTrailingBlanks(room));
+    return it == m_rowsOfRoom.constEnd() ? -1 : it->first();
+}
+
+void ChessTable::build(const QVector<QDate> &days, QVector<QPair<QString, int>> rooms)
+{
+    std::stable_sort(rooms.begin(), rooms.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_days = days;
+    m_ckomn.clear();
+    m_nmest.clear();
+    m_rowsOfRoom.clear();
+    for (const auto &[code, beds] : rooms) {
+        m_rowsOfRoom[withoutTrailingBlanks(code)].append(m_ckomn.size());
+        m_ckomn.append(code.leftJustified(kRoomWidth, u' '));
+        m_nmest.append(beds);
+    }
+    m_cells = QVector<QString>(m_ckomn.size() * m_days.size());
+}
+
+void ChessTable::fill(const QString &room, const QDate &day, const QString &text)
+{
+    const int column = dayColumn(day);
+    const auto it = m_rowsOfRoom.constFind(withoutTrailingBlanks(room));
+    if (column < 0 || it == m_rowsOfRoom.constEnd())
+        return;
+    for (int row : *it)
+        setCell(row, column, text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Change-log events
+
+QString cellEventText(const QString &table, const QString &field, const QString &text, const QString &room)
+{
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") + field + QStringLiteral("='") + text +
+           QStringLiteral("' where ckomn='") + room + u'\'';
+}
+
+bool readCellEvent(const QString &event, CellEvent *out)
+{
+    // The one form the cell update writes; anything else in the log is not ours to apply.
+    static const QRegularExpression form(QStringLiteral(
+        "\\Aupdate (curfull[0-9]+) set (D_[0-9]{8})='(.{6})' where ckomn='([^'\\x00-\\x1f]{1,5})'\\z"));
+    const QRegularExpressionMatch m = form.match(event);
+    if (!m.hasMatch() || !meststate::isCellText(m.captured(3)))
+        return false;
+    *out = CellEvent{m.captured(1), m.captured(2), m.captured(3), m.captured(4)};
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The chessboard
+
+Chessboard::Chessboard(db::Connection *connection, const QString &workstation)
+    : m_connection(connection), m_workstation(workstation)
+{
+}
+
+void Chessboard::writeLog(const QString &event)
+{
+    if (m_connection)
+        m_connection->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), ?, ?)"),
+                           {db::Param::text(m_workstation), db::Param::text(event)});
+}
+
+bool Chessboard::open(const QDate &first, const QDate &last)
+{
+    if (!m_connection)
+        return false;
+    writeLog(kOpenEvent);
+    // The building order is the page order, which every workstation must share: the
+    // change log names grid tables by page number.
+    const db::QueryResult buildings = m_connection->exec(QStringLiteral("SELECT ckorp FROM korpstat ORDER BY ckorp"));
+    const db::QueryResult rooms = m_connection->exec(QStringLiteral("SELECT ckorp, ckomn, nmest FROM korpus"));
+    if (!buildings.ok || !rooms.ok)
+        return false;
+    db::QueryResult cells;
+    if (first.isValid() && last.isValid() && first <= last) {
+        cells = m_connection->exec(QStringLiteral("CALL chessboard(?, ?)"),
+                                   {db::Param::date(first), db::Param::date(last)});
+        if (!cells.ok)
+            return false;
+    }
+    QVector<QDate> days;
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1))
+        days.append(d);
+    m_days = days;
+    QStringList codes;
+    for (const auto &row : buildings.first().rows)
+        codes << row.value(0).toString();
+    build(codes, rooms.first(), cells.first());
+    return true;
+}
+
+void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &result)
+{
+    m_tables.clear();
+    m_tables.resize(buildings.size());
+    QHash<QString, int> pageOf;
+    for (int i = 0; i < buildings.size(); ++i) {
+        ChessTable &t = m_tables[i];
+        t.ckorp = buildings[i].trimmed();
+        t.name = QStringLiteral("curfull%1").arg(i + 1);
+        t.caption = QStringLiteral("Корпус ") + t.ckorp;
+        pageOf.insert(t.ckorp, i);
+    }
+
+    QVector<QVector<QPair<QString, int>>> roomsOf(buildings.size());
+    const int rKorp = rooms.column(QStringLiteral("ckorp"));
+    const int rKomn = rooms.column(QStringLiteral("ckomn"));
+    const int rMest = rooms.column(QStringLiteral("nmest"));
+    for (const auto &row : rooms.rows) {
+        const int page = pageOf.value(row.value(rKorp).toString().trimmed(), -1);
+        if (page >= 0)
+            roomsOf[page].append({row.value(rKomn).toString().trimmed(), row.value(rMest).toInt()});
+    }
+    for (int i = 0; i < m_tables.size(); ++i)
+        m_tables[i].build(m_days, roomsOf[i]);
+
+    const int cKorp = result.column(QStringLiteral("ckorp"));
+    const int cKomn = result.column(QStringLiteral("ckomn"));
+    const int cDate = result.column(QStringLiteral("curdate"));
+    const int cZan = result.column(QStringLiteral("zanmest"));
+    const int cBron = result.column(QStringLiteral("bronmest"));
+    if (cKorp < 0 || cKomn < 0 || cDate < 0 || cZan < 0 || cBron < 0)
+        return;
+    for (const auto &row : result.rows) {
+        const int page = pageOf.value(row.value(cKorp).toString().trimmed(), -1);
+        if (page < 0)
+            continue;
+        const meststate m{int(row.value(cZan).toLongLong()), int(row.value(cBron).toLongLong())};
+        m_tables[page].fill(row.value(cKomn).toString(), row.value(cDate).toDate(), m.text());
+    }
+}
+
+int Chessboard::pageOfBuilding(const QString &ckorp) const
+{
+    const QString code = ckorp.trimmed();
+    for (int i = 0; i < m_tables.size(); ++i)
+        if (m_tables[i].caption.mid(7).trimmed() == code)
+            return i;
+    return -1;
+}
+
+int Chessboard::pageOfTable(const QString &name) const
+{
+    for (int i = 0; i < m_tables.size(); ++i)
+        if (m_tables[i].name == name)
+            return i;
+    return -1;
+}
+
+int Chessboard::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+                           const QDateTime &start, const QDateTime &end)
+{
+    const int page = pageOfBuilding(ckorp);
+    if (page < 0 || !d0.isValid() || !start.isValid() || !end.isValid() || m_days.isEmpty())
+        return -1;
+    ChessTable &t = m_tables[page];
+    const int row = t.roomRow(ckomn.trimmed());
+    if (row < 0)
+        return -1;
+    QDate d = wallClock(d0, kNoon) >= start ? d0 : d0.addDays(1);
+    // Days before the period have no field: start the walk at its first day.
+    if (d < m_days.first())
+        d = m_days.first();
+    bool changed = false;
+    for (; d <= m_days.last() && wallClock(d, kNoon) <= end; d = d.addDays(1)) {
+        const int column = t.dayColumn(d);
+        const QString text = changedCell(t.cell(row, column), part, delta);
+        writeLog(cellEventText(t.name, dayField(d), text, t.ckomn(row)));
+        t.setCell(row, column, text);
+        changed = true;
+    }
+    return changed ? page : -1;
+}
+
+int Chessboard::refresh()
+{
+    if (!m_connection)
+        return 0;
+    const db::QueryResult log = m_connection->exec(
+        QStringLiteral("SELECT `user`, dt, event FROM mylog "
+                       "WHERE dt >= CURDATE() AND dt < CURDATE() + INTERVAL 1 DAY ORDER BY id"));
+    if (!log.ok)
+        return 0;
+    const auto &rows = log.first().rows;
+    // The anchor: the first of this workstation's rows carrying its latest time of the day.
+    int anchor = -1;
+    QDateTime latest;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].value(0).toString() != m_workstation)
+            continue;
+        const QDateTime dt = rows[i].value(1).toDateTime();
+        if (anchor < 0 || dt > latest) {
+            anchor = i;
+            latest = dt;
+        }
+    }
+    if (anchor < 0)
+        return 0;
+    int stored = 0;
+    for (int i = anchor + 1; i < rows.size(); ++i) {
+        const QString event = rows[i].value(2).toString();
+        if (rows[i].value(0).toString() == m_workstation || event == kOpenEvent)
+            continue;
+        CellEvent e;
+        if (!readCellEvent(event, &e))
+            continue;
+        const int page = pageOfTable(e.table);
+        if (page < 0)
+            continue;
+        ChessTable &t = m_tables[page];
+        const int column = t.dayColumn(e.field);
+        const int row = t.roomRow(e.room);
+        if (column < 0 || row < 0)
+            continue;
+        t.setCell(row, column, e.text);
+        ++stored;
+    }
+    return stored;
+}
+
+QString roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day)
+{
+    if (!connection)
+        return {};
+    const db::Param korp = db::Param::text(ckorp.trimmed());
+    const db::Param komn = db::Param::text(ckomn.trimmed());
+    const db::Param noon = db::Param::moment(wallClock(day, kNoon));
+    const db::QueryResult r = connection->exec(
+        QStringLiteral("SELECT b.ttn AS tn, b.ttk AS tk, 'бронь' AS kind, k.cfam, k.cimya, k.cotch, b.nmest "
+                       "FROM bronir b JOIN ktobron k ON k.nid = b.nid "
+                       "WHERE b.ckorp = ? AND b.ckomn = ? AND b.ttk > ? "
+                       "UNION ALL "
+                       "SELECT z.ttz, z.ttv, 'заселение', l.cfam, l.cimya, l.cotch, 1 "
+                       "FROM zasel z JOIN ludi l ON l.nid = z.nid "
+                       "WHERE z.ckorp = ? AND z.ckomn = ? AND z.ttz <= ? AND z.ttv >= ? "
+                       "ORDER BY tn, kind"),
+        {korp, komn, noon, korp, komn, noon, noon});
+    QString text;
+    const db::ResultSet &set = r.first();
+    for (int i = 0; i < set.size(); ++i) {
+        const auto name = [&](const char *column) { return set.value(i, QLatin1String(column)).toString().trimmed(); };
+        text += showMoment(set.value(i, QStringLiteral("tn")).toDateTime()) + u'-' +
+                showMoment(set.value(i, QStringLiteral("tk")).toDateTime()) + QStringLiteral(" | ") + name("kind") +
+                QStringLiteral(" | ") + name("cfam") + u' ' + name("cimya") + u' ' + name("cotch") +
+                QStringLiteral(" | мест: ") + QString::number(set.value(i, QStringLiteral("nmest")).toLongLong()) +
+                u'\r';
+    }
+    return text;
+}

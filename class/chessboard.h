@@ -1,0 +1,122 @@
+#pragma once
+// The chessboard's data, without any window: the grid table of every building page
+// (curfull1, curfull2, ... in the server's order of the building list), the cell update
+// that keeps it current with this workstation's changes and writes them to the change log
+// `mylog`, and the refresh that takes in the other workstations' changes from that log.
+
+#include "class/meststate.h"
+#include "data/gateway.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The grid table of one building page: a row per room in ascending order of room code,
+// a cell text per day of the period.
+class ChessTable {
+public:
+    QString name;    // "curfull" + page number: the change log names the table by it
+    QString caption; // "Корпус " + building code
+    QString ckorp;   // building code without surrounding blanks
+
+    int rowCount() const { return m_ckomn.size(); }
+    int dayCount() const { return m_days.size(); }
+    const QVector<QDate> &days() const { return m_days; }
+    QDate day(int column) const { return m_days.at(column); }
+
+    // Room code as the table holds it: padded with blanks to its width of 5.
+    const QString &ckomn(int row) const { return m_ckomn.at(row); }
+    int nmest(int row) const { return m_nmest.at(row); }
+    const QString &cell(int row, int column) const { return m_cells.at(row * dayCount() + column); }
+    void setCell(int row, int column, const QString &text) { m_cells[row * dayCount() + column] = text; }
+
+    // Field names in order: ckomn, D_YYYYMMDD per day, nmest.
+    QStringList fieldNames() const;
+    // The column of a day, or of a day field "D_YYYYMMDD"; -1 when the table has none.
+    int dayColumn(const QDate &day) const;
+    int dayColumn(const QString &fieldName) const;
+    // The first row whose room code equals `room`, trailing blanks ignored; -1 when none.
+    int roomRow(const QString &room) const;
+
+    // The grid table of one building: `rooms` are (room code, beds) in any order.
+    void build(const QVector<QDate> &days, QVector<QPair<QString, int>> rooms);
+    // Stores the day's cell text for every row of the room (a room code may repeat).
+    void fill(const QString &room, const QDate &day, const QString &text);
+
+private:
+    QVector<QDate> m_days;
+    QVector<QString> m_ckomn;
+    QVector<int> m_nmest;
+    QVector<QString> m_cells; // row by row
+    QHash<QString, QVector<int>> m_rowsOfRoom;
+};
+
+// Field name of a day: "D_" + YYYYMMDD.
+QString dayField(const QDate &day);
+// Colour of a day cell by the beds of its room: green free, yellow partly taken, red full.
+enum class CellColour { Green, Yellow, Red };
+CellColour cellColour(const QString &text, int nmest);
+
+// A parsed cell update event of the change log.
+struct CellEvent {
+    QString table;
+    QString field;
+    QString text;
+    QString room;
+};
+// The event text of a changed cell.
+QString cellEventText(const QString &table, const QString &field, const QString &text, const QString &room);
+// Reads an event text that has exactly the cell update form; false for anything else.
+bool readCellEvent(const QString &event, CellEvent *out);
+
+inline const QString kOpenEvent = QStringLiteral("openfrmchess");
+
+class Chessboard {
+public:
+    // Works on `connection` and writes the change log as `workstation`.
+    Chessboard(db::Connection *connection, const QString &workstation);
+
+    // Opening: the "openfrmchess" row, the building and room lists and one call of the
+    // chessboard procedure for the period, then the grid tables. An empty period (last day
+    // before the first) gives tables without day fields. False when a statement failed.
+    bool open(const QDate &first, const QDate &last);
+    // The grid tables built from already read lists; `result` holds ckorp, ckomn, curdate,
+    // zanmest, bronmest.
+    void build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &result);
+
+    const QVector<QDate> &days() const { return m_days; }
+    int pageCount() const { return m_tables.size(); }
+    ChessTable &table(int page) { return m_tables[page]; }
+    const ChessTable &table(int page) const { return m_tables[page]; }
+    // The page whose caption, from its 8th character on, equals the building code; -1 when none.
+    int pageOfBuilding(const QString &ckorp) const;
+    // The page whose grid table has this name; -1 when none.
+    int pageOfTable(const QString &name) const;
+
+    // Raises or lowers one part of a room's cells over the days whose noon lies within the
+    // interval: the first day is d0 when its noon is at or after `start`, otherwise the
+    // next day; the last is the last whose noon is at or before `end`. Days outside the
+    // period are passed over. Every changed cell is written to the change log. Returns the
+    // page changed, -1 when nothing was.
+    int cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+                   const QDateTime &start, const QDateTime &end);
+
+    // Takes in the other workstations' cell events of the day written after this
+    // workstation's latest own row. Returns how many cells were stored.
+    int refresh();
+
+    void writeLog(const QString &event);
+
+private:
+    db::Connection *m_connection;
+    QString m_workstation;
+    QVector<QDate> m_days;
+    QVector<ChessTable> m_tables;
+};
+
+// Who is in a room or booked for it on a day, as the lines the clerk reads: the bookings
+// not ended by the day's noon and the stays covering that noon, by start and then kind.
+QString roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day);

@@ -1,0 +1,95 @@
+#include "class/mygrid.h"
+
+#include "class/chessboard.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+QColor colourOf(CellColour c)
+{
+    switch (c) {
+    case CellColour::Green:
+        return QColor(0, 255, 0);
+    case CellColour::Yellow:
+        return QColor(255, 255, 0);
+    case CellColour::Red:
+        break;
+    }
+    return QColor(255, 0, 0);
+}
+
+QFont cellFont()
+{
+    // A fixed-pitch face keeps both halves of "  1  2" in their three places.
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(11);
+    return f;
+}
+} // namespace
+
+mygrid::mygrid(const ChessTable *table, QWidget *parent) : QWidget(parent), m_table(table)
+{
+    setObjectName(QStringLiteral("mygrid"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(cellFont());
+    resize(gridSize());
+}
+
+QSize mygrid::gridSize() const
+{
+    return QSize(kPitchX * m_table->dayCount(), kPitchY * m_table->rowCount());
+}
+
+void mygrid::updateCell(int row, int column)
+{
+    update(column * kPitchX, row * kPitchY, kPitchX, kPitchY);
+}
+
+void mygrid::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect area = event->rect();
+    p.fillRect(area, QColor(160, 160, 160)); // the grid lines show through between cells
+    const int c0 = std::max(0, area.left() / kPitchX);
+    const int c1 = std::min(m_table->dayCount() - 1, area.right() / kPitchX);
+    const int r0 = std::max(0, area.top() / kPitchY);
+    const int r1 = std::min(m_table->rowCount() - 1, area.bottom() / kPitchY);
+    p.setPen(Qt::black);
+    for (int r = r0; r <= r1; ++r) {
+        const int beds = m_table->nmest(r);
+        for (int c = c0; c <= c1; ++c) {
+            const QString &text = m_table->cell(r, c);
+            const QRect cell(c * kPitchX, r * kPitchY, kPitchX - 1, kPitchY - 1);
+            p.fillRect(cell, colourOf(cellColour(text, beds)));
+            p.drawText(cell, Qt::AlignCenter, text);
+        }
+    }
+}
+
+myshape::myshape(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("myshape"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void myshape::mousePressEvent(QMouseEvent *event)
+{
+    emit pressed(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void myshape::mouseMoveEvent(QMouseEvent *event)
+{
+    emit moved(event->position().toPoint());
+}
+
+void myshape::leaveEvent(QEvent *)
+{
+    emit left();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The chessboard "Шахматка" (window FRMCHESS_CS): a page per building with the dates
+// header, the room column and the grid of occupied and booked beds per room and day over
+// the working period; hovering greys the day's and the room's labels, the middle button
+// lists who is in the room. "Обновить" takes in the other workstations' changes.
+
+#include "class/chessboard.h"
+
+#include <QPalette>
+#include <QPoint>
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class mygrid;
+class myshape;
+class mypageframe;
+class mysbconth;
+class mysbcontv;
+class mysbcontmain;
+
+class FrmChess : public QWidget {
+    Q_OBJECT
+public:
+    // Left of the page frame, and within a page the room column's width and the dates
+    // header's height.
+    static constexpr int kStripWidth = 75;
+    static constexpr int kRoomColumnWidth = 50;
+    static constexpr int kHeaderHeight = 30;
+
+    // Works on `connection` as `workstation`; load() reads the data and builds the pages.
+    FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent = nullptr);
+    // Builds the chessboard of a period; false when the server could not give it.
+    bool load(const QDate &first, const QDate &last);
+
+    Chessboard &board() { return m_board; }
+    mypageframe *pageFrame() const { return m_pgf; }
+    QPushButton *refreshButton() const { return m_refresh; }
+
+    struct Page {
+        QWidget *page = nullptr;
+        mysbconth *dates = nullptr;
+        mysbcontv *numbers = nullptr;
+        mysbcontmain *setka = nullptr;
+        mygrid *grid = nullptr;
+        myshape *shape = nullptr;
+        QVector<QLabel *> dateLabels; // by day
+        QVector<QLabel *> roomLabels; // by row
+        int litDay = -1;
+        int litRoom = -1;
+    };
+    const Page &page(int i) const { return m_pages.at(i); }
+
+    // The cell (x = day column, y = room row) at a position of a page's grid; none when the
+    // position is off the grid.
+    std::optional<QPoint> cellAt(int page, const QPoint &position) const;
+
+    // The cell update of this workstation (see Chessboard::cellUpdate), shown at once.
+    void cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+                    const QDateTime &start, const QDateTime &end);
+    // "Обновить".
+    void cmdRefresh();
+
+    static const QColor kLabelBack;
+    static const QColor kLabelLit;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildPage(int i);
+    void layoutPages();
+    void pointerMoved(int page, const QPoint &position);
+    // The plain background for every date and room label: the pointer has left the grid.
+    void restoreLabels();
+    void pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
+    void lightDay(Page &p, int day);
+    void lightRoom(Page &p, int row);
+
+    db::Connection *m_connection;
+    Chessboard m_board;
+    QPlainTextEdit *m_help;
+    QPushButton *m_refresh;
+    mypageframe *m_pgf;
+    QVector<Page> m_pages;
+    QPalette m_back;
+    QPalette m_lit;
+};
+
+// Opens the chessboard for the working period; a first opening (from the menu) maximises it.
+void frmchess_cs(bool firstOpening);
+
+// The cell update used by the booking and check-in windows: applies to the open
+// chessboard of this workstation and writes the change log; does nothing when no
+// chessboard is open. `d0`, `start`, `end` as for Chessboard::cellUpdate.
+void chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+                     const QDateTime &start, const QDateTime &end);
