@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide values, created at start-up and readable and writable by every window.
 
+#include "class/rowset.h"
 #include "data/gateway.h"
 
 #include <QDate>
@@ -13,8 +14,13 @@ struct Globals {
     db::Connection *gnsoed = nullptr; // the one server connection of the run
 
     int q = 7; // floor band height of the floor plans, in grid steps of 24 pixels
-    QStringList months;   // "ЯНВАРЬ" .. "ДЕКАБРЬ", index 0 = January
-    QStringList weekdays; // "ПН" .. "ВС", index 0 = Monday
+    // Month names, index 0 = January; weekday abbreviations, index 0 = Monday.
+    QStringList months{QStringLiteral("ЯНВАРЬ"), QStringLiteral("ФЕВРАЛЬ"), QStringLiteral("МАРТ"),
+                       QStringLiteral("АПРЕЛЬ"),  QStringLiteral("МАЙ"),     QStringLiteral("ИЮНЬ"),
+                       QStringLiteral("ИЮЛЬ"),    QStringLiteral("АВГУСТ"),  QStringLiteral("СЕНТЯБРЬ"),
+                       QStringLiteral("ОКТЯБРЬ"), QStringLiteral("НОЯБРЬ"),  QStringLiteral("ДЕКАБРЬ")};
+    QStringList weekdays{QStringLiteral("ПН"), QStringLiteral("ВТ"), QStringLiteral("СР"), QStringLiteral("ЧТ"),
+                         QStringLiteral("ПТ"), QStringLiteral("СБ"), QStringLiteral("ВС")};
 
     // Site constants, loaded once at start-up.
     QString calchourz; // check-in time of day, HH:MM:SS
@@ -25,11 +31,30 @@ struct Globals {
     // This workstation's identity in the change log.
     QString workstation;
 
+    // Hand-over tables, at most one row each: the booker and room of a cancelled booking
+    // for the check-in window; the room and day a pointer action leaves for the booking
+    // window and for the check-in window.
+    RowSet curbronzasel{QStringLiteral("curbronzasel"),
+                        {Field::text(QStringLiteral("cfam"), 50), Field::text(QStringLiteral("cimya"), 50),
+                         Field::text(QStringLiteral("cotch"), 50), Field::date(QStringLiteral("ddr")),
+                         Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+    RowSet curnewbron{QStringLiteral("curnewbron"),
+                      {Field::date(QStringLiteral("ddn")), Field::moment(QStringLiteral("ttn")),
+                       Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+    RowSet curnewzasel{QStringLiteral("curnewzasel"),
+                       {Field::date(QStringLiteral("ddz")), Field::moment(QStringLiteral("ttz")),
+                        Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+
     // Values that windows and the calendar pickers exchange by name: the working periods
     // statdate0, statdate1, gstatdate0, gstatdate1 and the picker slots m_ddr ... m_ttv.
     // A name never set reads as an empty value.
     QVariant value(const QString &name) const { return named.value(name.toLower()); }
     void setValue(const QString &name, const QVariant &v) { named.insert(name.toLower(), v); }
+
+    // The values of start-up: every value back to its first state, and both working periods
+    // from today to three calendar months on (the month's last day where that day number
+    // does not exist: 30.11 gives the end of February).
+    void reset(const QDate &today);
 
     QDate statdate0() const { return value(QStringLiteral("statdate0")).toDate(); }
     QDate statdate1() const { return value(QStringLiteral("statdate1")).toDate(); }
@@ -39,3 +64,6 @@ private:
 };
 
 Globals &globals();
+
+// Writes the one row of a hand-over table: every row it had is removed first.
+void handOver(RowSet &table, const QVariantHash &row);

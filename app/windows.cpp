@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -18,6 +19,11 @@ bool isOpen(const QWidget *w)
     return w && w->isVisible();
 }
 } // namespace
+
+QString programFile(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
 
 void setWindowArea(QMdiArea *a)
 {

@@ -6,6 +6,9 @@
 class QMdiArea;
 class QWidget;
 
+// A file beside the program (its pictures).
+QString programFile(const QString &name);
+
 // The main window's multiple-document area; until it is set (tests), windows are shown
 // as top-level windows.
 void setWindowArea(QMdiArea *area);

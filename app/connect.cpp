@@ -1,0 +1,113 @@
+#include "app/connect.h"
+
+#include "app/dialogs.h"
+#include "app/errlog.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+// What the system's reader gives for a key it does not find; connect.ini counts a value
+// equal to it as missing.
+const QString kNoValue = QStringLiteral("Нет значения");
+constexpr int kBufferSize = 2000;
+
+QString sectionName(const QString &line)
+{
+    return line.mid(1, line.indexOf(u']') - 1).trimmed();
+}
+
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString connectKey(const QString &iniPath, const QString &section, const QString &key)
+{
+    const QString value = readIniKey(iniPath, section, key, kNoValue);
+    return value == kNoValue ? QString() : value;
+}
+
+// One part of the connection string; see connectionString().
+QString part(const QString &name, const QString &value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}'))
+        return name + u'=' + value;
+    QString braced = value;
+    braced.replace(u'}', QStringLiteral("}}"));
+    return name + QStringLiteral("={") + braced + u'}';
+}
+} // namespace
+
+QString readIniKey(const QString &path, const QString &section, const QString &key, const QString &fallback)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    const QString text = QStringDecoder(QStringDecoder::Utf8)(file.readAll());
+    bool inSection = false;
+    bool sectionSeen = false;
+    for (const QString &raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            // Only the first section of the name counts, as with the system's reader.
+            if (sectionSeen)
+                break;
+            inSection = sectionName(line).compare(section, Qt::CaseInsensitive) == 0;
+            sectionSeen = inSection;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inSection || line.startsWith(u';') || eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = unquoted(line.mid(eq + 1).trimmed());
+        const qsizetype nul = value.indexOf(QChar(0));
+        if (nul >= 0)
+            value.truncate(nul);
+        return value.left(kBufferSize - 1);
+    }
+    return fallback;
+}
+
+ConnectSettings readConnectSettings(const QString &iniPath)
+{
+    ConnectSettings s;
+    s.driver = connectKey(iniPath, QStringLiteral("DRIVER"), QStringLiteral("DRIVER"));
+    s.uid = connectKey(iniPath, QStringLiteral("USER"), QStringLiteral("UID"));
+    s.pwd = connectKey(iniPath, QStringLiteral("PASSWORD"), QStringLiteral("PWD"));
+    s.host = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("HOST"));
+    s.port = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("PORT"));
+    s.database = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("DATABASE"));
+    s.trustedConnection = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("Trusted_Connection"));
+    return s;
+}
+
+QString connectionString(const ConnectSettings &s)
+{
+    QString text = part(QStringLiteral("DRIVER"), s.driver) + u';' + part(QStringLiteral("SERVER"), s.host) + u';';
+    if (!s.port.isEmpty())
+        text += part(QStringLiteral("PORT"), s.port) + u';';
+    text += part(QStringLiteral("UID"), s.uid) + u';';
+    if (!s.pwd.isEmpty())
+        text += part(QStringLiteral("PASSWORD"), s.pwd) + u';';
+    return text + part(QStringLiteral("DB"), s.database);
+}
+
+std::unique_ptr<db::Connection> connecting(const QString &iniPath)
+{
+    const ConnectSettings settings = readConnectSettings(iniPath);
+    db::DbError error;
+    auto connection = db::Connection::open(connectionString(settings), &error);
+    if (!connection) {
+        QString reason = error.message;
+        if (!settings.pwd.isEmpty())
+            reason.replace(settings.pwd, QStringLiteral("***"));
+        qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(reason));
+        dialogs().message(QStringLiteral("Произошла ошибка соединения"), kProgramTitle);
+    }
+    return connection;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// connect.ini and the one server connection of the run.
+
+#include "data/gateway.h"
+
+#include <QString>
+
+#include <memory>
+
+// One key of an initialisation file as the system's reader gives it: sections and keys
+// matched without regard to case, blanks around the value and one pair of enclosing quotes
+// dropped, at most 1999 characters (a 2000-character buffer with its terminating NUL).
+// A missing file, section or key gives `fallback`.
+QString readIniKey(const QString &path, const QString &section, const QString &key, const QString &fallback);
+
+// The seven keys of connect.ini. A missing key, or one whose value is literally
+// "Нет значения" (the reader's default), is empty.
+struct ConnectSettings {
+    QString driver;            // [DRIVER] DRIVER
+    QString uid;               // [USER] UID
+    QString pwd;               // [PASSWORD] PWD
+    QString host;              // [SERVER] HOST
+    QString port;              // [SERVER] PORT
+    QString database;          // [SERVER] DATABASE
+    QString trustedConnection; // [SERVER] Trusted_Connection: read, no effect
+};
+ConnectSettings readConnectSettings(const QString &iniPath);
+
+// DRIVER=..;SERVER=..;[PORT=..;]UID=..;[PASSWORD=..;]DB=.. — the PORT and PASSWORD parts only
+// when given. A value holding ";" or braces goes in braces, so that it cannot end its part
+// and add attributes of its own.
+QString connectionString(const ConnectSettings &settings);
+
+// Opens the connection described by the file. On failure shows "Произошла ошибка соединения",
+// writes the driver's reason (never the password) to the log and gives null.
+std::unique_ptr<db::Connection> connecting(const QString &iniPath);

@@ -1,0 +1,50 @@
+#include "app/errlog.h"
+
+#include "app/dialogs.h"
+
+QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module)
+{
+    return QStringLiteral("Ошибка возникла в: ") + module + u'\n' + QStringLiteral("ERROR: ") +
+           QStringLiteral("%1").arg(number, 6) + u' ' + message + u'\n' + QStringLiteral("В операторе: ") +
+           QStringLiteral("%1").arg(line, 6) + u' ' + statement;
+}
+
+void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module)
+{
+    dialogs().message(errLogText(number, message, statement, line, module), kProgramTitle);
+}
+
+QString moduleName(const QString &signature)
+{
+    // "QueryResult Frm::save(int)" or "Frm::build()::<lambda()>": the name is what stands
+    // before the first "(" outside template brackets, after the last blank there.
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < signature.size(); ++i) {
+        const QChar c = signature[i];
+        if (c == u'<')
+            ++depth;
+        else if (c == u'>')
+            --depth;
+        else if (depth == 0 && c == u' ')
+            start = i + 1;
+        else if (depth == 0 && c == u'(' && i > start)
+            return signature.mid(start, i - start);
+    }
+    return signature;
+}
+
+void errLogStatement(const db::StatementFailure &f)
+{
+    ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
+}
+
+void installErrLog()
+{
+    db::setFailureHandler(errLogStatement);
+}
+
+void removeErrLog()
+{
+    db::setFailureHandler({});
+}

@@ -1,0 +1,23 @@
+#pragma once
+// ErrLog: the one handler of unexpected run-time errors. It shows one box and returns; the
+// interrupted operation goes on with its next step.
+
+#include "data/gateway.h"
+
+#include <QString>
+
+// Title of the boxes the program shows without a title of their own.
+inline const QString kProgramTitle = QStringLiteral("Стевара");
+
+// The box's three lines: where, error number and message, line and statement.
+QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module);
+void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module);
+
+// A failed server statement: the module is the function that issued it (its qualified name,
+// without return type and arguments), the line its line in the source.
+void errLogStatement(const db::StatementFailure &failure);
+QString moduleName(const QString &functionSignature);
+
+// Makes ErrLog the gateway's failure handler, and removes it again at shutdown.
+void installErrLog();
+void removeErrLog();

@@ -1,0 +1,25 @@
+#include "app/mainwindow.h"
+
+#include "app/windows.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QPixmap>
+
+MainWindow::MainWindow() : m_area(new QMdiArea(this))
+{
+    setWindowTitle(QStringLiteral("Стевара 5.0 - версия КЛИЕНТ-СЕРВЕР * ДОРВЕЛ 2016"));
+    setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
+    const QPixmap background(programFile(QStringLiteral("shipping.ico")));
+    if (!background.isNull())
+        m_area->setBackground(QBrush(background)); // tiled, as a window's background picture
+    setCentralWidget(m_area);
+    setWindowArea(m_area);
+    resize(1280, 800);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}

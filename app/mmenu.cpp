@@ -1,0 +1,145 @@
+#include "app/mmenu.h"
+
+#include "app/windows.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+QVector<MenuEntry> mainMenu()
+{
+    const QVector<MenuEntry> dictionaries{
+        {QStringLiteral("КОНСТАНТЫ"), QStringLiteral("FRMCONST"), nullptr, {}},
+        {QStringLiteral("КАТЕГОРИИ НОМЕРОВ"), QStringLiteral("FRMKATEG_CS"), nullptr, {}},
+        {QStringLiteral("ТИПЫ ПУТЕВОК"), QStringLiteral("FRMTIP_CS"), nullptr, {}},
+        {QStringLiteral("ДИАГНОЗЫ"), QStringLiteral("FRMDIAG_CS"), nullptr, {}},
+        {QStringLiteral("ЛПУ"), QStringLiteral("FRMLPU_CS"), nullptr, {}},
+        {QStringLiteral("СОЦИАЛЬНЫЕ СТАТУСЫ"), QStringLiteral("FRMSOC_CS"), nullptr, {}},
+    };
+    const QVector<MenuEntry> reports{
+        {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, nullptr, {}},
+        {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, nullptr, {}},
+        {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, nullptr, {}},
+        {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, nullptr, {}},
+        {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, nullptr, {}},
+        {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, nullptr, {}},
+    };
+    return {
+        {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
+        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
+        {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), nullptr, {}},
+        {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
+        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
+        // Several room state windows may be open at once: never greyed.
+        {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
+        {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), nullptr, {}},
+        {QStringLiteral("ГРАФИКИ И ОТЧЕТЫ"), {}, nullptr, reports},
+        {QStringLiteral("ВЫХОД"), {}, vihod, {}},
+    };
+}
+
+namespace {
+// Keeps the menu's actions enabled or greyed as the program's windows open and close. It
+// watches the showing and hiding of every widget named like one of the menu's windows, so a
+// window counts however it was opened.
+class MenuState : public QObject {
+public:
+    MenuState(QMenuBar *bar) : QObject(bar)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void add(QAction *action, const MenuEntry &entry)
+    {
+        m_items.append({action, entry.window, entry.open != nullptr});
+        if (!entry.window.isEmpty())
+            m_windows.insert(entry.window.toUpper());
+        if (entry.open)
+            QObject::connect(action, &QAction::triggered, action, entry.open);
+    }
+
+    void refresh()
+    {
+        for (const Item &item : m_items)
+            item.action->setEnabled(item.built && (item.window.isEmpty() || !FormRef(item.window)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+            m_windows.contains(watched->objectName().toUpper()))
+            refresh();
+        // Judged again just before the bar takes a press, in case a window came or went
+        // unseen (deleted without being closed).
+        else if (type == QEvent::MouseButtonPress && watched == parent())
+            refresh();
+        return false;
+    }
+
+private:
+    struct Item {
+        QAction *action;
+        QString window;
+        bool built;
+    };
+    QVector<Item> m_items;
+    QSet<QString> m_windows;
+};
+} // namespace
+
+QMenuBar *installMenu(QMainWindow *window, const QVector<MenuEntry> &entries)
+{
+    auto *bar = new QMenuBar(window);
+    auto *state = new MenuState(bar);
+    for (const MenuEntry &pad : entries) {
+        if (pad.popup.isEmpty()) {
+            state->add(bar->addAction(pad.prompt), pad);
+            continue;
+        }
+        QMenu *menu = bar->addMenu(pad.prompt);
+        for (const MenuEntry &item : pad.popup)
+            state->add(menu->addAction(item.prompt), item);
+        QObject::connect(menu, &QMenu::aboutToShow, state, &MenuState::refresh);
+    }
+    state->refresh();
+    window->setMenuBar(bar); // the bar that was in place goes with its window
+    return bar;
+}
+
+void vihod()
+{
+    // exit(), not quit(): quit would first ask every window to close, and the main window
+    // refuses.
+    QCoreApplication::exit(0);
+}
+
+QDate first_day(int month, int year)
+{
+    if (month < 1 || month > 12)
+        return {};
+    return QDate(year, month, 1);
+}
+
+QDate last_day(int month, int year)
+{
+    const QDate first = first_day(month, year);
+    return first.isValid() ? first.addMonths(1).addDays(-1) : QDate();
+}
+
+int age_years(const QDate &birth, const QDate &at)
+{
+    // The empty date is earlier than every date.
+    if (!birth.isValid())
+        return 100;
+    if (!at.isValid())
+        return -1;
+    for (int i = 0; i <= 100; ++i)
+        if (birth.addMonths(12 * i) > at)
+            return i - 1;
+    return 100;
+}

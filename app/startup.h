@@ -1,0 +1,22 @@
+#pragma once
+// Start-up and shutdown of the program around its event loop.
+
+#include "data/gateway.h"
+
+#include <QString>
+
+// Start-up up to the title window: the program-wide options, the hand-over tables, the
+// program-wide values, ErrLog, the connection of the given connect.ini, the purge of
+// earlier days' change log and the site constants. False, after the boxes "Произошла ошибка
+// соединения" and "No connect", when there is no connection; nothing else is set up then.
+bool startUp(const QString &iniPath);
+
+// After the event loop: the connection closed, ErrLog removed. Nothing is written.
+void shutDown();
+
+// Dates dd.mm.yyyy and a 24-hour clock with seconds in every control that shows them.
+void setProgramOptions();
+// Deletes the change-log rows of every day but the server's today.
+void purgeChangeLog(db::Connection &connection);
+// The site constants from the first row of `const`; empty when it has none.
+void loadConstants(db::Connection &connection);
