@@ -1,12 +1,111 @@
 -- Stored procedures of the accommodation desk. Running this script again replaces them.
 --
 -- Counting rule shared with the program: a room's day d counts a stay when
--- ttz <= d 12:00:00 <= ttv, and a booking line when ttn <= d 12:00:00 <= ttk.
--- So the first day a moment t starts counting is DATE(t + 43199 s) and the last day a
--- moment t still counts is DATE(t - 12 h).
+-- ttz <= d 12:00:00 <= ttv, and a booking line when ttn <= d 12:00:00 <= ttk. So the first
+-- day a start moment t counts is DATE(t + 43199 s), the last day an end moment t still
+-- counts is DATE(t - 12 h).
+--
+-- Capacity. A booking line of n beds over-fills its room when on some counted day
+-- occupied + booked + n exceeds the room's beds; a stay when occupied + booked + 1 does.
+-- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
+-- the guest or booker, then the stay or line being changed, then the rooms in ascending
+-- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
+-- after the other, and the fixed order leaves no lock cycle. Should the server still report
+-- a deadlock or a lock wait timeout, the whole attempt is rolled back and made again.
+-- Any other error rolls back and is answered as "nothing stored".
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 
 DELIMITER $$
+
+-- ---------------------------------------------------------------------------------------
+-- Helpers
+-- ---------------------------------------------------------------------------------------
+
+-- Start of a booked period: the first date at the check-in hour.
+DROP FUNCTION IF EXISTS booking_start $$
+CREATE FUNCTION booking_start(p_day DATE) RETURNS DATETIME
+READS SQL DATA
+BEGIN
+  DECLARE v_hour VARCHAR(9);
+  SELECT calchourz INTO v_hour FROM `const` ORDER BY id LIMIT 1;
+  RETURN TIMESTAMP(p_day) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
+END $$
+
+-- End of a booked period: the day after the last date at the check-out hour; an hour with
+-- a leading "-" counts back from that midnight ("-02:00:00": 22:00 of the last date).
+DROP FUNCTION IF EXISTS booking_end $$
+CREATE FUNCTION booking_end(p_day DATE) RETURNS DATETIME
+READS SQL DATA
+BEGIN
+  DECLARE v_hour VARCHAR(9);
+  SELECT calchourv INTO v_hour FROM `const` ORDER BY id LIMIT 1;
+  RETURN TIMESTAMP(p_day + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
+END $$
+
+-- Locks the rooms (ckorp, ckomn) of a change in ascending order and gives their beds,
+-- NULL for a room that is not placed. The second room may be the first one again.
+DROP PROCEDURE IF EXISTS lock_rooms $$
+CREATE PROCEDURE lock_rooms(IN p_ckorp1 VARCHAR(5), IN p_ckomn1 VARCHAR(5),
+                            IN p_ckorp2 VARCHAR(5), IN p_ckomn2 VARCHAR(5),
+                            OUT p_beds1 INT, OUT p_beds2 INT)
+MODIFIES SQL DATA
+BEGIN
+  IF (p_ckorp1, p_ckomn1) <= (p_ckorp2, p_ckomn2) THEN
+    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
+    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
+  ELSE
+    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
+    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
+  END IF;
+END $$
+
+-- True when n more beds over [p_from, p_to] would over-fill the room on a counted day.
+-- The stay p_skip_stay and the line p_skip_line (0: none) are left out of the counts, so
+-- that a change is not judged against itself.
+DROP FUNCTION IF EXISTS room_overfull $$
+CREATE FUNCTION room_overfull(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_from DATETIME, p_to DATETIME,
+                              p_n INT, p_skip_stay INT, p_skip_line INT) RETURNS TINYINT
+READS SQL DATA
+BEGIN
+  DECLARE v_d0 DATE DEFAULT DATE(p_from + INTERVAL 43199 SECOND);
+  DECLARE v_d1 DATE DEFAULT DATE(p_to - INTERVAL 12 HOUR);
+  DECLARE v_beds INT;
+  DECLARE v_peak INT;
+  IF v_d1 < v_d0 THEN
+    RETURN 0; -- no noon inside the period: no day counts
+  END IF;
+  SELECT COALESCE(SUM(nmest), 0) INTO v_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn;
+  SELECT COALESCE(MAX(taken), 0) INTO v_peak
+  FROM (SELECT s.seq, SUM(t.n) AS taken
+        FROM (SELECT DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), v_d0), v_d0) AS i0,
+                     DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), v_d1), v_d0) AS i1, 1 AS n
+              FROM zasel
+              WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_stay
+                AND ttz <= TIMESTAMP(v_d1, '12:00:00') AND ttv >= TIMESTAMP(v_d0, '12:00:00')
+              UNION ALL
+              SELECT DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), v_d0), v_d0),
+                     DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), v_d1), v_d0), nmest
+              FROM bronir
+              WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
+                AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00')) t
+        JOIN seq_0_to_99999 s ON s.seq BETWEEN t.i0 AND t.i1
+        GROUP BY s.seq) per_day;
+  RETURN v_peak + p_n > v_beds;
+END $$
+
+-- True when the guest has a stay other than p_skip_stay that overlaps [p_ttz, p_ttv]:
+-- a guest is in one room at a time.
+DROP FUNCTION IF EXISTS guest_elsewhere $$
+CREATE FUNCTION guest_elsewhere(p_nid INT, p_ttz DATETIME, p_ttv DATETIME, p_skip_stay INT) RETURNS TINYINT
+READS SQL DATA
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM zasel
+                 WHERE nid = p_nid AND rowid <> p_skip_stay AND ttz < p_ttv AND ttv > p_ttz);
+END $$
+
+-- ---------------------------------------------------------------------------------------
+-- Chessboard, room state, stays with vouchers
+-- ---------------------------------------------------------------------------------------
 
 -- Occupied and booked beds of every room on every day of a period, zeros included.
 -- Only the stays and lines overlapping the period are read; each is spread over the days
@@ -43,6 +142,592 @@ BEGIN
              GROUP BY span.ckorp, span.ckomn, curdate) b
     ON b.ckorp = k.ckorp AND b.ckomn = k.ckomn AND b.curdate = days.curdate
   ORDER BY k.ckorp, k.ckomn, days.curdate;
+END $$
+
+-- The state of every room at a moment, four result sets ordered by building and room:
+-- waiting: stays beginning later on the moment's day (guests expected today);
+-- occupied: stays covering the moment, drawn at most the room's beds, and all of them;
+-- booked: lines covering the moment by kind, BR (no invoice), BRSO (invoiced, not paid),
+--   BRSOO (paid), only the kinds a room has;
+-- free: beds less occupied, waiting and booked, never below 0. Beds counted twice here
+-- (booked beds that occupied or waiting guests already take) are what the floor plan
+-- draws as taken bookings.
+DROP PROCEDURE IF EXISTS state $$
+CREATE PROCEDURE state(IN p_moment DATETIME)
+READS SQL DATA
+BEGIN
+  DROP TEMPORARY TABLE IF EXISTS state_rooms;
+  CREATE TEMPORARY TABLE state_rooms (
+    ckorp VARCHAR(5) NOT NULL, ckomn VARCHAR(5) NOT NULL, nmest INT NOT NULL,
+    nwait INT NOT NULL DEFAULT 0, nzan INT NOT NULL DEFAULT 0, nbr INT NOT NULL DEFAULT 0,
+    KEY (ckorp, ckomn)
+  ) ENGINE = MEMORY DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
+  DROP TEMPORARY TABLE IF EXISTS state_booked;
+  CREATE TEMPORARY TABLE state_booked (
+    ckorp VARCHAR(5) NOT NULL, ckomn VARCHAR(5) NOT NULL, priznak VARCHAR(5) NOT NULL, nbr INT NOT NULL,
+    KEY (ckorp, ckomn)
+  ) ENGINE = MEMORY DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
+
+  INSERT INTO state_rooms (ckorp, ckomn, nmest)
+  SELECT ckorp, ckomn, nmest FROM korpus;
+
+  UPDATE state_rooms r
+  JOIN (SELECT ckorp, ckomn, COUNT(*) AS n FROM zasel
+        WHERE ttz > p_moment AND ttz < DATE(p_moment) + INTERVAL 1 DAY
+        GROUP BY ckorp, ckomn) w ON w.ckorp = r.ckorp AND w.ckomn = r.ckomn
+  SET r.nwait = w.n;
+
+  UPDATE state_rooms r
+  JOIN (SELECT ckorp, ckomn, COUNT(*) AS n FROM zasel
+        WHERE ttv >= p_moment AND ttz <= p_moment
+        GROUP BY ckorp, ckomn) z ON z.ckorp = r.ckorp AND z.ckomn = r.ckomn
+  SET r.nzan = z.n;
+
+  INSERT INTO state_booked (ckorp, ckomn, priznak, nbr)
+  SELECT ckorp, ckomn,
+         CASE WHEN ddo IS NOT NULL THEN 'BRSOO' WHEN ddso IS NOT NULL THEN 'BRSO' ELSE 'BR' END AS priznak,
+         SUM(nmest)
+  FROM bronir
+  WHERE ttk >= p_moment AND ttn <= p_moment
+  GROUP BY ckorp, ckomn, priznak;
+
+  UPDATE state_rooms r
+  JOIN (SELECT ckorp, ckomn, SUM(nbr) AS n FROM state_booked GROUP BY ckorp, ckomn) b
+    ON b.ckorp = r.ckorp AND b.ckomn = r.ckomn
+  SET r.nbr = b.n;
+
+  SELECT ckorp, ckomn, nwait FROM state_rooms ORDER BY ckorp, ckomn;
+  SELECT ckorp, ckomn, LEAST(nzan, nmest) AS nzan, CAST(nzan AS CHAR) AS nzanreal
+  FROM state_rooms ORDER BY ckorp, ckomn;
+  SELECT DISTINCT b.ckorp, b.ckomn, b.priznak, b.nbr
+  FROM state_booked b
+  JOIN state_rooms r ON r.ckorp = b.ckorp AND r.ckomn = b.ckomn
+  ORDER BY b.ckorp, b.ckomn, FIELD(b.priznak, 'BR', 'BRSO', 'BRSOO');
+  SELECT ckorp, ckomn, GREATEST(0, nmest - LEAST(nzan, nmest) - nwait - nbr) AS nsvob
+  FROM state_rooms ORDER BY ckorp, ckomn;
+
+  DROP TEMPORARY TABLE state_rooms;
+  DROP TEMPORARY TABLE state_booked;
+END $$
+
+-- One row per stay overlapping [p_from, p_to] and per voucher of that guest overlapping
+-- that stay; a stay without such a voucher gives one row with empty voucher columns.
+-- Besides the codes soc, diagnose, lpu the rows carry their names csoc, cdiagnose, clpu,
+-- and the stay's room ckomn and id znid.
+DROP PROCEDURE IF EXISTS mainquery $$
+CREATE PROCEDURE mainquery(IN p_from DATETIME, IN p_to DATETIME)
+READS SQL DATA
+BEGIN
+  SELECT z.nid AS lnid, p.nid AS pnid, l.cfam, l.cimya, l.cotch, l.ddr, l.seria, l.nomer, l.kem, l.kogda,
+         l.addrstr, l.mrstr, l.soc, l.diagnose, l.lpu, p.cnomer, t.ctip, p.price, p.ttp, p.tto,
+         z.ttz, z.ttv, z.ckorp, z.ckomn, z.rowid AS znid,
+         s.name AS csoc, d.name AS cdiagnose, m.name AS clpu
+  FROM zasel z
+  LEFT JOIN ludi l ON l.nid = z.nid
+  LEFT JOIN (ludiput lp JOIN putevki p ON p.nid = lp.nidput)
+    ON lp.nidchel = z.nid AND p.ttp <= z.ttv AND p.tto >= z.ttz
+  LEFT JOIN tip t ON t.nkod = p.ntip
+  LEFT JOIN soc s ON s.code = l.soc
+  LEFT JOIN diagnoses d ON d.code = l.diagnose
+  LEFT JOIN lpu m ON m.code = l.lpu
+  WHERE z.ttv >= p_from AND z.ttz <= p_to
+  ORDER BY z.ckorp, z.ckomn, z.ttz, z.rowid, p.ttp, p.nid;
+END $$
+
+-- ---------------------------------------------------------------------------------------
+-- Bookers and booking lines
+-- ---------------------------------------------------------------------------------------
+
+DROP PROCEDURE IF EXISTS ktobron $$
+CREATE PROCEDURE ktobron(IN p_cfam VARCHAR(50), IN p_cimya VARCHAR(50), IN p_cotch VARCHAR(50), IN p_ddr DATE)
+MODIFIES SQL DATA
+BEGIN
+  INSERT INTO ktobron (cfam, cimya, cotch, ddr) VALUES (p_cfam, p_cimya, p_cotch, p_ddr);
+  SELECT LAST_INSERT_ID() AS lid;
+END $$
+
+-- Deletes a booker without lines (countnid 0); a booker with lines stays, countnid = their number.
+DROP PROCEDURE IF EXISTS delete_ktobron $$
+CREATE PROCEDURE delete_ktobron(IN p_nid INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_lines INT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM ktobron WHERE nid = p_nid FOR UPDATE;
+      SELECT COUNT(*) INTO v_lines FROM bronir WHERE nid = p_nid;
+      IF v_lines = 0 THEN
+        DELETE FROM ktobron WHERE nid = p_nid;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT v_lines AS countnid;
+END $$
+
+-- A new booking line of p_nmest beds from p_ddn to p_ddk, booked today, with the moments
+-- of the site's hours; neperesek "0" and nothing stored when it would over-fill the room,
+-- when the room is not placed (no beds) or the line is not a valid one.
+DROP PROCEDURE IF EXISTS bronirtr $$
+CREATE PROCEDURE bronirtr(IN p_nid INT, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
+                          IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_ttn DATETIME;
+  DECLARE v_ttk DATETIME;
+  DECLARE v_beds INT;
+  DECLARE v_same INT;
+  DECLARE v_booker INT;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_lid INT;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0, v_lid = NULL; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid FOR UPDATE;
+      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
+      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+      IF v_booker IS NOT NULL AND v_beds IS NOT NULL AND p_nmest > 0 AND p_ddk >= p_ddn AND v_ttk >= v_ttn
+         AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, 0) THEN
+        INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
+        VALUES (p_nid, CURDATE(), p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
+        SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
+END $$
+
+-- A changed booking line, judged without its own beds; it keeps its id.
+DROP PROCEDURE IF EXISTS edit_bronirtr $$
+CREATE PROCEDURE edit_bronirtr(IN p_rowid INT, IN p_ddub DATE, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
+                               IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_ttn DATETIME;
+  DECLARE v_ttk DATETIME;
+  DECLARE v_nid INT;
+  DECLARE v_old_ckorp VARCHAR(5);
+  DECLARE v_old_ckomn VARCHAR(5);
+  DECLARE v_old_beds INT;
+  DECLARE v_beds INT;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
+      SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
+      SELECT nid, ckorp, ckomn INTO v_nid, v_old_ckorp, v_old_ckomn FROM bronir WHERE rowid = p_rowid FOR UPDATE;
+      IF v_nid IS NOT NULL THEN
+        CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
+        SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+        IF v_beds IS NOT NULL AND p_nmest > 0 AND p_ddk >= p_ddn AND v_ttk >= v_ttn
+           AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, p_rowid) THEN
+          UPDATE bronir
+          SET ddub = COALESCE(p_ddub, ddub), ddn = p_ddn, ddk = p_ddk, ttn = v_ttn, ttk = v_ttk,
+              ckorp = p_ckorp, ckomn = p_ckomn, nmest = p_nmest, ddso = p_ddso, ddo = p_ddo
+          WHERE rowid = p_rowid;
+          SET v_stored = 1;
+        END IF;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid;
+END $$
+
+-- Releases p_count beds of a line; a line left with none goes, and so does a booker left
+-- without lines. A count of 0 or less changes nothing.
+DROP PROCEDURE IF EXISTS _bronirtr $$
+CREATE PROCEDURE _bronirtr(IN p_rowid INT, IN p_count INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_nid INT;
+  DECLARE v_left INT;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_nid = NULL, v_left = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION ROLLBACK;
+      IF p_count > 0 THEN
+        SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+        START TRANSACTION;
+        SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
+        SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
+        SELECT nid, nmest - p_count INTO v_nid, v_left FROM bronir WHERE rowid = p_rowid FOR UPDATE;
+        IF v_left > 0 THEN
+          UPDATE bronir SET nmest = v_left WHERE rowid = p_rowid;
+        ELSEIF v_left IS NOT NULL THEN
+          DELETE FROM bronir WHERE rowid = p_rowid;
+          IF NOT EXISTS (SELECT 1 FROM bronir WHERE nid = v_nid) THEN
+            DELETE FROM ktobron WHERE nid = v_nid;
+          END IF;
+        END IF;
+        COMMIT;
+      END IF;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+END $$
+
+-- ---------------------------------------------------------------------------------------
+-- Guests, vouchers, actual arrivals
+-- ---------------------------------------------------------------------------------------
+
+DROP PROCEDURE IF EXISTS ludi $$
+CREATE PROCEDURE ludi(IN p_cfam VARCHAR(50), IN p_cimya VARCHAR(50), IN p_cotch VARCHAR(50), IN p_ddr DATE,
+                      IN p_lris INT, IN p_seria VARCHAR(4), IN p_nomer VARCHAR(6), IN p_kem VARCHAR(50),
+                      IN p_kogda DATE, IN p_diagnose INT, IN p_lpu INT, IN p_addrstr VARCHAR(255),
+                      IN p_mrstr VARCHAR(255), IN p_dom VARCHAR(6), IN p_korp VARCHAR(4), IN p_kv VARCHAR(6),
+                      IN p_soc INT, IN p_nomer_ib INT, IN p_prim TEXT)
+MODIFIES SQL DATA
+BEGIN
+  INSERT INTO ludi (cfam, cimya, cotch, ddr, lris, seria, nomer, kem, kogda, diagnose, lpu, addrstr, mrstr,
+                    dom, korp, kv, soc, nomer_ib, prim)
+  VALUES (p_cfam, p_cimya, p_cotch, p_ddr, COALESCE(p_lris, 0), p_seria, p_nomer, p_kem, p_kogda, p_diagnose,
+          p_lpu, p_addrstr, p_mrstr, p_dom, p_korp, p_kv, p_soc, p_nomer_ib, p_prim);
+  SELECT LAST_INSERT_ID() AS lid;
+END $$
+
+-- Deletes a guest without stays, vouchers and arrival rows (countnid 0); otherwise the
+-- guest stays and countnid is the number of those rows.
+DROP PROCEDURE IF EXISTS delete_ludi $$
+CREATE PROCEDURE delete_ludi(IN p_nid INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_rows INT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM ludi WHERE nid = p_nid FOR UPDATE;
+      SELECT (SELECT COUNT(*) FROM zasel WHERE nid = p_nid) + (SELECT COUNT(*) FROM ludiput WHERE nidchel = p_nid)
+             + (SELECT COUNT(*) FROM priot WHERE nid = p_nid)
+      INTO v_rows;
+      IF v_rows = 0 THEN
+        DELETE FROM ludi WHERE nid = p_nid;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT v_rows AS countnid;
+END $$
+
+-- What the desk does next after a voucher [p_ddp, p_tto] was given to a guest: when the
+-- guest has a stay reaching the voucher's arrival day (ending at or after p_ddp 00:00:00
+-- and beginning before p_tto), the latest such stay is to be extended to the later of its
+-- check-out and the voucher's departure; otherwise a new stay is to be entered.
+DROP PROCEDURE IF EXISTS answer_stay_instruction $$
+CREATE PROCEDURE answer_stay_instruction(IN p_nid INT, IN p_ddp DATE, IN p_tto DATETIME, IN p_stored TINYINT,
+                                         IN p_end_column VARCHAR(5))
+READS SQL DATA
+BEGIN
+  DECLARE v_rowid INT;
+  DECLARE v_ttz DATETIME;
+  DECLARE v_ttv DATETIME;
+  IF p_stored THEN
+    SELECT rowid, ttz, ttv INTO v_rowid, v_ttz, v_ttv
+    FROM zasel
+    WHERE nid = p_nid AND ttv >= TIMESTAMP(p_ddp) AND ttz < p_tto
+    ORDER BY ttz DESC, rowid DESC LIMIT 1;
+  END IF;
+  IF v_rowid IS NULL THEN
+    SELECT p_stored AS newzasel;
+  ELSEIF p_end_column = 'p_tto' THEN
+    SELECT v_rowid AS m_rowid, v_ttz AS m_ttz, GREATEST(v_ttv, p_tto) AS p_tto;
+  ELSE
+    SELECT v_rowid AS m_rowid, v_ttz AS m_ttz, GREATEST(v_ttv, p_tto) AS m_tto;
+  END IF;
+END $$
+
+-- A new voucher of a guest, linked to the guest, with an arrival row at the voucher's
+-- moments, all together or nothing; then the stay instruction (newzasel 0: nothing stored).
+DROP PROCEDURE IF EXISTS newputzaseltr $$
+CREATE PROCEDURE newputzaseltr(IN p_nid INT, IN p_cnomer VARCHAR(50), IN p_ddp DATE, IN p_ddo DATE,
+                               IN p_ttp DATETIME, IN p_tto DATETIME, IN p_ntip INT, IN p_lotrtalon INT,
+                               IN p_price DECIMAL(10, 2))
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_guest INT;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
+      IF v_guest IS NOT NULL THEN
+        INSERT INTO putevki (cnomer, ddp, ddo, ttp, tto, ntip, lotrtalon, price)
+        VALUES (p_cnomer, p_ddp, p_ddo, p_ttp, p_tto, p_ntip, COALESCE(p_lotrtalon, 0), p_price);
+        INSERT INTO ludiput (nidchel, nidput) VALUES (p_nid, LAST_INSERT_ID());
+        INSERT INTO priot (nid, ttpf, ttof) VALUES (p_nid, p_ttp, p_tto);
+        SET v_stored = 1;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  CALL answer_stay_instruction(p_nid, p_ddp, p_tto, v_stored, 'p_tto');
+END $$
+
+-- Gives a guest an existing voucher (a guest holds a voucher once) with an arrival row at
+-- the voucher's moments; then the stay instruction (newzasel 0: no such guest or voucher).
+DROP PROCEDURE IF EXISTS existputzaseltr $$
+CREATE PROCEDURE existputzaseltr(IN p_nid INT, IN p_nidput INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_guest INT;
+  DECLARE v_ddp DATE;
+  DECLARE v_ttp DATETIME;
+  DECLARE v_tto DATETIME;
+  DECLARE v_found TINYINT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_found = 0, v_guest = NULL, v_ddp = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_found = 0; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
+      SELECT ddp, ttp, tto INTO v_ddp, v_ttp, v_tto FROM putevki WHERE nid = p_nidput FOR UPDATE;
+      IF v_guest IS NOT NULL AND v_ttp IS NOT NULL THEN
+        IF NOT EXISTS (SELECT 1 FROM ludiput WHERE nidchel = p_nid AND nidput = p_nidput) THEN
+          INSERT INTO ludiput (nidchel, nidput) VALUES (p_nid, p_nidput);
+          INSERT INTO priot (nid, ttpf, ttof) VALUES (p_nid, v_ttp, v_tto);
+        END IF;
+        SET v_found = 1;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  CALL answer_stay_instruction(p_nid, v_ddp, v_tto, v_found, 'm_tto');
+END $$
+
+DROP PROCEDURE IF EXISTS editputtr $$
+CREATE PROCEDURE editputtr(IN p_nidput INT, IN p_cnomer VARCHAR(50), IN p_ddp DATE, IN p_ddo DATE,
+                           IN p_ttp DATETIME, IN p_tto DATETIME, IN p_ntip INT, IN p_lotrtalon INT,
+                           IN p_price DECIMAL(10, 2))
+MODIFIES SQL DATA
+BEGIN
+  UPDATE putevki
+  SET cnomer = p_cnomer, ddp = p_ddp, ddo = p_ddo, ttp = p_ttp, tto = p_tto, ntip = p_ntip,
+      lotrtalon = COALESCE(p_lotrtalon, 0), price = p_price
+  WHERE nid = p_nidput;
+END $$
+
+-- Takes a voucher from a guest (m_zcount 0; 1 when the guest did not hold it); a voucher
+-- that no guest holds any more is removed.
+DROP PROCEDURE IF EXISTS deleteputtr $$
+CREATE PROCEDURE deleteputtr(IN p_nidput INT, IN p_nid INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_removed INT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_removed = 0;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_removed = 0; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM putevki WHERE nid = p_nidput FOR UPDATE;
+      DELETE FROM ludiput WHERE nidchel = p_nid AND nidput = p_nidput;
+      SET v_removed = ROW_COUNT();
+      IF NOT EXISTS (SELECT 1 FROM ludiput WHERE nidput = p_nidput) THEN
+        DELETE FROM putevki WHERE nid = p_nidput;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT IF(v_removed > 0, 0, 1) AS m_zcount;
+END $$
+
+-- Corrects an actual arrival and departure; success 1 when stored (the row exists and the
+-- departure is not before the arrival).
+DROP PROCEDURE IF EXISTS edit_priot $$
+CREATE PROCEDURE edit_priot(IN p_rowid INT, IN p_ttpf DATETIME, IN p_ttof DATETIME)
+MODIFIES SQL DATA
+BEGIN
+  IF p_ttpf IS NOT NULL AND p_ttof IS NOT NULL AND p_ttof >= p_ttpf THEN
+    UPDATE priot SET ttpf = p_ttpf, ttof = p_ttof WHERE rowid = p_rowid;
+  END IF;
+  SELECT EXISTS (SELECT 1 FROM priot WHERE rowid = p_rowid AND ttpf <=> p_ttpf AND ttof <=> p_ttof)
+         AND p_ttof >= p_ttpf AS success;
+END $$
+
+-- ---------------------------------------------------------------------------------------
+-- Stays
+-- ---------------------------------------------------------------------------------------
+-- All three answer otkat, neperesek, lid. otkat 1, nothing stored: no such stay or room,
+-- check-out before check-in, the guest elsewhere at the time, or an error. neperesek "0"
+-- with force 0: the room would be over-full, nothing stored. neperesek "1": stored.
+
+DROP PROCEDURE IF EXISTS zaseltr $$
+CREATE PROCEDURE zaseltr(IN p_nid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
+                         IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_guest INT;
+  DECLARE v_beds INT;
+  DECLARE v_same INT;
+  DECLARE v_otkat TINYINT DEFAULT 0;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_lid INT;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
+      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
+      IF v_guest IS NULL OR v_beds IS NULL OR p_ttz IS NULL OR p_ttv IS NULL OR p_ttv < p_ttz
+         OR guest_elsewhere(p_nid, p_ttz, p_ttv, 0) THEN
+        SET v_otkat = 1;
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, 0, 0) THEN
+        INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (p_nid, p_ttz, p_ttv, p_ckorp, p_ckomn);
+        SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
+END $$
+
+-- A changed stay, judged without itself; it keeps its id.
+DROP PROCEDURE IF EXISTS editzaseltr $$
+CREATE PROCEDURE editzaseltr(IN p_rowid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
+                             IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_nid INT;
+  DECLARE v_old_ckorp VARCHAR(5);
+  DECLARE v_old_ckomn VARCHAR(5);
+  DECLARE v_old_beds INT;
+  DECLARE v_beds INT;
+  DECLARE v_otkat TINYINT DEFAULT 0;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;
+      SELECT nid INTO v_locked FROM ludi WHERE nid = v_locked FOR UPDATE;
+      SELECT nid, ckorp, ckomn INTO v_nid, v_old_ckorp, v_old_ckomn FROM zasel WHERE rowid = p_rowid FOR UPDATE;
+      IF v_nid IS NOT NULL THEN
+        CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
+      END IF;
+      IF v_nid IS NULL OR v_beds IS NULL OR p_ttz IS NULL OR p_ttv IS NULL OR p_ttv < p_ttz
+         OR guest_elsewhere(v_nid, p_ttz, p_ttv, p_rowid) THEN
+        SET v_otkat = 1;
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, p_rowid, 0) THEN
+        UPDATE zasel SET ttz = p_ttz, ttv = p_ttv, ckorp = p_ckorp, ckomn = p_ckomn WHERE rowid = p_rowid;
+        SET v_stored = 1;
+      END IF;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid;
+END $$
+
+-- Moves a guest: the stay ends at p_moment and a new one in the given room runs from one
+-- second later to the old check-out. Only the new room is judged, with the old stay
+-- already shortened; both changes are stored together or not at all.
+DROP PROCEDURE IF EXISTS movezaseltr $$
+CREATE PROCEDURE movezaseltr(IN p_rowid INT, IN p_moment DATETIME, IN p_ckorp VARCHAR(5),
+                             IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_locked INT;
+  DECLARE v_nid INT;
+  DECLARE v_ttz DATETIME;
+  DECLARE v_ttv DATETIME;
+  DECLARE v_start DATETIME DEFAULT p_moment + INTERVAL 1 SECOND;
+  DECLARE v_old_ckorp VARCHAR(5);
+  DECLARE v_old_ckomn VARCHAR(5);
+  DECLARE v_old_beds INT;
+  DECLARE v_beds INT;
+  DECLARE v_otkat TINYINT DEFAULT 0;
+  DECLARE v_stored TINYINT DEFAULT 0;
+  DECLARE v_lid INT;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;
+      SELECT nid INTO v_locked FROM ludi WHERE nid = v_locked FOR UPDATE;
+      SELECT nid, ttz, ttv, ckorp, ckomn INTO v_nid, v_ttz, v_ttv, v_old_ckorp, v_old_ckomn
+      FROM zasel WHERE rowid = p_rowid FOR UPDATE;
+      IF v_nid IS NOT NULL THEN
+        CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
+      END IF;
+      IF v_nid IS NULL OR v_beds IS NULL OR p_moment IS NULL OR p_moment < v_ttz OR v_ttv < v_start THEN
+        SET v_otkat = 1;
+      ELSE
+        UPDATE zasel SET ttv = p_moment WHERE rowid = p_rowid;
+        IF guest_elsewhere(v_nid, v_start, v_ttv, p_rowid) THEN
+          SET v_otkat = 1;
+        ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
+          INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
+          SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+        END IF;
+      END IF;
+      IF v_stored THEN
+        COMMIT;
+      ELSE
+        ROLLBACK;
+      END IF;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
 END $$
 
 DELIMITER ;
