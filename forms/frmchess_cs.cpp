@@ -40,6 +40,8 @@ QFont labelFont(int pointSize)
     if (pointSize > 0)
         f.setPointSize(pointSize);
     f.setBold(true);
+    // "|30 СЕН" must fit in its 40-pixel day column.
+    f.setStretch(QFont::Condensed);
     return f;
 }
 
@@ -81,7 +83,9 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     m_help->setReadOnly(true);
     m_help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_help->setFont(labelFont(8));
+    QFont helpFont;
+    helpFont.setPointSize(7);
+    m_help->setFont(helpFont);
     m_help->setPlainText(kHelpLines.join(u'\n'));
     m_pgf->setObjectName(QStringLiteral("pgfexecproc"));
     connect(m_pgf, &mypageframe::activePageChanged, this, &FrmChess::restoreLabels);
