@@ -243,11 +243,20 @@ void RowSetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const bool editable = model && model->isEditable(index.column());
     const QRect box = option.rect.adjusted(1, 1, -1, -1);
     painter->save();
+    painter->translate(box.topLeft()); // the style lays out sub-controls from the origin
+    const auto prepare = [&](QStyleOptionComplex &o) {
+        o.initFrom(item.widget);
+        o.rect = QRect(QPoint(0, 0), box.size());
+        if (editable) {
+            o.state |= QStyle::State_Enabled;
+        } else {
+            o.state &= ~QStyle::State_Enabled;
+            o.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+    };
     if (column->editor == GridColumn::Editor::Spinner) {
         QStyleOptionSpinBox spin;
-        spin.initFrom(item.widget);
-        spin.rect = box;
-        spin.state = editable ? (spin.state | QStyle::State_Enabled) : (spin.state & ~QStyle::State_Enabled);
+        prepare(spin);
         spin.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown |
                            QStyle::SC_SpinBoxEditField;
         spin.frame = true;
@@ -259,13 +268,11 @@ void RowSetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
             spin.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
         style->drawComplexControl(QStyle::CC_SpinBox, &spin, painter, item.widget);
         const QRect field = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, item.widget);
-        painter->setPen(item.palette.color(editable ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter->setPen(spin.palette.color(QPalette::Text));
         painter->drawText(field.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     } else {
         QStyleOptionComboBox combo;
-        combo.initFrom(item.widget);
-        combo.rect = box;
-        combo.state = editable ? (combo.state | QStyle::State_Enabled) : (combo.state & ~QStyle::State_Enabled);
+        prepare(combo);
         combo.currentText = text;
         combo.frame = true;
         style->drawComplexControl(QStyle::CC_ComboBox, &combo, painter, item.widget);
@@ -379,6 +386,7 @@ RowSetGrid::RowSetGrid(QWidget *parent) : QTableView(parent), m_model(new RowSet
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
+    setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < m_model->columns().size())
