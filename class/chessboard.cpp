@@ -244,32 +244,24 @@ int Chessboard::refresh()
     if (!m_connection)
         return 0;
     const db::QueryResult log = m_connection->exec(
-        QStringLiteral("SELECT `user`, dt, event FROM mylog "
+        QStringLiteral("SELECT `user`, event FROM mylog "
                        "WHERE dt >= CURDATE() AND dt < CURDATE() + INTERVAL 1 DAY ORDER BY id"));
     if (!log.ok)
         return 0;
     const auto &rows = log.first().rows;
-    // The anchor: the first of this workstation's rows carrying its latest time of the day.
+    // The anchor is this workstation's latest own row: what others wrote before it is
+    // already behind this workstation's own cells, even within the same second.
     int anchor = -1;
-    QDateTime latest;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].value(0).toString() != m_workstation)
-            continue;
-        const QDateTime dt = rows[i].value(1).toDateTime();
-        if (anchor < 0 || dt > latest) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].value(0).toString() == m_workstation)
             anchor = i;
-            latest = dt;
-        }
-    }
     if (anchor < 0)
         return 0;
     int stored = 0;
     for (int i = anchor + 1; i < rows.size(); ++i) {
-        const QString event = rows[i].value(2).toString();
-        if (rows[i].value(0).toString() == m_workstation || event == kOpenEvent)
-            continue;
+        // Only cell update events are taken; "openfrmchess" and any other text are not.
         CellEvent e;
-        if (!readCellEvent(event, &e))
+        if (!readCellEvent(rows[i].value(1).toString(), &e))
             continue;
         const int page = pageOfTable(e.table);
         if (page < 0)

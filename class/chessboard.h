@@ -105,7 +105,8 @@ public:
                    const QDateTime &start, const QDateTime &end);
 
     // Takes in the other workstations' cell events of the day written after this
-    // workstation's latest own row. Returns how many cells were stored.
+    // workstation's latest own row of the day (nothing before it has any). Returns how
+    // many cells were stored.
     int refresh();
 
     void writeLog(const QString &event);
