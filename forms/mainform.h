@@ -19,5 +19,5 @@ protected:
 
 private:
     QPixmap m_picture;
-    QTimer m_timer;
+    QTimer m_timer{this};
 };

@@ -1,0 +1,306 @@
+// The main menu, the main window and the title window, offscreen: every pad and bar, greying
+// while a window of each name is open, "ВЫХОД" ending the run and shutdown closing the
+// connection, the main window's close box, the title window closing by timer and by click.
+#include "testsupport.h"
+
+#include "app/dialogs.h"
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "app/mmenu.h"
+#include "app/startup.h"
+#include "app/windows.h"
+#include "forms/mainform.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+int choices = 0;
+void countChoice()
+{
+    ++choices;
+}
+
+// The program's menu as it will be once every window exists.
+QVector<MenuEntry> everythingBuilt()
+{
+    QVector<MenuEntry> entries = mainMenu();
+    for (MenuEntry &pad : entries) {
+        if (pad.popup.isEmpty() && !pad.open)
+            pad.open = countChoice;
+        for (MenuEntry &item : pad.popup)
+            if (!item.open)
+                item.open = countChoice;
+    }
+    return entries;
+}
+
+// Every choosable action of the bar and its pop-ups, by prompt.
+QList<QAction *> entryActions(QMenuBar *bar)
+{
+    QList<QAction *> actions;
+    for (QAction *pad : bar->actions()) {
+        if (pad->menu())
+            actions += pad->menu()->actions();
+        else
+            actions << pad;
+    }
+    return actions;
+}
+
+QAction *entry(QMenuBar *bar, const QString &prompt)
+{
+    for (QAction *a : entryActions(bar))
+        if (a->text() == prompt)
+            return a;
+    return nullptr;
+}
+
+QStringList greyed(QMenuBar *bar)
+{
+    QStringList prompts;
+    for (QAction *a : entryActions(bar))
+        if (!a->isEnabled())
+            prompts << a->text();
+    return prompts;
+}
+
+QWidget *openWindow(const QString &name)
+{
+    auto *window = new QWidget;
+    window->setObjectName(name);
+    window->setWindowTitle(name);
+    showWindow(window);
+    return window;
+}
+} // namespace
+
+class MenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void everyPadAndBar();
+    void onlyBuiltEntriesCanBeChosen();
+    void greyedWhileItsWindowIsOpen_data();
+    void greyedWhileItsWindowIsOpen();
+    void roomStateIsNeverGreyed();
+    void vihodEndsTheRunAndShutdownClosesTheConnection();
+    void mainWindow();
+    void titleWindowClosesOnClick();
+    void titleWindowClosesByItself();
+    void picturesBesideTheProgram();
+};
+
+void MenuTest::initTestCase()
+{
+    scriptDialogs();
+}
+
+void MenuTest::init()
+{
+    scriptDialogs().shown.clear();
+    choices = 0;
+}
+
+void MenuTest::everyPadAndBar()
+{
+    MainWindow window;
+    QMenuBar *bar = installMenu(&window);
+    QCOMPARE(window.menuBar(), bar);
+    QStringList pads;
+    for (QAction *pad : bar->actions())
+        pads << pad->text();
+    QCOMPARE(pads, (QStringList{"СПРАВОЧНИКИ", "КОРПУСА И КОМНАТЫ", "ВВОД ДАТ", "БРОНИРОВАНИЕ", "ЗАСЕЛЕНИЕ",
+                                "СОСТОЯНИЕ НОМЕРОВ", "ШАХМАТКА", "ГРАФИКИ И ОТЧЕТЫ", "ВЫХОД"}));
+    QStringList dictionaries, reports;
+    for (QAction *a : bar->actions()[0]->menu()->actions())
+        dictionaries << a->text();
+    for (QAction *a : bar->actions()[7]->menu()->actions())
+        reports << a->text();
+    QCOMPARE(dictionaries, (QStringList{"КОНСТАНТЫ", "КАТЕГОРИИ НОМЕРОВ", "ТИПЫ ПУТЕВОК", "ДИАГНОЗЫ", "ЛПУ",
+                                        "СОЦИАЛЬНЫЕ СТАТУСЫ"}));
+    QCOMPARE(reports, (QStringList{"ГРАФИКИ ЗАСЕЛЕННОСТИ", "ОТЧЕТ ПО ТИПАМ ПУТЕВОК", "ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД",
+                                   "ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ", "РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД",
+                                   "ВОЗРАСТНАЯ СТАТИСТИКА"}));
+    for (int pad : {0, 7})
+        QVERIFY(bar->actions()[pad]->isEnabled());
+}
+
+void MenuTest::onlyBuiltEntriesCanBeChosen()
+{
+    MainWindow window;
+    QMenuBar *bar = installMenu(&window);
+    QHash<QString, bool> built;
+    for (const MenuEntry &pad : mainMenu()) {
+        if (pad.popup.isEmpty())
+            built.insert(pad.prompt, pad.open != nullptr);
+        for (const MenuEntry &item : pad.popup)
+            built.insert(item.prompt, item.open != nullptr);
+    }
+    QCOMPARE(built.size(), 19);
+    QVERIFY(built.value(QStringLiteral("ВЫХОД")));
+    for (QAction *a : entryActions(bar))
+        QVERIFY2(a->isEnabled() == built.value(a->text()), qPrintable(a->text()));
+}
+
+void MenuTest::greyedWhileItsWindowIsOpen_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("byItsOwnClose"); // else by the sub-window's close box
+    QTest::newRow("chessboard") << "ШАХМАТКА" << "FRMCHESS_CS" << true;
+    QTest::newRow("chessboard, name in lower case") << "ШАХМАТКА" << "frmchess_cs" << false;
+    QTest::newRow("working period dialog") << "ВВОД ДАТ" << "frminput" << true;
+    QTest::newRow("buildings") << "КОРПУСА И КОМНАТЫ" << "FRMKORPSTAT_CS" << false;
+    QTest::newRow("booking") << "БРОНИРОВАНИЕ" << "FRMBRON_CS" << true;
+    QTest::newRow("check-in") << "ЗАСЕЛЕНИЕ" << "FRMZASEL_CS" << false;
+    QTest::newRow("constants") << "КОНСТАНТЫ" << "FRMCONST" << true;
+    QTest::newRow("room categories") << "КАТЕГОРИИ НОМЕРОВ" << "FRMKATEG_CS" << false;
+    QTest::newRow("voucher types") << "ТИПЫ ПУТЕВОК" << "FRMTIP_CS" << true;
+    QTest::newRow("diagnoses") << "ДИАГНОЗЫ" << "FRMDIAG_CS" << false;
+    QTest::newRow("medical institutions") << "ЛПУ" << "FRMLPU_CS" << true;
+    QTest::newRow("social statuses") << "СОЦИАЛЬНЫЕ СТАТУСЫ" << "FRMSOC_CS" << false;
+}
+
+void MenuTest::greyedWhileItsWindowIsOpen()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, window);
+    QFETCH(bool, byItsOwnClose);
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main, everythingBuilt());
+    main.show();
+    QVERIFY(greyed(bar).isEmpty());
+
+    QPointer<QWidget> open = openWindow(window);
+    QVERIFY(FormRef(window.toUpper()) == open);
+    QCOMPARE(greyed(bar), QStringList{prompt});
+    // A window of another name changes nothing for this entry.
+    QPointer<QWidget> other = openWindow(QStringLiteral("FRMSTATE_CS"));
+    QCOMPARE(greyed(bar), QStringList{prompt});
+    other->close();
+
+    if (byItsOwnClose)
+        open->close();
+    else
+        qobject_cast<QMdiSubWindow *>(open->parentWidget())->close();
+    QVERIFY(greyed(bar).isEmpty());
+    QTRY_VERIFY(!open);
+    QVERIFY(greyed(bar).isEmpty());
+    // Choosing the entry again works.
+    entry(bar, prompt)->trigger();
+    QCOMPARE(choices, 1);
+}
+
+void MenuTest::roomStateIsNeverGreyed()
+{
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main, everythingBuilt());
+    main.show();
+    QAction *roomState = entry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
+    roomState->trigger();
+    openWindow(QStringLiteral("FRMSTATE_CS"));
+    QVERIFY(roomState->isEnabled());
+    roomState->trigger();
+    openWindow(QStringLiteral("FRMSTATE_CS"));
+    QVERIFY(roomState->isEnabled());
+    QCOMPARE(choices, 2);
+    QCOMPARE(main.area()->subWindowList().size(), 2);
+    QVERIFY(greyed(bar).isEmpty());
+}
+
+void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
+{
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("connect.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
+                             "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
+                  .arg(qEnvironmentVariable("STEVARA_DESK_USER"), qEnvironmentVariable("STEVARA_DESK_PASSWORD"),
+                       testdb::serverPort(), database.name())
+                  .toUtf8());
+    ini.close();
+    QVERIFY(startUp(ini.fileName()));
+    const qint64 id =
+        globals().gnsoed->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    auto admin = database.connectAdmin();
+    const QString alive = QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?");
+    QCOMPARE(admin->exec(alive, {db::Param::integer(id)}).first().value(0, "n").toInt(), 1);
+
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main);
+    main.show();
+    openWindow(QStringLiteral("FRMCHESS_CS"));
+    openWindow(QStringLiteral("FRMBRON_CS"));
+    QTimer::singleShot(0, entry(bar, QStringLiteral("ВЫХОД")), &QAction::trigger);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(scriptDialogs().shown.isEmpty()); // nothing asks
+    QCOMPARE(main.area()->subWindowList().size(), 2);
+
+    shutDown();
+    QVERIFY(!globals().gnsoed);
+    QTRY_COMPARE(admin->exec(alive, {db::Param::integer(id)}).first().value(0, "n").toInt(), 0);
+}
+
+void MenuTest::mainWindow()
+{
+    MainWindow main;
+    QCOMPARE(main.windowTitle(), QStringLiteral("Стевара 5.0 - версия КЛИЕНТ-СЕРВЕР * ДОРВЕЛ 2016"));
+    QCOMPARE(windowArea(), main.area());
+    main.show();
+    QVERIFY(!main.close()); // the close box does nothing
+    QVERIFY(main.isVisible());
+    // The program's windows open inside it.
+    QWidget *window = openWindow(QStringLiteral("FRMKORPSTAT_CS"));
+    QVERIFY(qobject_cast<QMdiSubWindow *>(window->parentWidget()));
+    QCOMPARE(main.area()->subWindowList().size(), 1);
+}
+
+void MenuTest::titleWindowClosesOnClick()
+{
+    QPointer<MainForm> title = new MainForm;
+    QCOMPARE(title->objectName(), QStringLiteral("MAINFORM"));
+    QCOMPARE(title->windowTitle(), QStringLiteral("Стевара версия 5.0 КЛИЕНТ-СЕРВЕР"));
+    QCOMPARE(title->minimumSize(), title->maximumSize());
+    QVERIFY(!(title->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    title->show();
+    QVERIFY(QTest::qWaitForWindowExposed(title));
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(100, 100));
+    QTRY_VERIFY(!title);
+}
+
+void MenuTest::titleWindowClosesByItself()
+{
+    QPointer<MainForm> title = new MainForm;
+    title->show();
+    auto *timer = title->findChild<QTimer *>();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 5000);
+    QCoreApplication::processEvents();
+    QVERIFY(title && title->isVisible()); // start-up goes on while it shows
+    QTRY_VERIFY_WITH_TIMEOUT(!title, 20000);
+}
+
+void MenuTest::picturesBesideTheProgram()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
+    for (const char *name : {"face.ico", "shipping.ico", "buvet.jpg"}) {
+        const QImage picture(folder + QString::fromLatin1(name));
+        QVERIFY2(!picture.isNull(), name);
+    }
+    QCOMPARE(QImage(folder + QStringLiteral("buvet.jpg")).size(), QSize(640, 400));
+}
+
+QTEST_MAIN(MenuTest)
+#include "test_menu.moc"
