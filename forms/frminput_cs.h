@@ -1,0 +1,36 @@
+#pragma once
+// The working period dialog "Начальная и конечная даты" (window frminput): two date fields
+// bound straight to the program-wide values statdate0 and statdate1, whatever is typed or
+// picked being the new period at once. An open chessboard keeps its own period; the new
+// one applies when the chessboard next opens.
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+class FrmInput : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmInput(QWidget *parent = nullptr);
+
+    QLineEdit *firstField() const { return m_first; }
+    QLineEdit *lastField() const { return m_last; }
+    QPushButton *firstCalendar() const { return m_firstCalendar; }
+    QPushButton *lastCalendar() const { return m_lastCalendar; }
+    QPushButton *okButton() const { return m_ok; }
+
+private:
+    QLineEdit *dateField(const QString &valueName);
+    QPushButton *calendarButton(const QString &valueName, QLineEdit *field);
+    static void showValue(QLineEdit *field, const QString &valueName);
+
+    QLineEdit *m_first;
+    QLineEdit *m_last;
+    QPushButton *m_firstCalendar;
+    QPushButton *m_lastCalendar;
+    QPushButton *m_ok;
+};
+
+// Opens the working period dialog (the menu's "ВВОД ДАТ").
+void frminput_cs();

@@ -1,0 +1,157 @@
+// The working period dialog: fields bound to statdate0 and statdate1, calendar buttons inert
+// on an empty field, OK, and its effect on the next chessboard only.
+#include "chessfixture.h"
+
+#include "app/windows.h"
+#include "class/calendar.h"
+#include "forms/frmchess_cs.h"
+#include "forms/frminput_cs.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace chessfixture;
+
+class FrmInputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void fieldsAreTheValues();
+    void calendarButtonsNeedTheirOwnDate();
+    void newPeriodAppliesToTheNextChessboard();
+
+private:
+    // Clicks a button; a picker that opens is set to `pick` and closed. True when one opened.
+    bool clickWithPicker(QPushButton *button, const QDate &pick);
+    static void type(QLineEdit *field, const QString &text);
+};
+
+void FrmInputTest::initTestCase()
+{
+    fillGlobals();
+}
+
+void FrmInputTest::init()
+{
+    globals().setValue("statdate0", QDate(2016, 1, 5));
+    globals().setValue("statdate1", QDate(2016, 4, 5));
+}
+
+bool FrmInputTest::clickWithPicker(QPushButton *button, const QDate &pick)
+{
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
+            opened = true;
+            picker->calendarControl()->setSelectedDate(pick);
+            picker->close();
+        }
+    });
+    button->click();
+    QCoreApplication::processEvents(); // the timer fires here when no picker ran
+    return opened;
+}
+
+void FrmInputTest::type(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    field->home(false);
+    QTest::keyClicks(field, text);
+}
+
+void FrmInputTest::fieldsAreTheValues()
+{
+    FrmInput w;
+    QCOMPARE(w.objectName(), QStringLiteral("frminput"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Начальная и конечная даты"));
+    QCOMPARE(w.firstField()->text(), QStringLiteral("05.01.2016"));
+    QCOMPARE(w.lastField()->text(), QStringLiteral("05.04.2016"));
+    QStringList labels;
+    for (QLabel *l : w.findChildren<QLabel *>())
+        labels << l->text();
+    QCOMPARE(labels, (QStringList{"Начальная дата:", "Конечная дата:"}));
+    QCOMPARE(w.firstCalendar()->text(), QStringLiteral("Календарь..."));
+    QCOMPARE(w.okButton()->text(), QStringLiteral("OK"));
+    w.show();
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frminput.png");
+    type(w.firstField(), "01032016");
+    QCOMPARE(globals().statdate0(), QDate(2016, 3, 1));
+    // A last day before the first is taken as typed.
+    type(w.lastField(), "28022016");
+    QCOMPARE(globals().statdate1(), QDate(2016, 2, 28));
+    type(w.lastField(), "3105");
+    QVERIFY(pusto(globals().value("statdate1")));
+    type(w.lastField(), "31052016");
+    QCOMPARE(globals().statdate1(), QDate(2016, 5, 31));
+    w.okButton()->click();
+    QVERIFY(!w.isVisible());
+}
+
+void FrmInputTest::calendarButtonsNeedTheirOwnDate()
+{
+    FrmInput w;
+    w.show();
+    type(w.firstField(), "");
+    QVERIFY(pusto(globals().value("statdate0")));
+    QVERIFY(!clickWithPicker(w.firstCalendar(), QDate(2016, 6, 1)));
+    QVERIFY(pusto(globals().value("statdate0")));
+    // The other button still opens its picker, which writes the value and the field.
+    QVERIFY(clickWithPicker(w.lastCalendar(), QDate(2016, 6, 15)));
+    QCOMPARE(globals().statdate1(), QDate(2016, 6, 15));
+    QCOMPARE(w.lastField()->text(), QStringLiteral("15.06.2016"));
+    // A date typed again brings the first button back.
+    type(w.firstField(), "02062016");
+    QVERIFY(clickWithPicker(w.firstCalendar(), QDate(2016, 6, 3)));
+    QCOMPARE(globals().statdate0(), QDate(2016, 6, 3));
+    QCOMPARE(w.firstField()->text(), QStringLiteral("03.06.2016"));
+}
+
+void FrmInputTest::newPeriodAppliesToTheNextChessboard()
+{
+    testdb::TestDatabase db;
+    QVERIFY(db.ready());
+    QVERIFY(loadResort(db));
+    auto desk = db.connectDesk();
+    QVERIFY(desk);
+    globals().gnsoed = desk.get();
+    globals().workstation = "WS-A";
+
+    frminput_cs();
+    auto *dialog = qobject_cast<FrmInput *>(FormRef("frminput"));
+    QVERIFY(dialog);
+    type(dialog->firstField(), "01032016");
+    type(dialog->lastField(), "31052016");
+    frmchess_cs(false);
+    auto *chess = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
+    QVERIFY(chess);
+    QCOMPARE(chess->board().days().size(), 92);
+    QCOMPARE(chess->findChild<QLabel *>("d20160301")->text(), QStringLiteral("|1 МАР"));
+    QCOMPARE(chess->findChild<QLabel *>("d20160531")->text(), QStringLiteral("|31 МАЙ"));
+
+    // Changing the period with the chessboard open leaves it as it is.
+    type(dialog->lastField(), "10032016");
+    dialog->okButton()->click();
+    QVERIFY(!FormRef("frminput"));
+    QCOMPARE(chess->board().days().size(), 92);
+    QCOMPARE(chess->board().table(0).dayCount(), 92);
+    chess->close();
+    frmchess_cs(false);
+    chess = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
+    QVERIFY(chess);
+    QCOMPARE(chess->board().days().size(), 10);
+    chess->close();
+    globals().gnsoed = nullptr;
+}
+
+QTEST_MAIN(FrmInputTest)
+#include "test_frminput.moc"
