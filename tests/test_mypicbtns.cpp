@@ -1,0 +1,465 @@
+// The record navigation and edit bar: button states over a row set, the button actions,
+// the window's own actions, setallprop over every kind of control, and the grid companion.
+#include "testsupport.h"
+
+#include "app/dialogs.h"
+#include "class/mypicbtns.h"
+#include "class/rowset.h"
+#include "class/rowsetgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+const QStringList kButtonNames{"cmdTop",    "cmdBack",   "cmdNext", "cmdEnd",  "cmdNew", "cmdEdit",
+                               "cmdDelete", "cmdLocate", "cmdClose", "cmdSave", "cmdUndo"};
+
+RowSet numbered(int rows)
+{
+    RowSet set(QStringLiteral("curkorpstat"), {Field::integer(QStringLiteral("n")), Field::text(QStringLiteral("ckorp"), 5)});
+    for (int i = 1; i <= rows; ++i)
+        set.appendRow({{QStringLiteral("n"), i}, {QStringLiteral("ckorp"), QString::number(i)}});
+    set.first();
+    return set;
+}
+
+QString enabledButtons(const mypicbtns &bar)
+{
+    QStringList names;
+    for (int b = 0; b < mypicbtns::buttonCount; ++b)
+        if (bar.button(mypicbtns::Button(b))->isEnabled())
+            names << kButtonNames[b];
+    return names.join(u' ');
+}
+
+mypicbtns::Button buttonNamed(const QString &name)
+{
+    return mypicbtns::Button(kButtonNames.indexOf(name));
+}
+
+// A window holding every kind of control the bar's setallprop knows, and a second bar.
+struct SampleWindow {
+    QWidget window;
+    mypicbtns *bar = new mypicbtns;
+    mypicbtns *otherBar = new mypicbtns;
+    QTabWidget *tabs = new QTabWidget;
+    QLineEdit *pageBox = new QLineEdit;
+    QComboBox *pageCombo = new QComboBox;
+    QListWidget *list = new QListWidget;
+    QComboBox *combo = new QComboBox;
+    QSpinBox *spinner = new QSpinBox;
+    QCheckBox *check = new QCheckBox(QStringLiteral("Реб./сопр."));
+    QLineEdit *box = new QLineEdit;
+    QTextEdit *editBox = new QTextEdit;
+    QPlainTextEdit *plainBox = new QPlainTextEdit;
+    RowSetGrid *grid = new RowSetGrid;
+    QTableView *plainGrid = new QTableView;
+    QGroupBox *options = new QGroupBox(QStringLiteral("Фильтр"));
+    QRadioButton *option = new QRadioButton(QStringLiteral("ВСЕ"));
+    QLabel *label = new QLabel(QStringLiteral("Фамилия"));
+    QPushButton *command = new QPushButton(QStringLiteral("Переселить"));
+    QPushButton *lockedCommand = new QPushButton(QStringLiteral("Полная картина"));
+    QFrame *line = new QFrame;
+    RowSet rows = numbered(2);
+
+    SampleWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        auto *page1 = new QWidget;
+        auto *pageLayout = new QVBoxLayout(page1);
+        pageLayout->addWidget(pageBox);
+        auto *page2 = new QWidget;
+        (new QVBoxLayout(page2))->addWidget(pageCombo);
+        tabs->addTab(page1, QStringLiteral("1"));
+        tabs->addTab(page2, QStringLiteral("2"));
+        (new QVBoxLayout(options))->addWidget(option);
+        line->setFrameShape(QFrame::HLine);
+        lockedCommand->setEnabled(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{tabs, list, combo, spinner, check, box, editBox, plainBox,
+                                                           grid, plainGrid, options, label, command, lockedCommand,
+                                                           line, bar, otherBar})
+            layout->addWidget(w);
+        grid->bind(&rows, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
+        bar->setRowSet(&rows);
+        bar->attachGrid(grid);
+        bar->Init();
+        otherBar->allbtnsdisable();
+    }
+
+    // Every control is editable (true) or locked (false) as its kind is treated.
+    void expectControls(bool editing) const
+    {
+        QCOMPARE(pageBox->isReadOnly(), !editing);
+        QCOMPARE(pageCombo->isEnabled(), editing);
+        QCOMPARE(list->isEnabled(), editing);
+        QCOMPARE(combo->isEnabled(), editing);
+        QCOMPARE(spinner->isEnabled(), editing);
+        QCOMPARE(isCheckBoxReadOnly(check), !editing);
+        QVERIFY(check->isEnabled()); // looks normal either way
+        QCOMPARE(box->isReadOnly(), !editing);
+        QCOMPARE(editBox->isReadOnly(), !editing);
+        QCOMPARE(plainBox->isReadOnly(), !editing);
+        QCOMPARE(grid->isReadOnly(), !editing);
+        QCOMPARE(plainGrid->editTriggers() == QAbstractItemView::NoEditTriggers, !editing);
+        QCOMPARE(option->isEnabled(), editing);
+        QVERIFY(options->isEnabled());
+        QVERIFY(label->isEnabled());
+        QVERIFY(command->isEnabled());
+        QVERIFY(!lockedCommand->isEnabled());
+        QVERIFY(line->isEnabled());
+        QCOMPARE(enabledButtons(*otherBar), QString());
+    }
+};
+} // namespace
+
+class MypicbtnsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scriptDialogs() = ScriptedDialogs(); }
+    void buttonStates_data();
+    void buttonStates();
+    void deleteAsksFirst();
+    void eachButtonHasAnIconAndNoCaption();
+    void windowActionsReplaceAndExtend();
+    void setallpropTreatsControlsByKind();
+    void readOnlyCheckBoxCannotBeToggled();
+    void gridCompanionFollowsAndRefuses();
+    void cellBeingTypedIsKeptBySave();
+};
+
+void MypicbtnsTest::buttonStates_data()
+{
+    QTest::addColumn<int>("rows"); // -1: no row set
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("adding");
+
+    QTest::newRow("no row set") << -1 << "" << "cmdNew cmdLocate cmdClose" << -1 << 0 << false << false;
+    QTest::newRow("empty") << 0 << "" << "cmdNew cmdClose" << -1 << 0 << false << false;
+    QTest::newRow("one record") << 1 << "" << "cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 1 << false << false;
+    QTest::newRow("several, first") << 3 << "" << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 3
+                                    << false << false;
+    QTest::newRow("back to the first") << 3 << "cmdNext cmdBack"
+                                       << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 3 << false
+                                       << false;
+    QTest::newRow("next to the middle") << 3 << "cmdNext"
+                                        << "cmdTop cmdBack cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"
+                                        << 1 << 3 << false << false;
+    QTest::newRow("end") << 3 << "cmdEnd" << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 2 << 3
+                         << false << false;
+    QTest::newRow("top from the end") << 3 << "cmdEnd cmdTop"
+                                      << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 3 << false
+                                      << false;
+    QTest::newRow("delete the only") << 1 << "cmdDelete" << "cmdNew cmdClose" << -1 << 0 << false << false;
+    QTest::newRow("delete the last of several")
+        << 3 << "cmdEnd cmdDelete" << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 1 << 2 << false
+        << false;
+    QTest::newRow("delete in the middle") << 3 << "cmdNext cmdDelete"
+                                          << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 1 << 2
+                                          << false << false;
+    QTest::newRow("delete cancelled") << 2 << "cancel cmdDelete"
+                                      << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 2 << false
+                                      << false;
+    QTest::newRow("new") << 2 << "cmdNew" << "cmdSave cmdUndo" << 2 << 3 << true << true;
+    QTest::newRow("new on empty") << 0 << "cmdNew" << "cmdSave cmdUndo" << 0 << 1 << true << true;
+    QTest::newRow("edit") << 2 << "cmdEdit" << "cmdSave cmdUndo" << 0 << 2 << true << false;
+    QTest::newRow("undo after new") << 2 << "cmdNew cmdUndo"
+                                    << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 1 << 2 << false
+                                    << false;
+    QTest::newRow("undo after new on empty") << 0 << "cmdNew cmdUndo" << "cmdNew cmdClose" << -1 << 0 << false << false;
+    QTest::newRow("save after new") << 2 << "cmdNew cmdSave"
+                                    << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 2 << 3 << false
+                                    << false;
+    QTest::newRow("save finding no current record")
+        << 3 << "cmdEdit lost cmdSave" << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 2 << 3
+        << false << false;
+    QTest::newRow("init after editing") << 2 << "cmdEdit init"
+                                        << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose" << 0 << 2
+                                        << false << false;
+    QTest::newRow("all disabled") << 2 << "allbtnsdisable" << "" << 0 << 2 << false << false;
+}
+
+void MypicbtnsTest::buttonStates()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, steps);
+    QFETCH(QString, enabled);
+    QFETCH(int, current);
+    QFETCH(int, count);
+    QFETCH(bool, editing);
+    QFETCH(bool, adding);
+
+    QWidget window;
+    auto *bar = new mypicbtns(&window);
+    RowSet set = numbered(qMax(rows, 0));
+    if (rows >= 0)
+        bar->setRowSet(&set);
+    bar->Init();
+    for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("cancel"))
+            scriptDialogs().answers << Answer::Cancel;
+        else if (step == QLatin1String("lost"))
+            set.setCurrent(-1); // the window's re-read did not find its record again
+        else if (step == QLatin1String("init"))
+            bar->Init();
+        else if (step == QLatin1String("allbtnsdisable"))
+            bar->allbtnsdisable();
+        else
+            bar->click(buttonNamed(step));
+    }
+    QCOMPARE(enabledButtons(*bar), enabled);
+    QCOMPARE(bar->editmode(), editing);
+    QCOMPARE(bar->addmode(), adding);
+    if (rows >= 0) {
+        QCOMPARE(set.current(), current);
+        QCOMPARE(set.count(), count);
+        QVERIFY(set.isBuffered());
+        QVERIFY(editing || !set.hasChanges());
+        QCOMPARE(bar->alias(), QStringLiteral("curkorpstat"));
+    } else {
+        QCOMPARE(bar->alias(), QString());
+    }
+}
+
+void MypicbtnsTest::deleteAsksFirst()
+{
+    QWidget window;
+    auto *bar = new mypicbtns(&window);
+    RowSet set = numbered(2);
+    bar->setRowSet(&set);
+    bar->Init();
+    scriptDialogs().answers << Answer::Cancel;
+    bar->click(mypicbtns::cmdDelete);
+    QCOMPARE(set.count(), 2);
+    bar->click(mypicbtns::cmdDelete);
+    QCOMPARE(set.count(), 1);
+    QCOMPARE(set.value(QStringLiteral("n")).toInt(), 2);
+    QVERIFY(!set.hasChanges()); // the deletion is committed in the copy
+    const auto &shown = scriptDialogs().shown;
+    QCOMPARE(shown.size(), 2);
+    for (const auto &question : shown) {
+        QCOMPARE(question.text, QStringLiteral("Действительно удалить?"));
+        QCOMPARE(question.title, QStringLiteral("Внимание!"));
+        QCOMPARE(question.buttons, Buttons::OkCancel);
+    }
+}
+
+void MypicbtnsTest::eachButtonHasAnIconAndNoCaption()
+{
+    mypicbtns bar;
+    QVector<QImage> looks;
+    for (int b = 0; b < mypicbtns::buttonCount; ++b) {
+        QToolButton *button = bar.button(mypicbtns::Button(b));
+        QCOMPARE(button->objectName(), kButtonNames[b]);
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(!button->icon().isNull());
+        const QImage look = button->icon().pixmap(24, 24).toImage();
+        QVERIFY(!looks.contains(look)); // eleven different pictures
+        looks << look;
+    }
+}
+
+void MypicbtnsTest::windowActionsReplaceAndExtend()
+{
+    QWidget window;
+    auto *bar = new mypicbtns(&window);
+    RowSet set = numbered(3);
+    bar->setRowSet(&set);
+    bar->Init();
+    QStringList log;
+    connect(bar, &mypicbtns::redisplayed, &window, [&] { log << QStringLiteral("redisplay"); });
+
+    // The bar's move first, then the window's step.
+    bar->setAction(mypicbtns::cmdNext, [&] {
+        bar->ownAction(mypicbtns::cmdNext);
+        log << QStringLiteral("refilter %1").arg(set.value(QStringLiteral("n")).toInt());
+    });
+    bar->click(mypicbtns::cmdNext);
+    QCOMPARE(log, (QStringList{QStringLiteral("refilter 2"), QStringLiteral("redisplay")}));
+
+    // The window's server work first, choosing by addmode, then the bar's save.
+    log.clear();
+    bar->setAction(mypicbtns::cmdSave, [&] {
+        log << (bar->addmode() ? QStringLiteral("insert") : QStringLiteral("update"));
+        bar->ownAction(mypicbtns::cmdSave);
+    });
+    bar->click(mypicbtns::cmdNew);
+    set.setValue(QStringLiteral("ckorp"), QStringLiteral("9"));
+    bar->click(mypicbtns::cmdSave);
+    QCOMPARE(log, (QStringList{QStringLiteral("redisplay"), QStringLiteral("insert"), QStringLiteral("redisplay")}));
+    QVERIFY(!bar->editmode() && !set.hasChanges());
+    QCOMPARE(set.count(), 4);
+
+    // The window's own delete from the pieces: no question from the bar.
+    bar->setAction(mypicbtns::cmdDelete, [&] {
+        set.deleteCurrent();
+        set.commit();
+        bar->positionRule(true);
+    });
+    bar->click(mypicbtns::cmdDelete);
+    QVERIFY(scriptDialogs().shown.isEmpty());
+    QCOMPARE(set.count(), 3);
+    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+
+    // An empty action gives the button back to the bar.
+    bar->setAction(mypicbtns::cmdDelete, {});
+    bar->click(mypicbtns::cmdDelete);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+
+    // A window that enters editing itself.
+    bar->setEditmode(true);
+    bar->editingState();
+    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
+
+    // Close closes the bar's window.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->click(mypicbtns::cmdClose);
+    QVERIFY(!window.isVisible());
+}
+
+void MypicbtnsTest::setallpropTreatsControlsByKind()
+{
+    SampleWindow w;
+    w.bar->setallprop();
+    w.expectControls(false);
+    w.bar->click(mypicbtns::cmdEdit);
+    w.expectControls(true);
+    w.bar->click(mypicbtns::cmdSave);
+    w.expectControls(false);
+    w.bar->click(mypicbtns::cmdNew);
+    w.expectControls(true);
+    w.bar->click(mypicbtns::cmdUndo);
+    w.expectControls(false);
+
+    // Given a container, only its controls change.
+    w.bar->setEditmode(true);
+    w.bar->setallprop(w.tabs);
+    QVERIFY(!w.pageBox->isReadOnly());
+    QVERIFY(w.pageCombo->isEnabled());
+    QVERIFY(w.box->isReadOnly());
+    QVERIFY(!w.combo->isEnabled());
+}
+
+void MypicbtnsTest::readOnlyCheckBoxCannotBeToggled()
+{
+    SampleWindow w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.bar->setallprop();
+    const QPoint onBox(8, w.check->height() / 2);
+    QTest::mouseClick(w.check, Qt::LeftButton, {}, onBox);
+    w.check->setFocus();
+    QTest::keyClick(w.check, Qt::Key_Space);
+    QVERIFY(!w.check->isChecked());
+    w.bar->click(mypicbtns::cmdEdit);
+    QTest::mouseClick(w.check, Qt::LeftButton, {}, onBox);
+    QVERIFY(w.check->isChecked());
+    QTest::keyClick(w.check, Qt::Key_Space);
+    QVERIFY(!w.check->isChecked());
+}
+
+void MypicbtnsTest::gridCompanionFollowsAndRefuses()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new RowSetGrid;
+    auto *bar = new mypicbtns;
+    layout->addWidget(grid);
+    layout->addWidget(bar);
+    RowSet set = numbered(3);
+    grid->bind(&set, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
+    bar->setRowSet(&set);
+    bar->attachGrid(grid);
+    bar->Init();
+    bar->setallprop();
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto clickCell = [&](int row, int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    // Browsing: the grid's move makes the row current and applies the position rule.
+    clickCell(2, 0);
+    QCOMPARE(set.current(), 2);
+    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    bar->click(mypicbtns::cmdTop);
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    // Editing: another row is refused, another column of the row allowed.
+    bar->click(mypicbtns::cmdEdit);
+    QVERIFY(!grid->isReadOnly());
+    clickCell(1, 0);
+    QCOMPARE(set.current(), 0);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    clickCell(0, 1);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
+
+    // A new row is made current by the bar even while the grid is editable.
+    bar->click(mypicbtns::cmdUndo);
+    bar->click(mypicbtns::cmdNew);
+    QCOMPARE(grid->currentIndex().row(), 3);
+    clickCell(0, 0);
+    QCOMPARE(set.current(), 3);
+    bar->click(mypicbtns::cmdUndo);
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    clickCell(0, 0);
+    QCOMPARE(set.current(), 0);
+}
+
+void MypicbtnsTest::cellBeingTypedIsKeptBySave()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new RowSetGrid;
+    auto *bar = new mypicbtns;
+    layout->addWidget(grid);
+    layout->addWidget(bar);
+    RowSet set = numbered(1);
+    grid->bind(&set, {{QStringLiteral("ckorp"), QStringLiteral("Корпус"), 75, false, true}});
+    bar->setRowSet(&set);
+    bar->attachGrid(grid);
+    bar->Init();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->click(mypicbtns::cmdEdit);
+    grid->setFocus();
+    grid->edit(grid->model()->index(0, 0));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("k12"));
+    QCOMPARE(editor->text(), QStringLiteral("K12")); // upper-case input
+    bar->click(mypicbtns::cmdSave);
+    QCOMPARE(set.value(QStringLiteral("ckorp")).toString(), QStringLiteral("K12"));
+    QVERIFY(!set.hasChanges());
+    QVERIFY(grid->isReadOnly());
+}
+
+QTEST_MAIN(MypicbtnsTest)
+#include "test_mypicbtns.moc"
