@@ -88,7 +88,7 @@ BEGIN
               FROM bronir
               WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
                 AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00')) t
-        JOIN seq_0_to_99999 s ON s.seq BETWEEN t.i0 AND t.i1
+        JOIN seq_0_to_99999 s ON s.seq BETWEEN t.i0 AND t.i1 AND s.seq <= DATEDIFF(v_d1, v_d0)
         GROUP BY s.seq) per_day;
   RETURN v_peak + p_n > v_beds;
 END $$
@@ -109,7 +109,9 @@ END $$
 
 -- Occupied and booked beds of every room on every day of a period, zeros included.
 -- Only the stays and lines overlapping the period are read; each is spread over the days
--- it counts by the built-in sequence table, grouped, and joined onto rooms by days.
+-- it counts by the built-in sequence table, grouped, and joined onto rooms by days. The
+-- sequence is bounded by the period's length too, so that the server reads only that many
+-- of its rows instead of the whole table.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 READS SQL DATA
@@ -129,7 +131,7 @@ BEGIN
                           LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1) AS d1
                    FROM zasel
                    WHERE ttv >= v_from AND ttz <= v_to) span
-             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0)
+             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0) AND s.seq <= v_days
              GROUP BY span.ckorp, span.ckomn, curdate) z
     ON z.ckorp = k.ckorp AND z.ckomn = k.ckomn AND z.curdate = days.curdate
   LEFT JOIN (SELECT span.ckorp, span.ckomn, span.d0 + INTERVAL s.seq DAY AS curdate, SUM(span.nmest) AS n
@@ -138,7 +140,7 @@ BEGIN
                           LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1) AS d1
                    FROM bronir
                    WHERE ttk >= v_from AND ttn <= v_to) span
-             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0)
+             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0) AND s.seq <= v_days
              GROUP BY span.ckorp, span.ckomn, curdate) b
     ON b.ckorp = k.ckorp AND b.ckomn = k.ckomn AND b.curdate = days.curdate
   ORDER BY k.ckorp, k.ckomn, days.curdate;
