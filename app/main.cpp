@@ -1,6 +1,5 @@
 // Стевара: start-up, the event loop, shutdown.
 #include "app/dialogs.h"
-#include "app/errlog.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/startup.h"
@@ -10,30 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 
 #include <cstdio>
-#include <exception>
 
 namespace {
-// An exception escaping a window's handler is an unexpected error like any other: ErrLog
-// shows it and the program carries on.
-class Application : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception &e) {
-            ErrLog(-1, QString::fromLocal8Bit(e.what()), {}, 0, QString::fromLatin1(receiver->metaObject()->className()));
-        } catch (...) {
-            ErrLog(-1, QStringLiteral("unknown error"), {}, 0, QString::fromLatin1(receiver->metaObject()->className()));
-        }
-        return false;
-    }
-};
-
 // For the program's own tests only: with STEVARA_SCRIPTED_DIALOGS set, boxes are answered
 // by script and listed on standard output when the program ends, one per line.
 bool scriptedDialogs()
@@ -55,7 +35,7 @@ int finish(int status)
 
 int main(int argc, char *argv[])
 {
-    Application app(argc, argv);
+    QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (scriptedDialogs())
@@ -64,12 +44,14 @@ int main(int argc, char *argv[])
     if (!startUp(QDir::current().absoluteFilePath(QStringLiteral("connect.ini"))))
         return finish(1);
 
-    (new MainForm)->show(); // closes itself; start-up goes on meanwhile
+    QPointer<MainForm> title = new MainForm; // closes itself; start-up goes on meanwhile
+    title->show();
     MainWindow window;
     installMenu(&window);
     window.showMaximized();
 
     const int status = app.exec();
+    delete title; // the run may end while it still shows
     shutDown();
     return finish(status);
 }

@@ -146,7 +146,7 @@ QImage buvet()
     p.drawRect(QRectF(0, 332, w, 10));
 
     drawBuilding(p, QRectF(250, 190, 220, 142), 5, 9);
-    drawBuilding(p, QRectF(480, 240, 110, 92), 3, 4);
+    drawBuilding(p, QRectF(470, 240, 120, 92), 3, 4);
 
     // Cypresses and palms along the promenade.
     for (qreal x : {40.0, 110.0, 200.0, 610.0}) {
