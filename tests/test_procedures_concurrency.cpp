@@ -42,7 +42,7 @@ void workstation(const testdb::TestDatabase &database, int index, qint64 booker,
     QList<Stay> myStays;
     for (int i = 0; i < callsEach; ++i) {
         const Room &room = rooms[pick(3)];
-        const QDate from = firstDay.addDays(pick(8));
+        const QDate from = firstDay.addDays(pick(20));
         const QDate to = from.addDays(pick(4));
         const int kind = pick(10);
         db::QueryResult r;
@@ -141,7 +141,7 @@ void ConcurrencyTest::workstationsAtOnce()
     QVERIFY(stays.size() > 0 && lines.size() > 0);
     int forcedOverfull = 0;
     for (const Room &room : rooms) {
-        for (int d = 0; d < 16; ++d) {
+        for (int d = 0; d < 26; ++d) {
             const QDateTime noon = wallClock(firstDay.addDays(d), QTime(12, 0));
             int taken = 0, takenForced = 0;
             for (int i = 0; i < stays.size(); ++i)
