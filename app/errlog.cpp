@@ -1,6 +1,7 @@
 #include "app/errlog.h"
 
 #include "app/dialogs.h"
+#include "data/gateway.h"
 
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
@@ -34,14 +35,11 @@ QString moduleName(const QString &signature)
     return signature;
 }
 
-void errLogStatement(const db::StatementFailure &f)
-{
-    ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
-}
-
 void installErrLog()
 {
-    db::setFailureHandler(errLogStatement);
+    db::setFailureHandler([](const db::StatementFailure &f) {
+        ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
+    });
 }
 
 void removeErrLog()

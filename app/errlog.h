@@ -2,8 +2,6 @@
 // ErrLog: the one handler of unexpected run-time errors. It shows one box and returns; the
 // interrupted operation goes on with its next step.
 
-#include "data/gateway.h"
-
 #include <QString>
 
 // Title of the boxes the program shows without a title of their own.
@@ -13,11 +11,10 @@ inline const QString kProgramTitle = QStringLiteral("Стевара");
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module);
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module);
 
-// A failed server statement: the module is the function that issued it (its qualified name,
-// without return type and arguments), the line its line in the source.
-void errLogStatement(const db::StatementFailure &failure);
+// The qualified name of a function, without return type and arguments, from its signature.
 QString moduleName(const QString &functionSignature);
 
-// Makes ErrLog the gateway's failure handler, and removes it again at shutdown.
+// Makes ErrLog the gateway's failure handler, and removes it again at shutdown. For a failed
+// statement the module is the function that issued it, the line its line in the source.
 void installErrLog();
 void removeErrLog();

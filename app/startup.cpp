@@ -18,19 +18,22 @@ std::unique_ptr<db::Connection> &connection()
     static std::unique_ptr<db::Connection> c;
     return c;
 }
-} // namespace
 
+// Russian conventions in every control that shows dates and times: dd.mm.yyyy, a 24-hour
+// clock, Monday first in calendars.
 void setProgramOptions()
 {
-    // Russian: dd.MM.yyyy dates, a 24-hour clock, Monday first in calendars.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
+// Every workstation clears the change log of earlier days when it starts: only rows of the
+// server's today are ever replayed.
 void purgeChangeLog(db::Connection &c)
 {
     c.exec(QStringLiteral("DELETE FROM mylog WHERE DATE(dt) <> CURDATE()"));
 }
 
+// The site constants from the first row of `const`; empty when it has none.
 void loadConstants(db::Connection &c)
 {
     const db::ResultSet rows =
@@ -41,6 +44,7 @@ void loadConstants(db::Connection &c)
     g.bronbreak = rows.value(0, QStringLiteral("bronbreak"));
     g.nopaybreak = rows.value(0, QStringLiteral("nopaybreak"));
 }
+} // namespace
 
 bool startUp(const QString &iniPath)
 {

@@ -1,8 +1,6 @@
 #pragma once
 // Start-up and shutdown of the program around its event loop.
 
-#include "data/gateway.h"
-
 #include <QString>
 
 // Start-up up to the title window: the program-wide options, the hand-over tables, the
@@ -13,10 +11,3 @@ bool startUp(const QString &iniPath);
 
 // After the event loop: the connection closed, ErrLog removed. Nothing is written.
 void shutDown();
-
-// Dates dd.mm.yyyy and a 24-hour clock with seconds in every control that shows them.
-void setProgramOptions();
-// Deletes the change-log rows of every day but the server's today.
-void purgeChangeLog(db::Connection &connection);
-// The site constants from the first row of `const`; empty when it has none.
-void loadConstants(db::Connection &connection);
