@@ -49,6 +49,11 @@ QString cellText(const QVariant &v)
 }
 } // namespace
 
+ListTable listTable(const db::ResultSet &result)
+{
+    return ListTable{result.columns, result.rows};
+}
+
 DialogService &dialogs()
 {
     if (!current())

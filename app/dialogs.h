@@ -2,6 +2,8 @@
 // Every message box, question, one-line input box and record list view of the program goes
 // through one dialog service, so that tests can script the answers and read what was shown.
 
+#include "data/gateway.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +20,8 @@ struct ListTable {
     QStringList headings;
     QVector<QVector<QVariant>> rows;
 };
+// A server result as the record list view shows it: its column names as headings.
+ListTable listTable(const db::ResultSet &result);
 
 class DialogService {
 public:

@@ -542,3 +542,15 @@ RowSet joinRows(const RowSet &left, const RowSet &right, const QString &name, co
     }
     return finished(std::move(result));
 }
+
+ListTable listTable(const RowSet &set)
+{
+    ListTable table{set.fieldNames(), {}};
+    for (int r = 0; r < set.count(); ++r) {
+        QVector<QVariant> row;
+        for (const Field &f : set.fields())
+            row << set.value(r, f.name);
+        table.rows << row;
+    }
+    return table;
+}

@@ -11,6 +11,7 @@
 // held until commit() keeps or revert() drops them all together; oldValue() is a field's
 // value as loaded or last committed. When not buffered every change is kept at once.
 
+#include "app/dialogs.h"
 #include "data/gateway.h"
 
 #include <QHash>
@@ -172,6 +173,9 @@ RowSet groupBy(const RowSet &source, const QString &name, const QStringList &key
 // join), in the order of `left` and then `right`. The result has the fields of `left`
 // and then those of `right` whose names `left` does not have.
 RowSet joinRows(const RowSet &left, const RowSet &right, const QString &name, const QStringList &keys);
+
+// The seen rows as the record list view shows them: the field names as headings.
+ListTable listTable(const RowSet &set);
 
 // -1, 0, 1 for two values of one field type: null first, texts without regard to case.
 int compareValues(const QVariant &a, const QVariant &b);

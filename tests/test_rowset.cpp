@@ -298,6 +298,20 @@ void RowSetTest::fillByColumnNameFromServer()
     QVERIFY(curktobron.value(1, QStringLiteral("ddr")).isNull());
     QVERIFY(curktobron.value(0, QStringLiteral("cotch")).isNull()); // no such column
     QVERIFY(curktobron.value(1, QStringLiteral("nid")).toLongLong() > curktobron.value(0, QStringLiteral("nid")).toLongLong());
+
+    // The record list view of the answer and of the row set; the caller takes the chosen row.
+    const ListTable answer = listTable(r.first());
+    QCOMPARE(answer.headings, (QStringList{QStringLiteral("DDR"), QStringLiteral("nid"), QStringLiteral("cfam"),
+                                           QStringLiteral("cimya")}));
+    QCOMPARE(answer.rows.size(), 2);
+    curktobron.setFilter([](const Record &rec) { return rec[QStringLiteral("cfam")] == QStringLiteral("ПЕТРОВ"); });
+    const ListTable seen = listTable(curktobron);
+    QCOMPARE(seen.headings, curktobron.fieldNames());
+    QCOMPARE(seen.rows.size(), 1);
+    QCOMPARE(seen.rows[0][1].toString(), QStringLiteral("ПЕТРОВ"));
+    scriptDialogs().rows << 1;
+    QCOMPARE(dialogs().pickRow(answer, QString()), 1);
+    QCOMPARE(dialogs().pickRow(ListTable{answer.headings, {}}, QString()), -1);
 }
 
 void RowSetTest::localQueries()
