@@ -108,10 +108,13 @@ END $$
 -- ---------------------------------------------------------------------------------------
 
 -- Occupied and booked beds of every room on every day of a period, zeros included.
--- Only the stays and lines overlapping the period are read; each is spread over the days
--- it counts by the built-in sequence table, grouped, and joined onto rooms by days. The
--- sequence is bounded by the period's length too, so that the server reads only that many
--- of its rows instead of the whole table.
+-- Rooms are numbered r in the order of (ckorp, ckomn) and days i from 0 (the first date),
+-- so that the counting groups whole numbers only. Only the stays and lines overlapping
+-- the period are read (by their end moment); each becomes two changes of its room's
+-- count, +n on the first day it counts and -n on the day after its last, and a running
+-- sum over the room's days (every day present through the built-in day sequence) turns
+-- the changes into the counts. The stays and lines are read first (STRAIGHT_JOIN), by
+-- their moments, rather than room by room through all of each room's history.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 READS SQL DATA
@@ -120,30 +123,37 @@ BEGIN
   DECLARE v_to DATETIME DEFAULT TIMESTAMP(p_d1, '12:00:00');
   DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
 
-  SELECT k.ckorp, k.ckomn, days.curdate,
-         CAST(COALESCE(z.n, 0) AS SIGNED) AS zanmest, CAST(COALESCE(b.n, 0) AS SIGNED) AS bronmest
-  FROM korpus k
-  JOIN (SELECT p_d0 + INTERVAL s.seq DAY AS curdate
-        FROM seq_0_to_99999 s WHERE s.seq <= v_days) days
-  LEFT JOIN (SELECT span.ckorp, span.ckomn, span.d0 + INTERVAL s.seq DAY AS curdate, COUNT(*) AS n
-             FROM (SELECT ckorp, ckomn,
-                          GREATEST(DATE(ttz + INTERVAL 43199 SECOND), p_d0) AS d0,
-                          LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1) AS d1
-                   FROM zasel
-                   WHERE ttv >= v_from AND ttz <= v_to) span
-             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0) AND s.seq <= v_days
-             GROUP BY span.ckorp, span.ckomn, curdate) z
-    ON z.ckorp = k.ckorp AND z.ckomn = k.ckomn AND z.curdate = days.curdate
-  LEFT JOIN (SELECT span.ckorp, span.ckomn, span.d0 + INTERVAL s.seq DAY AS curdate, SUM(span.nmest) AS n
-             FROM (SELECT ckorp, ckomn, nmest,
-                          GREATEST(DATE(ttn + INTERVAL 43199 SECOND), p_d0) AS d0,
-                          LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1) AS d1
-                   FROM bronir
-                   WHERE ttk >= v_from AND ttn <= v_to) span
-             JOIN seq_0_to_99999 s ON s.seq <= DATEDIFF(span.d1, span.d0) AND s.seq <= v_days
-             GROUP BY span.ckorp, span.ckomn, curdate) b
-    ON b.ckorp = k.ckorp AND b.ckomn = k.ckomn AND b.curdate = days.curdate
-  ORDER BY k.ckorp, k.ckomn, days.curdate;
+  WITH rooms AS (SELECT ckorp, ckomn, ROW_NUMBER() OVER (ORDER BY ckorp, ckomn) AS r
+                 FROM korpus GROUP BY ckorp, ckomn),
+  changes AS (SELECT rm.r, d.seq AS i, 0 AS dz, 0 AS db
+              FROM rooms rm JOIN seq_0_to_99999 d ON d.seq <= v_days
+              UNION ALL
+              SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), IF(e.seq = 0, 1, -1), 0
+              FROM (SELECT ckorp, ckomn,
+                           DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
+                           DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
+                    FROM zasel
+                    WHERE ttv >= v_from AND ttz <= v_to) span
+              STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
+              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
+              WHERE span.i0 <= span.i1
+              UNION ALL
+              SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), 0, IF(e.seq = 0, span.nmest, -span.nmest)
+              FROM (SELECT ckorp, ckomn, nmest,
+                           DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
+                           DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
+                    FROM bronir
+                    WHERE ttk >= v_from AND ttn <= v_to) span
+              STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
+              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
+              WHERE span.i0 <= span.i1),
+  counts AS (SELECT r, i, SUM(SUM(dz)) OVER (PARTITION BY r ORDER BY i) AS zan,
+                    SUM(SUM(db)) OVER (PARTITION BY r ORDER BY i) AS bron
+             FROM changes GROUP BY r, i)
+  SELECT rm.ckorp, rm.ckomn, p_d0 + INTERVAL c.i DAY AS curdate,
+         CAST(c.zan AS SIGNED) AS zanmest, CAST(c.bron AS SIGNED) AS bronmest
+  FROM counts c JOIN rooms rm ON rm.r = c.r
+  ORDER BY c.r, c.i;
 END $$
 
 -- The state of every room at a moment, four result sets ordered by building and room:
