@@ -71,7 +71,11 @@ QVariant Record::value(const QString &field) const
     return m_set->storedValue(m_row, field);
 }
 
-RowSet::RowSet(const QString &name, const QVector<Field> &fields) : m_name(name), m_fields(fields) {}
+RowSet::RowSet(const QString &name, const QVector<Field> &fields) : m_name(name), m_fields(fields)
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_index.insert(m_fields[i].name.toLower(), i);
+}
 
 QStringList RowSet::fieldNames() const
 {
@@ -83,10 +87,7 @@ QStringList RowSet::fieldNames() const
 
 int RowSet::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_index.value(name.toLower(), -1);
 }
 
 QVariant RowSet::storedValue(int storageRow, const QString &field) const
@@ -118,7 +119,8 @@ void RowSet::setValue(int row, const QString &field, const QVariant &value)
     if (r < 0 || f < 0)
         return;
     m_rows[r].values[f] = fieldValue(m_fields[f], value);
-    keepIfUnbuffered();
+    if (!m_buffered)
+        m_rows[r].old[f] = m_rows[r].values[f];
 }
 
 RowSet::RowState RowSet::rowState(int row) const
@@ -185,11 +187,11 @@ int RowSet::appendRow(const QVariantHash &values)
         if (f >= 0)
             row.values[f] = fieldValue(m_fields[f], it.value());
     }
-    row.old.resize(m_fields.size());
-    row.added = true;
+    row.added = m_buffered;
+    row.old = m_buffered ? QVector<QVariant>(m_fields.size()) : row.values;
     m_rows.append(row);
-    rebuildSeen(int(m_rows.size()) - 1);
-    keepIfUnbuffered();
+    m_seen.append(int(m_rows.size()) - 1); // a new row is always seen, and last
+    m_current = int(m_seen.size()) - 1;
     return m_current;
 }
 
@@ -198,9 +200,11 @@ void RowSet::deleteCurrent()
     if (!hasCurrent())
         return;
     const int r = m_seen[m_current];
-    m_rows[r].deleted = true;
+    if (m_buffered)
+        m_rows[r].deleted = true;
+    else
+        m_rows.remove(r); // the row that followed takes its place
     rebuildSeen(r);
-    keepIfUnbuffered();
 }
 
 void RowSet::deleteAll()
@@ -208,8 +212,9 @@ void RowSet::deleteAll()
     for (Row &row : m_rows)
         if (!row.hidden)
             row.deleted = true;
+    if (!m_buffered)
+        commit();
     rebuildSeen(kNoRow);
-    keepIfUnbuffered();
 }
 
 void RowSet::fill(const db::ResultSet &result)
@@ -244,7 +249,8 @@ void RowSet::setFilter(const RowPredicate &match)
 void RowSet::setBuffered(bool on)
 {
     m_buffered = on;
-    keepIfUnbuffered();
+    if (!on)
+        commit();
 }
 
 bool RowSet::hasChanges() const
@@ -317,12 +323,6 @@ void RowSet::rebuildSeen(int wanted)
     }
     const auto at = std::lower_bound(m_seen.begin(), m_seen.end(), wanted);
     m_current = at == m_seen.end() ? int(m_seen.size()) - 1 : int(at - m_seen.begin());
-}
-
-void RowSet::keepIfUnbuffered()
-{
-    if (!m_buffered)
-        commit();
 }
 
 // Local queries.

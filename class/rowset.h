@@ -133,10 +133,10 @@ private:
 
     QVariant storedValue(int storageRow, const QString &field) const;
     void rebuildSeen(int wantedStorageRow);
-    void keepIfUnbuffered();
 
     QString m_name;
     QVector<Field> m_fields;
+    QHash<QString, int> m_index; // lower-case field name -> field
     QVector<Row> m_rows;
     QVector<int> m_seen; // storage index of every seen row, in order
     int m_current = -1;  // index into m_seen

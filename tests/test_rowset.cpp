@@ -122,19 +122,22 @@ void RowSetTest::navigationStaysOnSeenRows()
 
 void RowSetTest::deleteMovesToFollowingOrNewLast()
 {
-    RowSet set = linesOf({1, 1, 1});
-    set.setBuffered(true);
-    set.setCurrent(1);
-    set.deleteCurrent();
-    QCOMPARE(set.count(), 2);
-    QCOMPARE(set.value(QStringLiteral("rowid")).toInt(), 3); // the one that followed
-    set.deleteCurrent();
-    QCOMPARE(set.value(QStringLiteral("rowid")).toInt(), 1); // none followed: the new last
-    set.deleteCurrent();
-    QCOMPARE(set.count(), 0);
-    QVERIFY(!set.hasCurrent());
-    set.deleteCurrent(); // nothing current: nothing happens
-    QCOMPARE(set.count(), 0);
+    for (const bool buffered : {true, false}) {
+        RowSet set = linesOf({1, 1, 1});
+        set.setBuffered(buffered);
+        set.setCurrent(1);
+        set.deleteCurrent();
+        QCOMPARE(set.count(), 2);
+        QCOMPARE(set.value(QStringLiteral("rowid")).toInt(), 3); // the one that followed
+        set.deleteCurrent();
+        QCOMPARE(set.value(QStringLiteral("rowid")).toInt(), 1); // none followed: the new last
+        set.deleteCurrent();
+        QCOMPARE(set.count(), 0);
+        QVERIFY(!set.hasCurrent());
+        set.deleteCurrent(); // nothing current: nothing happens
+        QCOMPARE(set.count(), 0);
+        QCOMPARE(set.hasChanges(), buffered);
+    }
 }
 
 void RowSetTest::filterHidesRowsAndMovesCurrent()
