@@ -1,6 +1,8 @@
 #include "app/mmenu.h"
 
 #include "app/windows.h"
+#include "forms/frmchess_cs.h"
+#include "forms/frminput_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,12 +32,12 @@ QVector<MenuEntry> mainMenu()
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
         {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
-        {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), nullptr, {}},
+        {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
         {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
         // Several room state windows may be open at once: never greyed.
         {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
-        {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), nullptr, {}},
+        {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), [] { frmchess_cs(true); }, {}},
         {QStringLiteral("ГРАФИКИ И ОТЧЕТЫ"), {}, nullptr, reports},
         {QStringLiteral("ВЫХОД"), {}, vihod, {}},
     };

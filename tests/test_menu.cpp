@@ -26,16 +26,16 @@ void countChoice()
     ++choices;
 }
 
-// The program's menu as it will be once every window exists.
+// The program's menu as it will be once every window exists, each window-opening entry
+// counting its choices instead of opening its window.
 QVector<MenuEntry> everythingBuilt()
 {
     QVector<MenuEntry> entries = mainMenu();
     for (MenuEntry &pad : entries) {
-        if (pad.popup.isEmpty() && !pad.open)
+        if (pad.popup.isEmpty() && pad.open != vihod)
             pad.open = countChoice;
         for (MenuEntry &item : pad.popup)
-            if (!item.open)
-                item.open = countChoice;
+            item.open = countChoice;
     }
     return entries;
 }
