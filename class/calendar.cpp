@@ -21,7 +21,6 @@ public:
         setRange(0, maximum);
         lineEdit()->setMaxLength(2);
         setAlignment(Qt::AlignRight);
-        setWrapping(true);
     }
 
 protected:

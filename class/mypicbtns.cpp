@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -299,12 +298,11 @@ void setControlEditable(QWidget *w, bool editing)
         table->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                              QAbstractItemView::AnyKeyPressed
                                        : QAbstractItemView::NoEditTriggers);
+    } else if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && !qobject_cast<QAbstractItemView *>(w)) {
+        setItemsEditable(area->viewport(), editing); // the controls placed in a scroll area
     } else if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QCalendarWidget *>(w) ||
-               qobject_cast<QAbstractItemView *>(w) || qobject_cast<QAbstractScrollArea *>(w)) {
-        // Buttons, calendars and other views are left alone, inside too. A scroll area's
-        // own client area is walked below.
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && !qobject_cast<QAbstractItemView *>(w))
-            setItemsEditable(area->viewport(), editing);
+               qobject_cast<QAbstractItemView *>(w)) {
+        // Buttons, calendars and other views are left alone, and so are their insides.
     } else {
         setItemsEditable(w, editing);
     }

@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDateEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -75,6 +77,9 @@ struct SampleWindow {
     QPushButton *command = new QPushButton(QStringLiteral("Переселить"));
     QPushButton *lockedCommand = new QPushButton(QStringLiteral("Полная картина"));
     QFrame *line = new QFrame;
+    QScrollArea *scroll = new QScrollArea;
+    QLineEdit *scrolledBox = new QLineEdit;
+    QDateEdit *dateBox = new QDateEdit;
     RowSet rows = numbered(2);
 
     SampleWindow()
@@ -90,9 +95,12 @@ struct SampleWindow {
         (new QVBoxLayout(options))->addWidget(option);
         line->setFrameShape(QFrame::HLine);
         lockedCommand->setEnabled(false);
+        auto *client = new QWidget;
+        (new QVBoxLayout(client))->addWidget(scrolledBox);
+        scroll->setWidget(client);
         for (QWidget *w : std::initializer_list<QWidget *>{tabs, list, combo, spinner, check, box, editBox, plainBox,
                                                            grid, plainGrid, options, label, command, lockedCommand,
-                                                           line, bar, otherBar})
+                                                           line, scroll, dateBox, bar, otherBar})
             layout->addWidget(w);
         grid->bind(&rows, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
         bar->setRowSet(&rows);
@@ -122,6 +130,9 @@ struct SampleWindow {
         QVERIFY(command->isEnabled());
         QVERIFY(!lockedCommand->isEnabled());
         QVERIFY(line->isEnabled());
+        QCOMPARE(scrolledBox->isReadOnly(), !editing);
+        QCOMPARE(dateBox->isReadOnly(), !editing);
+        QVERIFY(dateBox->isEnabled());
         QCOMPARE(enabledButtons(*otherBar), QString());
     }
 };
