@@ -109,9 +109,10 @@ public:
     // many cells were stored.
     int refresh();
 
+private:
+    // One change-log row of this workstation, stamped by the server's clock.
     void writeLog(const QString &event);
 
-private:
     db::Connection *m_connection;
     QString m_workstation;
     QVector<QDate> m_days;

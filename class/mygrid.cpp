@@ -45,11 +45,6 @@ QSize mygrid::gridSize() const
     return QSize(kPitchX * m_table->dayCount(), kPitchY * m_table->rowCount());
 }
 
-void mygrid::updateCell(int row, int column)
-{
-    update(column * kPitchX, row * kPitchY, kPitchX, kPitchY);
-}
-
 void mygrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);

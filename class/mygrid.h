@@ -18,8 +18,6 @@ public:
     const ChessTable *table() const { return m_table; }
     // The grid's size: 40 by 20 pixels per cell.
     QSize gridSize() const;
-    // Repaints one cell.
-    void updateCell(int row, int column);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

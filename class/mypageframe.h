@@ -49,7 +49,6 @@ public:
 
     QWidget *addPage(const QString &caption);
     int pageCount() const { return m_pages.size(); }
-    QWidget *page(int i) const { return m_pages.at(i); }
     QString caption(int i) const { return m_tabs->caption(i); }
     int activePage() const { return m_tabs->current(); }
     void setActivePage(int i);

@@ -271,6 +271,8 @@ void ChessWindowTest::headersFollowTheGrid()
         QVERIFY(aligned());
         QVERIFY(p.setka->clientTop() < 0 || bar == h);
     }
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/chess-scrolled.png");
     QCOMPARE(p.dates->clientLeft(), -h->maximum());
     QCOMPARE(p.numbers->clientTop(), -v->maximum());
     QCOMPARE(p.dates->clientLeft(), -40 * 92 + p.setka->viewport()->width());
