@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -272,6 +273,15 @@ CheckBoxLock &checkBoxLock()
 
 void setItemsEditable(QWidget *w, bool editing);
 
+// The program window a widget is on: a sub-window's own form inside the main window's
+// area, or a window of its own.
+QWidget *formOf(QWidget *w)
+{
+    while (w->parentWidget() && !w->isWindow() && !qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
 // One control by its kind; containers are walked.
 void setControlEditable(QWidget *w, bool editing)
 {
@@ -424,7 +434,15 @@ void mypicbtns::ownAction(Button b)
         positionRule(true);
         break;
     case cmdLocate: break;
-    case cmdClose: window()->close(); break;
+    case cmdClose: {
+        QWidget *form = formOf(this);
+        auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+        if (sub)
+            sub->close();
+        else
+            form->close();
+        break;
+    }
     case cmdSave:
     case cmdUndo:
         if (m_set) {
@@ -487,7 +505,7 @@ void mypicbtns::allbtnsdisable()
 
 void mypicbtns::setallprop(QWidget *container)
 {
-    setControlsEditable(container ? container : window(), m_editmode);
+    setControlsEditable(container ? container : formOf(this), m_editmode);
 }
 
 void mypicbtns::attachGrid(RowSetGrid *grid)

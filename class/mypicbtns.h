@@ -58,8 +58,9 @@ public:
     // disabled, the navigation buttons by the position rule.
     void browsingState();
     void allbtnsdisable();
-    // Makes the controls of the container (without one, the whole window) editable while
-    // editmode is set and locked while it is clear.
+    // Makes the controls of the container (without one, the bar's whole window: in the main
+    // window's area, the form of its sub-window) editable while editmode is set and locked
+    // while it is clear.
     void setallprop(QWidget *container = nullptr);
 
     // Keeps the grid in step with the bar: a move of the grid to another row applies the

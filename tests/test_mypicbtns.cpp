@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QDateEdit>
@@ -150,6 +152,7 @@ private slots:
     void windowActionsReplaceAndExtend();
     void setallpropTreatsControlsByKind();
     void readOnlyCheckBoxCannotBeToggled();
+    void subWindowBarsActOnTheirOwnForm();
     void gridCompanionFollowsAndRefuses();
     void cellBeingTypedIsKeptBySave();
 };
@@ -387,6 +390,38 @@ void MypicbtnsTest::readOnlyCheckBoxCannotBeToggled()
     QVERIFY(w.check->isChecked());
     QTest::keyClick(w.check, Qt::Key_Space);
     QVERIFY(!w.check->isChecked());
+}
+
+void MypicbtnsTest::subWindowBarsActOnTheirOwnForm()
+{
+    QMdiArea area;
+    const auto form = [&](QLineEdit *&box, mypicbtns *&bar) {
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        box = new QLineEdit;
+        bar = new mypicbtns;
+        layout->addWidget(box);
+        layout->addWidget(bar);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        return sub;
+    };
+    QLineEdit *box1, *box2;
+    mypicbtns *bar1, *bar2;
+    QPointer<QMdiSubWindow> sub1 = form(box1, bar1);
+    QPointer<QMdiSubWindow> sub2 = form(box2, bar2);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    bar1->setallprop();
+    QVERIFY(box1->isReadOnly());
+    QVERIFY(!box2->isReadOnly()); // another window's box
+    bar1->click(mypicbtns::cmdClose);
+    QTRY_VERIFY(sub1.isNull());
+    QVERIFY(area.isVisible());
+    QVERIFY(!sub2.isNull() && sub2->isVisible());
 }
 
 void MypicbtnsTest::gridCompanionFollowsAndRefuses()
