@@ -187,6 +187,8 @@ int main(int argc, char *argv[])
     const Opening now = openChessboard(*c, first, last, &current);
     double paintsPerMove = 0;
     const double hover = hoverRepaint(*current, &paintsPerMove);
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        current->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/chessbench.png");
     delete current;
     FrmChess *history = nullptr;
     const Opening old = openChessboard(*c, oldFirst, oldLast, &history);
