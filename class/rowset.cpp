@@ -233,13 +233,11 @@ void RowSet::fill(const db::ResultSet &result)
         row.old = row.values;
         m_rows.append(row);
     }
-    m_filter = {};
     rebuildSeen(kFirstRow);
 }
 
 void RowSet::setFilter(const RowPredicate &match)
 {
-    m_filter = match;
     const int was = m_seen.value(m_current, -1);
     for (int r = 0; r < m_rows.size(); ++r)
         m_rows[r].hidden = match && !match(Record(*this, r));
@@ -285,7 +283,7 @@ void RowSet::commit()
 void RowSet::revert()
 {
     const int was = m_seen.value(m_current, -1);
-    int want = was < 0 ? kNoRow : -1;
+    int want = kNoRow;
     QVector<Row> kept;
     kept.reserve(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r) {

@@ -141,7 +141,6 @@ private:
     QVector<int> m_seen; // storage index of every seen row, in order
     int m_current = -1;  // index into m_seen
     bool m_buffered = false;
-    RowPredicate m_filter;
 };
 
 // Local queries over the seen rows of row sets. Each gives a new, unbuffered row set with
