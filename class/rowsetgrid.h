@@ -23,8 +23,8 @@ struct GridColumn {
         CheckBox, // a check box shown in every row
     };
 
-    QString field;
-    QString header;
+    QString field{};
+    QString header{};
     int width = -1;        // pixels; 0 hides the column; -1 leaves the grid's default
     bool readOnly = false; // never editable, even while the grid is
     bool upperCase = false;
@@ -32,8 +32,8 @@ struct GridColumn {
     int minimum = 0;
     int maximum = 99;
     const RowSet *list = nullptr; // rows of the drop-down list
-    QString listCode;
-    QString listName;
+    QString listCode{};
+    QString listName{};
 };
 
 class RowSetModel : public QAbstractTableModel {
