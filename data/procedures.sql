@@ -12,7 +12,8 @@
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
 -- after the other, and the fixed order leaves no lock cycle. Should the server still report
 -- a deadlock or a lock wait timeout, the whole attempt is rolled back and made again.
--- Any other error rolls back and is answered as "nothing stored".
+-- Any other error rolls back; the stay procedures answer it as rolled back (otkat 1), the
+-- others pass the error on to the caller, whose answers could not tell it from a refusal.
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 
 DELIMITER $$
@@ -271,6 +272,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM ktobron WHERE nid = p_nid FOR UPDATE;
@@ -305,7 +307,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0, v_lid = NULL; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid FOR UPDATE;
@@ -344,7 +346,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
@@ -383,7 +385,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_nid = NULL, v_left = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION ROLLBACK;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       IF p_count > 0 THEN
         SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
         START TRANSACTION;
@@ -437,6 +439,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM ludi WHERE nid = p_nid FOR UPDATE;
@@ -495,7 +498,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_stored = 0; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
@@ -529,7 +532,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_found = 0, v_guest = NULL, v_ddp = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_found = 0; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
@@ -573,7 +576,7 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_removed = 0;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_removed = 0; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM putevki WHERE nid = p_nidput FOR UPDATE;

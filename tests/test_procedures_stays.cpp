@@ -24,6 +24,7 @@ private slots:
     void deleteVoucherKeepsSharedOne();
     void editVoucherAndArrival();
     void guestsStoredAndDeleted();
+    void errorsLeaveNothingHalfWritten();
 
 private:
     StayAnswer settle(qint64 nid, const char *ttz, const char *ttv, const QString &ckomn, int force = 0);
@@ -423,6 +424,47 @@ void StaysTest::guestsStoredAndDeleted()
     f.admin().exec(QStringLiteral("DELETE FROM priot"));
     QCOMPARE(remove(g), 0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ludi")), 0);
+}
+
+// A failing statement inside a procedure rolls back all it did: the stay procedures answer
+// otkat 1, the others pass the error on.
+void StaysTest::errorsLeaveNothingHalfWritten()
+{
+    const qint64 g = f.guest();
+    for (const char *table : {"zasel", "priot", "bronir"})
+        QVERIFY(f.admin()
+                    .exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 FOR EACH ROW "
+                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ'")
+                              .arg(QLatin1String(table)))
+                    .ok);
+    const StayAnswer a = settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103"));
+    QCOMPARE(a.otkat, 1);
+    QCOMPARE(a.neperesek, QStringLiteral("0"));
+    QVERIFY(a.lid.isNull());
+
+    // The voucher and its link are written before the arrival row fails: all three go.
+    const auto voucher = f.desk().tryExec(QStringLiteral("CALL newputzaseltr(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                          {Param::integer(g), Param::text(QStringLiteral("1")),
+                                           Param::date(day("2026-07-01")), Param::date(day("2026-07-04")),
+                                           Param::moment(at("2026-07-01 14:00:00")),
+                                           Param::moment(at("2026-07-05 12:00:00")), Param::integer(14),
+                                           Param::integer(1), Param::decimal(10)});
+    QVERIFY(!voucher.ok);
+    QVERIFY(voucher.error.message.contains(QStringLiteral("отказ")));
+    QCOMPARE(f.count(QStringLiteral("SELECT (SELECT COUNT(*) FROM putevki) + (SELECT COUNT(*) FROM ludiput)")), 0);
+
+    const qint64 b = f.booker();
+    const auto line = f.desk().tryExec(QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)"),
+                                       {Param::integer(b), Param::date(day("2026-07-01")), Param::date(day("2026-07-04")),
+                                        Param::integer(1), Param::text(QStringLiteral("1")),
+                                        Param::text(QStringLiteral("103")), Param::null(), Param::null()});
+    QVERIFY(!line.ok);
+    // The connection is not left inside a transaction: a later change is stored for good.
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx")), 0);
+    f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));
+    QCOMPARE(settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103")).neperesek,
+             QStringLiteral("1"));
+    QCOMPARE(stays(), 1);
 }
 
 QTEST_GUILESS_MAIN(StaysTest)
