@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 
+class QCheckBox;
 class QToolButton;
 class RowSet;
 class RowSetGrid;
@@ -85,11 +86,12 @@ private:
 };
 
 // The controls of a window, editable or locked by kind: page frames are walked page by
-// page; lists, combo boxes and spinners are enabled exactly while editing; check boxes,
-// text and edit boxes and grids are read-only exactly while not editing; labels, buttons
-// and frames are left as they are.
+// page; lists, combo boxes, spinners and option buttons are enabled exactly while
+// editing; check boxes, text and edit boxes (date boxes among them) and grids are
+// read-only exactly while not editing; labels, buttons, frames, calendars and other views
+// are left as they are. Containers and scroll areas are walked.
 void setControlsEditable(QWidget *container, bool editing);
 
 // A check box the clerk cannot toggle while it still looks normal.
-void setCheckBoxReadOnly(class QCheckBox *box, bool on);
-bool isCheckBoxReadOnly(const class QCheckBox *box);
+void setCheckBoxReadOnly(QCheckBox *box, bool on);
+bool isCheckBoxReadOnly(const QCheckBox *box);
