@@ -14,6 +14,9 @@ MainWindow::MainWindow() : m_area(new QMdiArea(this))
     const QPixmap background(programFile(QStringLiteral("shipping.ico")));
     if (!background.isNull())
         m_area->setBackground(QBrush(background)); // tiled, as a window's background picture
+    // A maximised chessboard must not make every window opened over it (a small dialog)
+    // maximised too.
+    m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
     setWindowArea(m_area);
     resize(1280, 800);

@@ -92,6 +92,7 @@ private slots:
     void greyedWhileItsWindowIsOpen();
     void roomStateIsNeverGreyed();
     void vihodEndsTheRunAndShutdownClosesTheConnection();
+    void chessboardAndWorkingPeriodFromTheMenu();
     void mainWindow();
     void titleWindowClosesOnClick();
     void titleWindowClosesByItself();
@@ -249,6 +250,46 @@ void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
     shutDown();
     QVERIFY(!globals().gnsoed);
     QTRY_COMPARE(admin->exec(alive, {db::Param::integer(id)}).first().value(0, "n").toInt(), 0);
+}
+
+// The real entries against a database: the chessboard opens maximised in the main window's
+// area and greys its entry; the working period dialog opens over it without being
+// maximised, and the chessboard stays maximised.
+void MenuTest::chessboardAndWorkingPeriodFromTheMenu()
+{
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    QVERIFY(database.runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('1', 1);"
+                                           "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 1, 25, 2);")));
+    auto desk = database.connectDesk();
+    QVERIFY(desk);
+    globals().reset(QDate(2016, 3, 1));
+    globals().gnsoed = desk.get();
+    globals().calchourz = QStringLiteral("14:00:00");
+    globals().calchourv = QStringLiteral("12:00:00");
+
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main);
+    main.show();
+    entry(bar, QStringLiteral("ШАХМАТКА"))->trigger();
+    QWidget *chess = FormRef(QStringLiteral("FRMCHESS_CS"));
+    QVERIFY(chess);
+    auto *chessSub = qobject_cast<QMdiSubWindow *>(chess->parentWidget());
+    QVERIFY(chessSub && chessSub->isMaximized());
+    QVERIFY(!entry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
+
+    entry(bar, QStringLiteral("ВВОД ДАТ"))->trigger();
+    QWidget *input = FormRef(QStringLiteral("FRMINPUT"));
+    QVERIFY(input);
+    QVERIFY(!qobject_cast<QMdiSubWindow *>(input->parentWidget())->isMaximized());
+    QVERIFY(chessSub->isMaximized());
+    QVERIFY(!entry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
+
+    chess->close();
+    input->close();
+    QTRY_VERIFY(entry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
+    QVERIFY(entry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
+    globals().gnsoed = nullptr;
 }
 
 void MenuTest::mainWindow()
