@@ -102,6 +102,7 @@ private slots:
     void init() { QVERIFY(f.open()); }
     void cleanup() { f.close(); }
     void workstationsAtOnce();
+    void deadlockVictimTriesAgain();
 
 private:
     ProcedureFixture f;
@@ -168,6 +169,48 @@ void ConcurrencyTest::workstationsAtOnce()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM zasel a JOIN zasel b ON a.nid = b.nid AND a.rowid < b.rowid "
                                     "AND a.ttz < b.ttv AND b.ttz < a.ttv")),
              0);
+}
+
+// Another session holds the room and then reaches for the guest the call has locked: the
+// server breaks the cycle by rolling the call back, which then tries again and succeeds
+// once the other session is done, instead of reporting the deadlock.
+void ConcurrencyTest::deadlockVictimTriesAgain()
+{
+    f.room(QStringLiteral("1"), QStringLiteral("101"), 1);
+    const qint64 g = f.guest();
+    db::Connection &other = f.admin();
+    QVERIFY(other.exec(QStringLiteral("START TRANSACTION")).ok);
+    // The other session has written more, so the server takes the call as the victim.
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO mylog (dt, event) SELECT NOW(), 'x' FROM seq_1_to_50")).ok);
+    QVERIFY(other.exec(QStringLiteral("SELECT nmest FROM korpus WHERE ckorp = '1' AND ckomn = '101' FOR UPDATE")).ok);
+
+    db::QueryResult answer;
+    std::thread call([&] {
+        auto c = f.database().connectDesk();
+        if (c)
+            answer = ProcedureFixture::callOn(*c, QStringLiteral("zaseltr"),
+                                              {Param::integer(g), Param::moment(at("2026-07-01 14:00:00")),
+                                               Param::moment(at("2026-07-05 12:00:00")), Param::text(QStringLiteral("1")),
+                                               Param::text(QStringLiteral("101")), Param::integer(0)});
+    });
+    // Only once the call waits for the room does the other session reach for the guest. The
+    // server refreshes its list of transactions only when it was not read for 0.1 s.
+    bool callWaits = false;
+    for (int i = 0; i < 50 && !callWaits; ++i) {
+        QTest::qWait(200);
+        callWaits = f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                           "WHERE trx_state = 'LOCK WAIT'")) == 1;
+    }
+    const bool otherGotGuest =
+        callWaits && other.exec(QStringLiteral("SELECT nid FROM ludi WHERE nid = ? FOR UPDATE"), {Param::integer(g)}).ok;
+    QVERIFY(other.exec(QStringLiteral("COMMIT")).ok);
+    call.join();
+    QVERIFY(callWaits);
+    QVERIFY(otherGotGuest);
+    QVERIFY(answer.ok);
+    QCOMPARE(answer.first().value(0, QStringLiteral("otkat")).toInt(), 0);
+    QCOMPARE(answer.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("1"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM zasel")), 1);
 }
 
 QTEST_GUILESS_MAIN(ConcurrencyTest)
