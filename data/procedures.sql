@@ -114,8 +114,10 @@ END $$
 -- the period are read (by their end moment); each becomes two changes of its room's
 -- count, +n on the first day it counts and -n on the day after its last, and a running
 -- sum over the room's days (every day present through the built-in day sequence) turns
--- the changes into the counts. The stays and lines are read first (STRAIGHT_JOIN), by
--- their moments, rather than room by room through all of each room's history.
+-- the changes into the counts. A stay that counts no day (in and out between two noons)
+-- gives +1 and -1 on the same day, which cancel. The stays and lines are read first
+-- (STRAIGHT_JOIN), by their moments, rather than room by room through all of each room's
+-- history.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 READS SQL DATA
@@ -137,7 +139,6 @@ BEGIN
                     WHERE ttv >= v_from AND ttz <= v_to) span
               STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
               STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
-              WHERE span.i0 <= span.i1
               UNION ALL
               SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), 0, IF(e.seq = 0, span.nmest, -span.nmest)
               FROM (SELECT ckorp, ckomn, nmest,
@@ -146,8 +147,7 @@ BEGIN
                     FROM bronir
                     WHERE ttk >= v_from AND ttn <= v_to) span
               STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
-              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
-              WHERE span.i0 <= span.i1),
+              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days),
   counts AS (SELECT r, i, SUM(SUM(dz)) OVER (PARTITION BY r ORDER BY i) AS zan,
                     SUM(SUM(db)) OVER (PARTITION BY r ORDER BY i) AS bron
              FROM changes GROUP BY r, i)
