@@ -48,35 +48,73 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
                                            SQLSMALLINT(std::size(message)), &length))) {
         error.number = native != 0 ? int(native) : -1;
         error.state = fromWide(state, 5);
-        error.message = fromWide(message, qMin<qsizetype>(length, std::size(message) - 1));
+        // Some drivers count the message in bytes rather than characters: it ends at its NUL.
+        const qsizetype room = qMin<qsizetype>(length, std::size(message) - 1);
+        qsizetype end = 0;
+        while (end < room && message[end] != 0)
+            ++end;
+        error.message = fromWide(message, end);
     } else {
         error.message = QStringLiteral("unknown database error");
     }
     return error;
 }
 
-// Reads one column of the current row as text; false for NULL.
+// Reads one column of the current row as text; false for NULL. Text is asked for in the
+// connection's character set (utf8mb4 with the Unicode driver): asking for UTF-16 makes the
+// driver set up a character conversion for every single value, which is many times slower.
 bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
 {
     out->clear();
-    SQLWCHAR buffer[2048];
+    QByteArray bytes;
+    char buffer[4096];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA)
-            return true;
-        if (!succeeded(rc))
-            return true;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA || !succeeded(rc))
+            break;
         if (indicator == SQL_NULL_DATA)
             return false;
-        const qsizetype room = qsizetype(std::size(buffer)) - 1;
-        const qsizetype got = (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room)
-                                  ? room
-                                  : indicator / qsizetype(sizeof(SQLWCHAR));
-        out->append(fromWide(buffer, got));
-        if (rc == SQL_SUCCESS)
+        const qsizetype room = qsizetype(sizeof buffer) - 1;
+        const qsizetype got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : qsizetype(indicator);
+        if (rc == SQL_SUCCESS && bytes.isEmpty()) {
+            *out = QString::fromUtf8(buffer, got);
             return true;
+        }
+        bytes.append(buffer, got);
+        if (rc == SQL_SUCCESS)
+            break;
     }
+    *out = QString::fromUtf8(bytes);
+    return true;
+}
+
+// The server's date and moment texts, read digit by digit: the general date parser is
+// far too slow for the tens of thousands of dates a chessboard reads.
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+QDate serverDate(QStringView text)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    return QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+}
+
+QDateTime serverMoment(QStringView text)
+{
+    if (text.size() < 19 || text[10] != u' ' || text[13] != u':' || text[16] != u':')
+        return {};
+    return wallClock(serverDate(text), QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)));
 }
 
 QVariant typed(const QString &text, SQLSMALLINT sqlType)
@@ -96,13 +134,13 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType)
         return text.toDouble();
     case SQL_TYPE_DATE:
     case SQL_DATE: {
-        const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = serverDate(text);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP: {
-        const QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return t.isValid() ? QVariant(wallClock(t.date(), t.time())) : QVariant();
+        const QDateTime t = serverMoment(text);
+        return t.isValid() ? QVariant(t) : QVariant();
     }
     default:
         return text;

@@ -57,6 +57,12 @@ void GatewayTest::hostileTextsRoundTrip()
     QCOMPARE(r.first().size(), hostileTexts.size());
     for (int i = 0; i < hostileTexts.size(); ++i)
         QCOMPARE(r.first().value(i, QStringLiteral("CFAM")).toString(), hostileTexts[i]);
+
+    // A long text arrives in several pieces; a character may straddle two of them.
+    const QString note = QStringLiteral("Ж").repeated(3001) + QStringLiteral("😀") + QStringLiteral("конец");
+    QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ludi (cfam, prim) VALUES ('X', ?)"), {Param::text(note)}).ok);
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT prim FROM ludi")).first().value(0, QStringLiteral("prim")).toString(),
+             note);
 }
 
 void GatewayTest::likePatternMatchesOnlyWhatContainsIt()
@@ -146,6 +152,11 @@ void GatewayTest::failingStatementReportsServerError()
     // tryExec leaves the failure to its caller.
     QVERIFY(!m_c->tryExec(sql).ok);
     QCOMPARE(calls, 1);
+    // A message in Russian comes whole, without padding.
+    const auto refused = m_c->tryExec(QStringLiteral("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ: мест нет'"));
+    QCOMPARE(refused.error.number, 1644);
+    QCOMPARE(refused.error.message.right(15), QStringLiteral("отказ: мест нет"));
+    QVERIFY(!refused.error.message.contains(QChar(0)));
 }
 
 void GatewayTest::schemaLoadsTwice()

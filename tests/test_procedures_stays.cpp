@@ -450,7 +450,7 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                            Param::moment(at("2026-07-05 12:00:00")), Param::integer(14),
                                            Param::integer(1), Param::decimal(10)});
     QVERIFY(!voucher.ok);
-    QVERIFY(voucher.error.message.contains(QStringLiteral("отказ")));
+    QVERIFY(voucher.error.message.endsWith(QStringLiteral("отказ")));
     QCOMPARE(f.count(QStringLiteral("SELECT (SELECT COUNT(*) FROM putevki) + (SELECT COUNT(*) FROM ludiput)")), 0);
 
     const qint64 b = f.booker();
