@@ -99,6 +99,7 @@ CREATE TABLE bronir (
   ddso DATE NULL,
   ddo DATE NULL,
   KEY bronir_booker (nid),
+  -- A room's lines not ended by a moment.
   KEY bronir_room (ckorp, ckomn, ttk),
   KEY bronir_end (ttk)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
@@ -166,7 +167,9 @@ CREATE TABLE zasel (
   ckorp VARCHAR(5) NOT NULL DEFAULT '',
   ckomn VARCHAR(5) NOT NULL DEFAULT '',
   KEY zasel_guest (nid, ttz),
-  KEY zasel_room (ckorp, ckomn, ttz),
+  -- A room's stays at or after a moment: by the end, since most stays of a room lie in the past.
+  KEY zasel_room (ckorp, ckomn, ttv),
+  KEY zasel_start (ttz),
   KEY zasel_end (ttv)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
