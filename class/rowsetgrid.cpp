@@ -15,8 +15,8 @@ namespace {
 // The grid's row lock: while the grid is editable the user may not leave the current row.
 class RowLockSelection : public QItemSelectionModel {
 public:
-    RowLockSelection(QAbstractItemModel *model, std::function<bool()> locked)
-        : QItemSelectionModel(model), m_locked(std::move(locked))
+    RowLockSelection(QAbstractItemModel *model, std::function<bool(const QModelIndex &)> refused)
+        : QItemSelectionModel(model), m_refused(std::move(refused))
     {
     }
 
@@ -24,7 +24,7 @@ public:
 
     void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        if (leavesRow(index))
+        if (m_refused(index))
             return;
         QItemSelectionModel::setCurrentIndex(index, command);
     }
@@ -33,18 +33,13 @@ public:
     {
         const QModelIndexList indexes = selection.indexes();
         for (const QModelIndex &i : indexes)
-            if (leavesRow(i))
+            if (m_refused(i))
                 return;
         QItemSelectionModel::select(selection, command);
     }
 
 private:
-    bool leavesRow(const QModelIndex &to) const
-    {
-        return m_locked() && currentIndex().isValid() && to.isValid() && to.row() != currentIndex().row();
-    }
-
-    std::function<bool()> m_locked;
+    std::function<bool(const QModelIndex &)> m_refused;
 };
 
 bool isNumber(const Field &f)
@@ -378,7 +373,7 @@ void RowSetDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVie
 RowSetGrid::RowSetGrid(QWidget *parent) : QTableView(parent), m_model(new RowSetModel(this))
 {
     setModel(m_model);
-    auto *lock = new RowLockSelection(m_model, [this] { return !isReadOnly() && !m_syncing; });
+    auto *lock = new RowLockSelection(m_model, [this](const QModelIndex &to) { return leavesLockedRow(to); });
     QItemSelectionModel *old = selectionModel();
     setSelectionModel(lock);
     delete old;
@@ -477,4 +472,24 @@ void RowSetGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
         return;
     set->setCurrent(current.row());
     emit rowChanged(current.row());
+}
+
+// While the grid is editable the clerk stays on the current row: moving the cursor out of it
+// (a key, a Tab past the row's last cell) goes nowhere, and editing another row (a double
+// click there, a click on its check box) is refused like the move itself.
+bool RowSetGrid::leavesLockedRow(const QModelIndex &to) const
+{
+    return !isReadOnly() && !m_syncing && to.isValid() && currentIndex().isValid() &&
+           to.row() != currentIndex().row();
+}
+
+bool RowSetGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    return !leavesLockedRow(index) && QTableView::edit(index, trigger, event);
+}
+
+QModelIndex RowSetGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    return leavesLockedRow(to) ? QModelIndex() : to;
 }

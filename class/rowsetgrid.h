@@ -110,6 +110,7 @@ public:
     void finishEditing();
     // Moves the cursor to the field's cell of the current row and gives the grid the focus.
     void focusCell(const QString &field);
+    using QTableView::edit;
 
 signals:
     // The user moved the grid to another row; the row set's current row follows first.
@@ -118,9 +119,12 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void applyWidths();
+    bool leavesLockedRow(const QModelIndex &to) const;
 
     RowSetModel *m_model;
     bool m_syncing = false; // the grid follows the row set, not the user

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void typedCellsTakeTheFieldType();
     void spinnerKeepsItsRange();
     void refreshFollowsTheRowSet();
+    void editableGridEditsOnlyItsCurrentRow();
 };
 
 void RowSetGridTest::columnsShowTheirFields()
@@ -246,6 +249,51 @@ void RowSetGridTest::refreshFollowsTheRowSet()
     v.curput.setCurrent(-1);
     v.grid.refresh();
     QVERIFY(!v.grid.selectionModel()->hasSelection());
+}
+
+// While the grid is editable the clerk edits the current row only: a double click, a click
+// on a check box or a Tab past the row's last cell must not reach another row.
+void RowSetGridTest::editableGridEditsOnlyItsCurrentRow()
+{
+    Vouchers v;
+    v.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.grid));
+    v.grid.setReadOnly(false);
+    const auto checkPoint = [&](int row) {
+        const QRect cell = v.grid.visualRect(v.cell(row, QStringLiteral("lotrtalon")));
+        QStyleOptionViewItem option;
+        option.initFrom(&v.grid);
+        option.rect = cell;
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return v.grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &v.grid).center();
+    };
+
+    QTest::mouseClick(v.grid.viewport(), Qt::LeftButton, {}, checkPoint(1));
+    QVERIFY(v.curput.value(1, QStringLiteral("lotrtalon")).isNull());
+    QTest::mouseClick(v.grid.viewport(), Qt::LeftButton, {}, checkPoint(0));
+    QCOMPARE(v.curput.value(0, QStringLiteral("lotrtalon")), QVariant(false)); // its own row toggles
+
+    const auto editorRows = [&] {
+        QList<int> rows;
+        for (QLineEdit *open : v.grid.viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                rows << v.grid.indexAt(open->geometry().center()).row();
+        return rows;
+    };
+    QTest::mouseDClick(v.grid.viewport(), Qt::LeftButton, {},
+                       v.grid.visualRect(v.cell(1, QStringLiteral("cnomer"))).center());
+    QCOMPARE(editorRows(), QList<int>());
+    QCOMPARE(v.curput.current(), 0);
+
+    // Tab from the row's last cell stays in the row.
+    const QModelIndex price = v.cell(0, QStringLiteral("price"));
+    v.grid.setCurrentIndex(price);
+    v.grid.edit(price);
+    QCOMPARE(editorRows(), QList<int>{0});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!editorRows().contains(1));
+    QCOMPARE(v.grid.currentIndex().row(), 0);
+    QCOMPARE(v.curput.current(), 0);
 }
 
 QTEST_MAIN(RowSetGridTest)
