@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -45,8 +46,8 @@ QVector<MenuEntry> mainMenu()
 
 namespace {
 // Keeps the menu's actions enabled or greyed as the program's windows open and close. It
-// watches the showing and hiding of every widget named like one of the menu's windows, so a
-// window counts however it was opened.
+// watches the showing and hiding of every widget named like one of the menu's windows and
+// of the sub-windows holding them, so a window counts however it was opened.
 class MenuState : public QObject {
 public:
     MenuState(QMenuBar *bar) : QObject(bar)
@@ -73,8 +74,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
-            m_windows.contains(watched->objectName().toUpper()))
+        if ((type == QEvent::Show || type == QEvent::Hide) && isMenuWindow(watched))
             refresh();
         // Judged again just before the bar takes a press, in case a window came or went
         // unseen (deleted without being closed).
@@ -84,6 +84,17 @@ protected:
     }
 
 private:
+    // One of the menu's windows, or the sub-window of the main window's area that holds one.
+    bool isMenuWindow(QObject *watched) const
+    {
+        if (!watched->isWidgetType())
+            return false;
+        const QWidget *w = static_cast<QWidget *>(watched);
+        if (const auto *sub = qobject_cast<const QMdiSubWindow *>(w); sub && sub->widget())
+            w = sub->widget();
+        return m_windows.contains(w->objectName().toUpper());
+    }
+
     struct Item {
         QAction *action;
         QString window;

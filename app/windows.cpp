@@ -14,9 +14,16 @@ QPointer<QMdiArea> &area()
     return a;
 }
 
+// A window in the main window's area is open while its sub-window shows it, and while the
+// sub-window is minimised or rolled up (it then hides the window itself). A sub-window
+// closing closes its window first, so the window is no longer open from that moment.
 bool isOpen(const QWidget *w)
 {
-    return w && w->isVisible();
+    if (!w)
+        return false;
+    if (const auto *sub = qobject_cast<const QMdiSubWindow *>(w->parentWidget()))
+        return sub->isVisible() && (w->isVisible() || sub->isMinimized() || sub->isShaded());
+    return w->isVisible();
 }
 } // namespace
 

@@ -90,6 +90,7 @@ private slots:
     void onlyBuiltEntriesCanBeChosen();
     void greyedWhileItsWindowIsOpen_data();
     void greyedWhileItsWindowIsOpen();
+    void minimisedWindowStaysOpen();
     void roomStateIsNeverGreyed();
     void vihodEndsTheRunAndShutdownClosesTheConnection();
     void chessboardAndWorkingPeriodFromTheMenu();
@@ -198,6 +199,28 @@ void MenuTest::greyedWhileItsWindowIsOpen()
     // Choosing the entry again works.
     entry(bar, prompt)->trigger();
     QCOMPARE(choices, 1);
+}
+
+// A window minimised in the main window's area is still open: it is found by name and its
+// entry stays greyed until it closes.
+void MenuTest::minimisedWindowStaysOpen()
+{
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main, everythingBuilt());
+    main.show();
+    QPointer<QWidget> chess = openWindow(QStringLiteral("FRMCHESS_CS"));
+    auto *sub = qobject_cast<QMdiSubWindow *>(chess->parentWidget());
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    QCOMPARE(FormRef(QStringLiteral("FRMCHESS_CS")), chess.data());
+    QCOMPARE(greyed(bar), QStringList{QStringLiteral("ШАХМАТКА")});
+    sub->showNormal();
+    QCOMPARE(greyed(bar), QStringList{QStringLiteral("ШАХМАТКА")});
+    sub->showMinimized();
+    sub->close();
+    QTRY_VERIFY(!chess);
+    QVERIFY(!FormRef(QStringLiteral("FRMCHESS_CS")));
+    QVERIFY(greyed(bar).isEmpty());
 }
 
 void MenuTest::roomStateIsNeverGreyed()
