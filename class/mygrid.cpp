@@ -24,10 +24,11 @@ QColor colourOf(CellColour c)
 
 QFont cellFont()
 {
-    // A fixed-pitch face keeps both halves of "  1  2" in their three places.
+    // A fixed-pitch face keeps both halves of "  1  2" in their three places; at 10 pixels
+    // its six characters take 36 of the cell's 39, clear of the grid lines.
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(11);
+    f.setPixelSize(10);
     return f;
 }
 } // namespace

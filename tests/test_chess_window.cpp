@@ -222,6 +222,11 @@ void ChessWindowTest::cellsAndColours()
         // The cell's corner, clear of its text, shows its colour; the grid line follows it.
         QCOMPARE(image.pixelColor(40 * column + 1, 20 * c.row + 1), c.colour);
         QVERIFY(image.pixelColor(40 * column + 39, 20 * c.row + 1) != c.colour);
+        // The whole text fits in its cell: nothing of it touches the cell's left or right edge.
+        for (int y = 20 * c.row; y < 20 * c.row + 19; ++y) {
+            QCOMPARE(image.pixelColor(40 * column, y), c.colour);
+            QCOMPARE(image.pixelColor(40 * column + 38, y), c.colour);
+        }
     }
     QCOMPARE(t.nmest(2), 0);
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
