@@ -204,8 +204,8 @@ void timecalendar1::writeBack()
 
 QDate pickDate(const QString &slot, const QVariant &fieldValue, QWidget *caller)
 {
-    const QDate current = fieldValue.typeId() == QMetaType::QDateTime ? fieldValue.toDateTime().date() : fieldValue.toDate();
-    globals().setValue(slot, current.isValid() ? current : QDate::currentDate());
+    // The slot holds the field's value as it is (a date, a moment or a text); the picker reads it.
+    globals().setValue(slot, pusto(fieldValue) ? QVariant(QDate::currentDate()) : fieldValue);
     calendar picker(slot, caller);
     picker.myd_var = slot;
     picker.exec();
@@ -214,8 +214,7 @@ QDate pickDate(const QString &slot, const QVariant &fieldValue, QWidget *caller)
 
 QDateTime pickMoment(const QString &slot, const QVariant &fieldValue, QWidget *caller)
 {
-    const QDateTime current = fieldValue.toDateTime();
-    globals().setValue(slot, current.isValid() ? wallClock(current.date(), current.time()) : nowMoment());
+    globals().setValue(slot, pusto(fieldValue) ? QVariant(nowMoment()) : fieldValue);
     timecalendar picker(slot, caller);
     picker.setWindowTitle(QStringLiteral("Время"));
     picker.mydt_var = slot;

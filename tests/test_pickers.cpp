@@ -249,6 +249,15 @@ void PickersTest::pickForAFieldOpensModallyOnTheSlot()
     QCOMPARE(pickDate(QStringLiteral("m_ddk"), QDate(2016, 1, 10), &window), QDate(2016, 1, 20));
     QCOMPARE(globals().value(QStringLiteral("m_ddk")).toDate(), QDate(2016, 1, 20));
 
+    // A field held as text opens on its date, and on its moment.
+    closeNextPicker();
+    QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("08.03.1970"), &window), QDate(1970, 3, 8));
+    closeNextPicker();
+    QCOMPARE(pickMoment(QStringLiteral("m_ttk"), QStringLiteral("05.01.2016 09:05:00"), &window),
+             at(2016, 1, 5, 9, 5, 0));
+    closeNextPicker();
+    QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("  .  .    "), &window), QDate::currentDate());
+
     closeNextPicker([&](QDialog *picker) {
         title = picker->windowTitle();
         static_cast<timecalendar *>(picker)->spnMin->setValue(5);
