@@ -11,6 +11,9 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +29,7 @@ private slots:
     void fieldsAreTheValues();
     void calendarButtonsNeedTheirOwnDate();
     void newPeriodAppliesToTheNextChessboard();
+    void okClosesItsWindowInTheMainArea();
 
 private:
     // Clicks a button; a picker that opens is set to `pick` and closed. True when one opened.
@@ -151,6 +155,29 @@ void FrmInputTest::newPeriodAppliesToTheNextChessboard()
     QCOMPARE(chess->board().days().size(), 10);
     chess->close();
     globals().gnsoed = nullptr;
+}
+
+void FrmInputTest::okClosesItsWindowInTheMainArea()
+{
+    // In the program the dialog sits in a sub-window of the main window's area: "OK" must take
+    // the whole window away, not leave an empty frame behind.
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    setWindowArea(&area);
+    frminput_cs();
+    auto *dialog = qobject_cast<FrmInput *>(FormRef("frminput"));
+    QVERIFY(dialog);
+    QCOMPARE(area.subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> sub = area.subWindowList().first();
+    QVERIFY(sub->isVisible());
+    dialog->okButton()->click();
+    QVERIFY(!FormRef("frminput"));
+    QVERIFY(!sub || !sub->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!sub);
+    QCOMPARE(area.subWindowList().size(), 0);
+    setWindowArea(nullptr);
 }
 
 QTEST_MAIN(FrmInputTest)
