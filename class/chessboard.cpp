@@ -277,10 +277,11 @@ int Chessboard::refresh()
     return stored;
 }
 
-QString roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day)
+std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn,
+                                     const QDate &day)
 {
     if (!connection)
-        return {};
+        return std::nullopt;
     const db::Param korp = db::Param::text(ckorp.trimmed());
     const db::Param komn = db::Param::text(ckomn.trimmed());
     const db::Param noon = db::Param::moment(wallClock(day, kNoon));
@@ -294,6 +295,8 @@ QString roomOccupants(db::Connection *connection, const QString &ckorp, const QS
                        "WHERE z.ckorp = ? AND z.ckomn = ? AND z.ttz <= ? AND z.ttv >= ? "
                        "ORDER BY tn, kind"),
         {korp, komn, noon, korp, komn, noon, noon});
+    if (!r.ok)
+        return std::nullopt;
     QString text;
     const db::ResultSet &set = r.first();
     for (int i = 0; i < set.size(); ++i) {

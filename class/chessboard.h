@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The grid table of one building page: a row per room in ascending order of room code,
 // a cell text per day of the period.
 class ChessTable {
@@ -121,4 +123,5 @@ private:
 
 // Who is in a room or booked for it on a day, as the lines the clerk reads: the bookings
 // not ended by the day's noon and the stays covering that noon, by start and then kind.
-QString roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day);
+// Nothing when the server could not answer (its error handler has said why).
+std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day);

@@ -245,9 +245,10 @@ void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModi
         return;
     const ChessTable &t = m_board.table(page);
     const QString room = t.ckomn(cell->y()).trimmed();
-    if (button == Qt::MiddleButton)
-        dialogs().message(roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())),
-                          QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
+    if (button != Qt::MiddleButton)
+        return;
+    if (const auto lines = roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())))
+        dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
 }
 
 void FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,

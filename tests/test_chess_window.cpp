@@ -444,6 +444,14 @@ void ChessWindowTest::middleButtonListsTheRoom()
     press(*w, 0, QPoint(10, 10), Qt::LeftButton);
     press(*w, 0, QPoint(10, 10), Qt::RightButton);
     QCOMPARE(scriptDialogs().shown.size(), 2);
+    // A list the server could not give goes to the error handler, not into a box that would
+    // show the room as free.
+    QVERIFY(m_admin->exec("RENAME TABLE ludi TO ludi_away").ok);
+    press(*w, 0, QPoint(40 * 19 + 10, 20 * 1 + 10), Qt::MiddleButton);
+    QVERIFY(m_admin->exec("RENAME TABLE ludi_away TO ludi").ok);
+    QCOMPARE(m_failures.size(), 1);
+    m_failures.clear();
+    QCOMPARE(scriptDialogs().shown.size(), 2);
 }
 
 void ChessWindowTest::wrappingTabs()
