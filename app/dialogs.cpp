@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -88,17 +89,24 @@ bool confirmDelete()
            Answer::Ok;
 }
 
+// The boxes live on the heap: the window they sit over may go while they show (the title
+// window closes by itself), taking its children with it.
 void QtDialogs::message(const QString &text, const QString &title)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    const QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box->exec();
+    delete box;
 }
 
 Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, title, text, standardSet(buttons), QApplication::activeWindow());
-    box.setDefaultButton(standard(defaultButton));
-    switch (box.exec()) {
+    const QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Question, title, text, standardSet(buttons), QApplication::activeWindow());
+    box->setDefaultButton(standard(defaultButton));
+    const int chosen = box->exec();
+    delete box;
+    switch (chosen) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -118,9 +126,9 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
 
 int QtDialogs::pickRow(const ListTable &table, const QString &title)
 {
-    QDialog view(QApplication::activeWindow());
-    view.setWindowTitle(title);
-    auto *grid = new QTableWidget(int(table.rows.size()), int(table.headings.size()), &view);
+    const QPointer<QDialog> view = new QDialog(QApplication::activeWindow());
+    view->setWindowTitle(title);
+    auto *grid = new QTableWidget(int(table.rows.size()), int(table.headings.size()), view);
     grid->setHorizontalHeaderLabels(table.headings);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -132,12 +140,14 @@ int QtDialogs::pickRow(const ListTable &table, const QString &title)
     if (!table.rows.isEmpty())
         grid->selectRow(0);
     // Double-click or Enter closes the view on the row, like closing it by its close box.
-    QObject::connect(grid, &QTableWidget::cellDoubleClicked, &view, &QDialog::accept);
-    auto *layout = new QVBoxLayout(&view);
+    QObject::connect(grid, &QTableWidget::cellDoubleClicked, view, &QDialog::accept);
+    auto *layout = new QVBoxLayout(view);
     layout->addWidget(grid);
-    view.resize(800, 400);
-    view.exec();
-    return table.rows.isEmpty() ? -1 : qMax(0, grid->currentRow());
+    view->resize(800, 400);
+    view->exec();
+    const int row = view ? qMax(0, grid->currentRow()) : 0;
+    delete view;
+    return table.rows.isEmpty() ? -1 : row;
 }
 
 void ScriptedDialogs::message(const QString &text, const QString &title)

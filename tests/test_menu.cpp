@@ -97,6 +97,7 @@ private slots:
     void mainWindow();
     void titleWindowClosesOnClick();
     void titleWindowClosesByItself();
+    void boxOverTheTitleWindowOutlivesIt();
     void picturesBesideTheProgram();
 };
 
@@ -354,6 +355,35 @@ void MenuTest::titleWindowClosesByItself()
     QCoreApplication::processEvents();
     QVERIFY(title && title->isVisible()); // start-up goes on while it shows
     QTRY_VERIFY_WITH_TIMEOUT(!title, 20000);
+}
+
+// The program's own boxes over the title window while it closes by itself: the box goes with
+// it, and the one who asked carries on.
+void MenuTest::boxOverTheTitleWindowOutlivesIt()
+{
+    QtDialogs boxes;
+    const auto overClosingTitle = [](const std::function<void()> &show) {
+        QPointer<MainForm> title = new MainForm;
+        title->show();
+        title->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(title));
+        QTimer::singleShot(50, title, [title] { title->close(); });
+        // Should the box outlive the title window, the clerk closes it.
+        QTimer::singleShot(2000, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        show();
+        QTRY_VERIFY(!title);
+    };
+    overClosingTitle([&] { boxes.message(QStringLiteral("Текст"), QStringLiteral("Стевара")); });
+    overClosingTitle([&] {
+        QCOMPARE(boxes.ask(QStringLiteral("Действительно удалить?"), kAttention, Buttons::OkCancel, Answer::Ok),
+                 Answer::Cancel);
+    });
+    overClosingTitle([&] {
+        QCOMPARE(boxes.pickRow(ListTable{{QStringLiteral("ckorp")}, {{QStringLiteral("1")}}}, QString()), 0);
+    });
 }
 
 void MenuTest::picturesBesideTheProgram()
