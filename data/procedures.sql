@@ -11,9 +11,10 @@
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
 -- after the other, and the fixed order leaves no lock cycle. Should the server still report
--- a deadlock or a lock wait timeout, the whole attempt is rolled back and made again.
--- Any other error rolls back; the stay procedures answer it as rolled back (otkat 1), the
--- others pass the error on to the caller, whose answers could not tell it from a refusal.
+-- a deadlock or a lock wait timeout, the whole attempt is rolled back and made again, up
+-- to five times. Any other error, or the fifth of those, rolls back; the stay procedures
+-- answer it as rolled back (otkat 1), the others pass the error on to the caller, whose
+-- answers could not tell it from a refusal (or from "deleted").
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 
 DELIMITER $$
@@ -271,7 +272,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -306,7 +307,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -345,7 +346,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -384,7 +385,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_nid = NULL, v_left = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       IF p_count > 0 THEN
         SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -438,7 +439,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -497,7 +498,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -529,9 +530,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_found = 0, v_guest = NULL, v_ddp = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_found = 0, v_guest = NULL, v_ddp = NULL, v_ttp = NULL, v_tto = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
@@ -575,7 +576,7 @@ BEGIN
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_removed = 0;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;

@@ -103,6 +103,8 @@ private slots:
     void cleanup() { f.close(); }
     void workstationsAtOnce();
     void deadlockVictimTriesAgain();
+    void lastTryFailsWithTheError_data();
+    void lastTryFailsWithTheError();
 
 private:
     ProcedureFixture f;
@@ -211,6 +213,49 @@ void ConcurrencyTest::deadlockVictimTriesAgain()
     QCOMPARE(answer.first().value(0, QStringLiteral("otkat")).toInt(), 0);
     QCOMPARE(answer.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("1"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM zasel")), 1);
+}
+
+// Another session keeps the booker or guest locked through every try: the call passes the
+// lock wait on to the caller and changes nothing, rather than answering "deleted" or
+// returning as if the beds were released.
+void ConcurrencyTest::lastTryFailsWithTheError_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("delete_ktobron") << "delete_ktobron" << "ktobron";
+    QTest::newRow("_bronirtr") << "_bronirtr" << "bronir";
+    QTest::newRow("delete_ludi") << "delete_ludi" << "ludi";
+}
+
+void ConcurrencyTest::lastTryFailsWithTheError()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, table);
+    const qint64 b = f.booker();
+    const qint64 g = f.guest();
+    const bool guest = procedure == QLatin1String("delete_ludi");
+    Params params = {Param::integer(guest ? g : b)};
+    if (procedure == QLatin1String("_bronirtr"))
+        params = {Param::integer(f.line(b, at("2026-07-01 14:00:00"), at("2026-07-05 12:00:00"), QStringLiteral("1"),
+                                        QStringLiteral("101"), 1)),
+                  Param::integer(1)};
+    db::Connection &other = f.admin();
+    QVERIFY(other.exec(QStringLiteral("START TRANSACTION")).ok);
+    QVERIFY(other.exec(guest ? QStringLiteral("SELECT nid FROM ludi WHERE nid = ? FOR UPDATE")
+                             : QStringLiteral("SELECT nid FROM ktobron WHERE nid = ? FOR UPDATE"),
+                       {Param::integer(guest ? g : b)})
+                .ok);
+    QVERIFY(f.desk().exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 0")).ok);
+
+    QStringList marks;
+    for (int i = 0; i < params.size(); ++i)
+        marks << QStringLiteral("?");
+    const auto answer = f.desk().tryExec(QStringLiteral("CALL %1(%2)").arg(procedure, marks.join(u',')), params);
+    QVERIFY(other.exec(QStringLiteral("COMMIT")).ok);
+    QVERIFY(!answer.ok);
+    QCOMPARE(answer.error.number, 1205);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1);
+    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(ConcurrencyTest)
