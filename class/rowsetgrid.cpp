@@ -318,7 +318,7 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         edit->setAlignment(Qt::AlignRight);
         break;
     case FieldType::Text:
-        if (f->width > 0)
+        if (f && f->width > 0)
             edit->setMaxLength(f->width);
         break;
     case FieldType::Flag: break;

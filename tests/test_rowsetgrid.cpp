@@ -76,6 +76,7 @@ private slots:
     void spinnerKeepsItsRange();
     void refreshFollowsTheRowSet();
     void editableGridEditsOnlyItsCurrentRow();
+    void columnOfAMissingFieldIsHarmless();
 };
 
 void RowSetGridTest::columnsShowTheirFields()
@@ -294,6 +295,26 @@ void RowSetGridTest::editableGridEditsOnlyItsCurrentRow()
     QVERIFY(!editorRows().contains(1));
     QCOMPARE(v.grid.currentIndex().row(), 0);
     QCOMPARE(v.curput.current(), 0);
+}
+
+// A column naming a field the row set does not have shows nothing and, edited, keeps nothing.
+void RowSetGridTest::columnOfAMissingFieldIsHarmless()
+{
+    Vouchers v;
+    v.grid.bind(&v.curput, {{QStringLiteral("cnomer"), QStringLiteral("Номер")}, {QStringLiteral("nosuch"), QStringLiteral("?")}});
+    v.grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v.grid));
+    v.grid.setReadOnly(false);
+    const QModelIndex cell = v.grid.model()->index(0, 1);
+    QCOMPARE(cell.data().toString(), QString());
+    v.grid.setCurrentIndex(cell);
+    v.grid.edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    v.grid.finishEditing();
+    QCOMPARE(cell.data().toString(), QString());
+    QVERIFY(!v.curput.hasChanges());
 }
 
 QTEST_MAIN(RowSetGridTest)
