@@ -57,14 +57,17 @@ QDateTime nowMoment()
 }
 
 namespace {
-// A signed "[-]HH:MM:SS" offset in seconds; false when the text is not one.
+// A signed "[-]HH:MM:SS" offset in seconds, the seconds optional as the server's procedures
+// take them; false when the text is not one.
 bool readOffset(const QString &hms, qint64 *seconds)
 {
     QString text = hms.trimmed();
     const bool negative = text.startsWith(u'-');
     if (negative)
         text.remove(0, 1);
-    const QStringList parts = text.split(u':');
+    QStringList parts = text.split(u':');
+    if (parts.size() == 2)
+        parts << QStringLiteral("0");
     if (parts.size() != 3)
         return false;
     qint64 total = 0;

@@ -158,7 +158,9 @@ void DatesTest::moments_data()
                                              << "2016-01-05 22:00:00";
     QTest::newRow("no date") << QDate() << "14:00:00" << "12:00:00" << "NULL" << "NULL";
     QTest::newRow("no hours (no constants row)") << QDate(2016, 1, 5) << "" << "" << "NULL" << "NULL";
-    QTest::newRow("not an hour") << QDate(2016, 1, 5) << "14:00" << "noon" << "NULL" << "NULL";
+    QTest::newRow("hours without seconds") << QDate(2016, 1, 5) << "14:00" << "-02:00" << "2016-01-05 14:00:00"
+                                           << "2016-01-05 22:00:00";
+    QTest::newRow("not an hour") << QDate(2016, 1, 5) << "14" << "noon" << "NULL" << "NULL";
 }
 
 void DatesTest::moments()
