@@ -111,14 +111,14 @@ END $$
 
 -- Occupied and booked beds of every room on every day of a period, zeros included.
 -- Rooms are numbered r in the order of (ckorp, ckomn) and days i from 0 (the first date),
--- so that the counting groups whole numbers only. Only the stays and lines overlapping
--- the period are read (by their end moment); each becomes two changes of its room's
--- count, +n on the first day it counts and -n on the day after its last, and a running
--- sum over the room's days (every day present through the built-in day sequence) turns
--- the changes into the counts. A stay that counts no day (in and out between two noons)
--- gives +1 and -1 on the same day, which cancel. The stays and lines are read first
--- (STRAIGHT_JOIN), by their moments, rather than room by room through all of each room's
--- history.
+-- so that the counting works on whole numbers only. Every room and day gets a cell; only
+-- the stays and lines overlapping the period are read (by their end moment), and each adds
+-- +n to its room's cell of the first day it counts and -n to the cell of the day after its
+-- last; a running sum over each room's cells turns the changes into the counts. A stay
+-- that counts no day (in and out between two noons) adds +1 and -1 to one cell, which
+-- cancel. The cells are a MEMORY table keyed by (r, i): adding to a hashed cell is far
+-- cheaper than grouping the changes, and such a table takes its size limit when created,
+-- so the session's limit is raised for that moment to hold every room and day.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 READS SQL DATA
@@ -126,36 +126,49 @@ BEGIN
   DECLARE v_from DATETIME DEFAULT TIMESTAMP(p_d0, '12:00:00');
   DECLARE v_to DATETIME DEFAULT TIMESTAMP(p_d1, '12:00:00');
   DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
+  DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
+  DECLARE v_rooms INT;
 
-  WITH rooms AS (SELECT ckorp, ckomn, ROW_NUMBER() OVER (ORDER BY ckorp, ckomn) AS r
-                 FROM korpus GROUP BY ckorp, ckomn),
-  changes AS (SELECT rm.r, d.seq AS i, 0 AS dz, 0 AS db
-              FROM rooms rm JOIN seq_0_to_99999 d ON d.seq <= v_days
-              UNION ALL
-              SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), IF(e.seq = 0, 1, -1), 0
-              FROM (SELECT ckorp, ckomn,
-                           DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
-                           DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
-                    FROM zasel
-                    WHERE ttv >= v_from AND ttz <= v_to) span
-              STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
-              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
-              UNION ALL
-              SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), 0, IF(e.seq = 0, span.nmest, -span.nmest)
-              FROM (SELECT ckorp, ckomn, nmest,
-                           DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
-                           DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
-                    FROM bronir
-                    WHERE ttk >= v_from AND ttn <= v_to) span
-              STRAIGHT_JOIN rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
-              STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days),
-  counts AS (SELECT r, i, SUM(SUM(dz)) OVER (PARTITION BY r ORDER BY i) AS zan,
-                    SUM(SUM(db)) OVER (PARTITION BY r ORDER BY i) AS bron
-             FROM changes GROUP BY r, i)
+  DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_cells;
+  CREATE TEMPORARY TABLE chess_rooms (
+    r INT NOT NULL PRIMARY KEY, ckorp VARCHAR(5) NOT NULL, ckomn VARCHAR(5) NOT NULL, KEY (ckorp, ckomn)
+  ) ENGINE = MEMORY DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
+  INSERT INTO chess_rooms (r, ckorp, ckomn)
+  SELECT ROW_NUMBER() OVER (ORDER BY ckorp, ckomn), ckorp, ckomn FROM korpus GROUP BY ckorp, ckomn;
+  SET v_rooms = ROW_COUNT();
+
+  -- 64 bytes a cell leave room for the row and its hash entry.
+  SET SESSION max_heap_table_size = GREATEST(v_heap, COALESCE(64 * v_rooms * GREATEST(v_days + 1, 0), 0));
+  CREATE TEMPORARY TABLE chess_cells (
+    r INT NOT NULL, i INT NOT NULL, dz INT NOT NULL, db INT NOT NULL, PRIMARY KEY (r, i)
+  ) ENGINE = MEMORY;
+  SET SESSION max_heap_table_size = v_heap;
+
+  INSERT INTO chess_cells (r, i, dz, db)
+  SELECT rm.r, d.seq, 0, 0 FROM chess_rooms rm JOIN seq_0_to_99999 d ON d.seq <= v_days;
+  INSERT INTO chess_cells (r, i, dz, db)
+  SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), IF(e.seq = 0, span.z, -span.z), IF(e.seq = 0, span.b, -span.b)
+  FROM (SELECT ckorp, ckomn, 1 AS z, 0 AS b,
+               DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
+               DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
+        FROM zasel
+        WHERE ttv >= v_from AND ttz <= v_to
+        UNION ALL
+        SELECT ckorp, ckomn, 0, nmest,
+               DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), p_d0), p_d0),
+               DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1), p_d0)
+        FROM bronir
+        WHERE ttk >= v_from AND ttn <= v_to) span
+  STRAIGHT_JOIN chess_rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
+  STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
+  ON DUPLICATE KEY UPDATE dz = chess_cells.dz + VALUES(dz), db = chess_cells.db + VALUES(db);
+
   SELECT rm.ckorp, rm.ckomn, p_d0 + INTERVAL c.i DAY AS curdate,
-         CAST(c.zan AS SIGNED) AS zanmest, CAST(c.bron AS SIGNED) AS bronmest
-  FROM counts c JOIN rooms rm ON rm.r = c.r
+         CAST(SUM(c.dz) OVER (PARTITION BY c.r ORDER BY c.i) AS SIGNED) AS zanmest,
+         CAST(SUM(c.db) OVER (PARTITION BY c.r ORDER BY c.i) AS SIGNED) AS bronmest
+  FROM chess_cells c JOIN chess_rooms rm ON rm.r = c.r
   ORDER BY c.r, c.i;
+  DROP TEMPORARY TABLE chess_rooms, chess_cells;
 END $$
 
 -- The state of every room at a moment, four result sets ordered by building and room:

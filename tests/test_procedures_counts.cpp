@@ -12,6 +12,7 @@ private slots:
     void noonRuleBoundaries();
     void chessboardEveryRoomAndDay();
     void chessboardEmptyPeriod();
+    void chessboardLongPeriod();
     void stateCounts_data();
     void stateCounts();
     void stateResultSetsInOrder();
@@ -114,6 +115,22 @@ void CountsTest::chessboardEmptyPeriod()
     QCOMPARE(r.sets.size(), 1);
     QVERIFY(r.sets[0].isEmpty());
     QCOMPARE(chessboard(day("2026-03-04"), day("2026-03-04")).size(), 1);
+}
+
+// A period with more rooms and days than the session's limit for in-memory tables holds
+// is counted all the same, and the session keeps its limit.
+void CountsTest::chessboardLongPeriod()
+{
+    for (const char *ckomn : {"101", "102", "103"})
+        f.room(QStringLiteral("1"), QString::fromLatin1(ckomn), 2);
+    f.stay(f.guest(), at("2030-01-01 14:00:00"), at("2030-01-03 12:00:00"), QStringLiteral("1"), QStringLiteral("103"));
+    QVERIFY(f.desk().exec(QStringLiteral("SET SESSION max_heap_table_size = 16384")).ok);
+    const auto cells = chessboard(day("2026-01-01"), day("2031-12-31"));
+    QCOMPARE(cells.size(), 3 * 2191);
+    QCOMPARE(cells.value(QStringLiteral("1/103/2030-01-03")), QStringLiteral("1/0"));
+    QCOMPARE(cells.value(QStringLiteral("1/103/2030-01-04")), QStringLiteral("0/0"));
+    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@max_heap_table_size AS n")).first().value(0, QStringLiteral("n")).toInt(),
+             16384);
 }
 
 // The cases of the floor plan: beds, people in the room at the moment, guests expected
