@@ -101,7 +101,8 @@ CREATE TABLE bronir (
   KEY bronir_booker (nid),
   -- A room's lines not ended by a moment.
   KEY bronir_room (ckorp, ckomn, ttk),
-  KEY bronir_end (ttk)
+  -- Lines overlapping a period, covering what the occupancy counts read of them.
+  KEY bronir_end (ttk, ttn, ckorp, ckomn, nmest)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Guests, their vouchers, actual arrivals and stays.
@@ -170,7 +171,8 @@ CREATE TABLE zasel (
   -- A room's stays at or after a moment: by the end, since most stays of a room lie in the past.
   KEY zasel_room (ckorp, ckomn, ttv),
   KEY zasel_start (ttz),
-  KEY zasel_end (ttv)
+  -- Stays overlapping a period, covering what the occupancy counts read of them.
+  KEY zasel_end (ttv, ttz, ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Rows the program expects: the constants and room category 1, given to every newly
