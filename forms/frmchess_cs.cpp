@@ -238,15 +238,14 @@ void FrmChess::restoreLabels()
 void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                               const QPoint &position)
 {
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+    // The left and right buttons book and check in from the windows that do so.
+    if (button != Qt::MiddleButton || (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return;
     const std::optional<QPoint> cell = cellAt(page, position);
     if (!cell)
         return;
     const ChessTable &t = m_board.table(page);
     const QString room = t.ckomn(cell->y()).trimmed();
-    if (button != Qt::MiddleButton)
-        return;
     if (const auto lines = roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())))
         dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
 }

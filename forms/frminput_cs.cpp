@@ -63,9 +63,7 @@ QPushButton *FrmInput::calendarButton(const QString &valueName, QLineEdit *field
     connect(button, &QPushButton::clicked, this, [this, valueName, field] {
         if (pusto(globals().value(valueName)))
             return;
-        calendar picker(valueName, this);
-        picker.myd_var = valueName;
-        picker.exec();
+        pickDate(valueName, globals().value(valueName), this);
         showValue(field, valueName);
     });
     return button;
