@@ -55,6 +55,26 @@ void showWindow(QWidget *window)
     }
 }
 
+void bringForward(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()); sub && sub->mdiArea()) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+bool bringForwardOpen(const QString &name)
+{
+    QWidget *open = FormRef(name);
+    if (open)
+        bringForward(open);
+    return open != nullptr;
+}
+
 QWidget *FormRef(const QString &name)
 {
     if (area())

@@ -17,6 +17,14 @@ QMdiArea *windowArea();
 // Shows a window of the program; it is deleted when it closes.
 void showWindow(QWidget *window);
 
+// Brings an open window to the front: in the main window's area its sub-window becomes the
+// active one (restored when minimised), else the window itself is raised and activated.
+void bringForward(QWidget *window);
+
+// The open window named `name` brought to the front and true; false when none is open.
+// Every window's opener starts with it, so a second opening never makes a second copy.
+bool bringForwardOpen(const QString &name);
+
 // The first open window, in the order the open windows are listed, whose name (its object
 // name) equals `name` without regard to case; null when none is open.
 QWidget *FormRef(const QString &name);

@@ -393,6 +393,30 @@ void mypicbtns::setAction(Button b, std::function<void()> action)
     m_actions[b] = std::move(action);
 }
 
+void mypicbtns::setSaveAction(std::function<SaveAnswer()> store, OnRefusal onRefusal,
+                              std::function<void(SaveAnswer)> after)
+{
+    setAction(cmdSave, [this, store = std::move(store), onRefusal, after = std::move(after)] {
+        const SaveAnswer answer = store();
+        finishSave(answer, onRefusal);
+        if (after)
+            after(answer);
+    });
+}
+
+void mypicbtns::finishSave(SaveAnswer answer, OnRefusal onRefusal)
+{
+    switch (answer) {
+    case SaveAnswer::Stored: ownAction(cmdSave); break;
+    case SaveAnswer::Invalid: break;
+    case SaveAnswer::Refused:
+    case SaveAnswer::Failed:
+        if (onRefusal == OnRefusal::Revert)
+            ownAction(cmdUndo);
+        break;
+    }
+}
+
 void mypicbtns::ownAction(Button b)
 {
     switch (b) {

@@ -8,6 +8,15 @@
 // allbtnsdisable, setallprop, Init) are public, so a window can run the bar's action and
 // then its own steps, do its server work first and then the bar's action, or build its
 // own action from the pieces.
+//
+// Save goes one way in every window, through setSaveAction(): the window's `store` checks
+// what was typed and asks the server to store it, and answers what happened. Only when the
+// server stored the change does the bar commit the local copy and return to browsing (its
+// own Save). A check that failed leaves the window editing with the values typed (the
+// store has shown its message). A refusal or an error does what the window's rules say:
+// revert the local copy to what the server holds, or stay editing. The local copy is never
+// committed with a change the server does not hold. No SQL lives in the window: `store`
+// calls the window's logic unit, which talks to the server.
 
 #include <QWidget>
 
@@ -18,6 +27,16 @@ class QCheckBox;
 class QToolButton;
 class RowSet;
 class RowSetGrid;
+
+// What a window's store step says of a Save.
+enum class SaveAnswer {
+    Stored,  // the server holds the change
+    Invalid, // a check of what was typed failed before anything was sent
+    Refused, // the server answered that it does not store the change
+    Failed,  // the statement failed (the error handler has spoken)
+};
+// What a refused or failed Save does to the local copy.
+enum class OnRefusal { Revert, KeepEditing };
 
 class mypicbtns : public QWidget {
     Q_OBJECT
@@ -46,6 +65,15 @@ public:
     void setAction(Button b, std::function<void()> action);
     // The bar's own action of a button, without redisplay.
     void ownAction(Button b);
+    // The window's Save (see the top of this file): `store` first, then the bar's own Save
+    // when it answers Stored, its own Undo for Refused or Failed under OnRefusal::Revert,
+    // and nothing for Invalid or under KeepEditing. `after` (optional) runs last with the
+    // answer, for the window's re-read and current-row rules.
+    void setSaveAction(std::function<SaveAnswer()> store, OnRefusal onRefusal,
+                       std::function<void(SaveAnswer)> after = {});
+    // Carries out a Save answer as setSaveAction does; for windows whose Save is built of
+    // several steps.
+    void finishSave(SaveAnswer answer, OnRefusal onRefusal);
 
     // Clears addmode and editmode and sets the buttons for the row set as it now is; turns
     // on whole-set buffering. Windows call it after reading, re-reading or re-filtering.

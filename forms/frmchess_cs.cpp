@@ -267,10 +267,8 @@ void FrmChess::cmdRefresh()
 
 void frmchess_cs(bool firstOpening)
 {
-    if (QWidget *open = FormRef(QStringLiteral("FRMCHESS_CS"))) {
-        open->activateWindow();
+    if (bringForwardOpen(QStringLiteral("FRMCHESS_CS")))
         return;
-    }
     auto *window = new FrmChess(globals().gnsoed, globals().workstation);
     if (!window->load(globals().statdate0(), globals().statdate1())) {
         delete window; // the error handler has told the clerk why

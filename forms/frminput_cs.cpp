@@ -76,9 +76,7 @@ void FrmInput::showValue(QLineEdit *field, const QString &valueName)
 
 void frminput_cs()
 {
-    if (QWidget *open = FormRef(QStringLiteral("frminput"))) {
-        open->activateWindow();
+    if (bringForwardOpen(QStringLiteral("frminput")))
         return;
-    }
     showWindow(new FrmInput);
 }

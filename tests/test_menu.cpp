@@ -3,6 +3,9 @@
 // connection, the main window's close box, the title window closing by timer and by click.
 #include "testsupport.h"
 
+#include "forms/frmchess_cs.h"
+#include "forms/frminput_cs.h"
+
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/mainwindow.h"
@@ -308,6 +311,18 @@ void MenuTest::chessboardAndWorkingPeriodFromTheMenu()
     QVERIFY(!qobject_cast<QMdiSubWindow *>(input->parentWidget())->isMaximized());
     QVERIFY(chessSub->isMaximized());
     QVERIFY(!entry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
+
+    // Opening a window that is open brings its own sub-window to the front, even minimised,
+    // and makes no second copy.
+    auto *inputSub = qobject_cast<QMdiSubWindow *>(input->parentWidget());
+    QCOMPARE(main.area()->activeSubWindow(), inputSub);
+    frmchess_cs(true);
+    QCOMPARE(main.area()->activeSubWindow(), chessSub);
+    inputSub->showMinimized();
+    frminput_cs();
+    QCOMPARE(main.area()->activeSubWindow(), inputSub);
+    QVERIFY(!inputSub->isMinimized());
+    QCOMPARE(main.area()->subWindowList().size(), 2);
 
     chess->close();
     input->close();

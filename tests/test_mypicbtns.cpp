@@ -150,6 +150,8 @@ private slots:
     void deleteAsksFirst();
     void eachButtonHasAnIconAndNoCaption();
     void windowActionsReplaceAndExtend();
+    void saveCommitsOnlyWhatTheServerStored_data();
+    void saveCommitsOnlyWhatTheServerStored();
     void setallpropTreatsControlsByKind();
     void readOnlyCheckBoxCannotBeToggled();
     void subWindowBarsActOnTheirOwnForm();
@@ -349,6 +351,62 @@ void MypicbtnsTest::windowActionsReplaceAndExtend()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     bar->click(mypicbtns::cmdClose);
     QVERIFY(!window.isVisible());
+}
+
+void MypicbtnsTest::saveCommitsOnlyWhatTheServerStored_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("onRefusal");
+    QTest::addColumn<bool>("editingAfter");
+    QTest::addColumn<QString>("valueAfter"); // ckorp of the current row
+    QTest::addColumn<int>("rowsAfter");
+    const int revert = int(OnRefusal::Revert), keep = int(OnRefusal::KeepEditing);
+    QTest::newRow("new stored") << true << int(SaveAnswer::Stored) << revert << false << "9" << 4;
+    QTest::newRow("new invalid") << true << int(SaveAnswer::Invalid) << revert << true << "9" << 4;
+    QTest::newRow("new refused, revert") << true << int(SaveAnswer::Refused) << revert << false << "3" << 3;
+    QTest::newRow("new failed, keep") << true << int(SaveAnswer::Failed) << keep << true << "9" << 4;
+    QTest::newRow("edit stored") << false << int(SaveAnswer::Stored) << keep << false << "9" << 3;
+    QTest::newRow("edit refused, revert") << false << int(SaveAnswer::Refused) << revert << false << "1" << 3;
+    QTest::newRow("edit failed, revert") << false << int(SaveAnswer::Failed) << revert << false << "1" << 3;
+    QTest::newRow("edit refused, keep") << false << int(SaveAnswer::Refused) << keep << true << "9" << 3;
+}
+
+void MypicbtnsTest::saveCommitsOnlyWhatTheServerStored()
+{
+    QFETCH(bool, adding);
+    QFETCH(int, answer);
+    QFETCH(int, onRefusal);
+    QFETCH(bool, editingAfter);
+    QFETCH(QString, valueAfter);
+    QFETCH(int, rowsAfter);
+
+    QWidget window;
+    auto *bar = new mypicbtns(&window);
+    RowSet set = numbered(3);
+    bar->setRowSet(&set);
+    bar->Init();
+    QStringList log;
+    bar->setSaveAction(
+        [&] {
+            // The server sees the typed value before anything is committed locally.
+            log << QStringLiteral("store %1 pending=%2").arg(set.value(QStringLiteral("ckorp")).toString()).arg(set.hasChanges());
+            return SaveAnswer(answer);
+        },
+        OnRefusal(onRefusal), [&](SaveAnswer a) { log << QStringLiteral("after %1").arg(int(a)); });
+
+    bar->click(adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
+    set.setValue(QStringLiteral("ckorp"), QStringLiteral("9"));
+    bar->click(mypicbtns::cmdSave);
+
+    QCOMPARE(log, (QStringList{QStringLiteral("store 9 pending=1"), QStringLiteral("after %1").arg(answer)}));
+    QCOMPARE(bar->editmode(), editingAfter);
+    QCOMPARE(enabledButtons(*bar).startsWith(QStringLiteral("cmdSave")), editingAfter);
+    QCOMPARE(set.count(), rowsAfter);
+    QCOMPARE(set.value(QStringLiteral("ckorp")).toString(), valueAfter);
+    // Committed only when stored: nothing pending after a stored save, the typed change
+    // still pending while editing goes on, nothing after a revert.
+    QCOMPARE(set.hasChanges(), editingAfter);
 }
 
 void MypicbtnsTest::setallpropTreatsControlsByKind()
