@@ -1,5 +1,7 @@
 #include "app/money.h"
 
+#include <QVariant>
+
 #include <limits>
 
 namespace {
@@ -67,4 +69,15 @@ Money Money::scaled(qint64 numerator, qint64 denominator) const
     if ((product % d) * 2 >= d)
         ++q;
     return Money(static_cast<qint64>(negative ? -q : q));
+}
+
+std::optional<Money> moneyValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>();
+    bool ok = false;
+    const Money m = Money::fromText(value.toString(), &ok);
+    return ok ? std::optional<Money>(m) : std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 class Money {
 public:
     Money() = default;
@@ -37,3 +39,8 @@ private:
     qint64 m_kopecks = 0;
 };
 Q_DECLARE_METATYPE(Money)
+
+class QVariant;
+// A value as money: a Money as it is, a number or decimal text read exactly as written;
+// null or unreadable: nullopt.
+std::optional<Money> moneyValue(const QVariant &value);

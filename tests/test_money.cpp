@@ -58,6 +58,11 @@ void MoneyTest::sumsExactly()
              QStringLiteral("1234.66"));
     QVariant v = QVariant::fromValue(Money::fromKopecks(123456));
     QCOMPARE(v.value<Money>().toText(), QStringLiteral("1234.56"));
+    QCOMPARE(moneyValue(v)->toText(), QStringLiteral("1234.56"));
+    QCOMPARE(moneyValue(QVariant(QStringLiteral("0.10")))->toText(), QStringLiteral("0.10"));
+    QCOMPARE(moneyValue(QVariant(1234.56))->toText(), QStringLiteral("1234.56"));
+    QVERIFY(!moneyValue(QVariant()));
+    QVERIFY(!moneyValue(QVariant(QStringLiteral("abc"))));
 }
 
 void MoneyTest::scaledRoundsHalfUp_data()
