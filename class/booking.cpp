@@ -71,6 +71,8 @@ bool loadRoom(db::Connection *connection, const QString &ckorp, const QString &c
 {
     clearAll(bookers);
     clearAll(lines);
+    if (!connection)
+        return false;
     const db::QueryResult r = connection->exec(
         QStringLiteral("SELECT k.nid, k.cfam, k.cimya, k.cotch, k.ddr, ") + kLineColumns +
             QStringLiteral(" FROM ktobron k JOIN bronir b ON b.nid = k.nid "
@@ -89,6 +91,8 @@ bool loadBooker(db::Connection *connection, qint64 nid, RowSet &bookers, RowSet 
 {
     clearAll(bookers);
     clearAll(lines);
+    if (!connection)
+        return false;
     const db::QueryResult who = connection->exec(
         QStringLiteral("SELECT nid, cfam, cimya, cotch, ddr FROM ktobron WHERE nid = ?"), {db::Param::integer(nid)});
     const db::QueryResult what = connection->exec(
@@ -115,6 +119,8 @@ SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
         }
     for (const char *field : {"cfam", "cimya", "cotch"})
         bookers.setValue(QLatin1String(field), tidyName(bookers.value(QLatin1String(field))));
+    if (!connection)
+        return SaveAnswer::Failed;
     const db::Params names{db::Param::text(bookers.value("cfam").toString()),
                            db::Param::text(bookers.value("cimya").toString()),
                            db::Param::text(bookers.value("cotch").toString()),
@@ -138,6 +144,8 @@ SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
 
 DeleteAnswer deleteBooker(db::Connection *connection, qint64 nid)
 {
+    if (!connection)
+        return DeleteAnswer::Failed;
     const db::QueryResult r = connection->exec(QStringLiteral("CALL delete_ktobron(?)"), {db::Param::integer(nid)});
     const db::ResultSet *set = nullptr;
     if (!answerRow(r, &set))
@@ -220,6 +228,8 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
         dialogs().message(kLineOutOfOrder, kProgramTitle);
         return SaveAnswer::Invalid;
     }
+    if (!connection)
+        return SaveAnswer::Failed;
     const bool isNew = pusto(lines.value("rowid"));
     db::Params params;
     if (isNew) {
@@ -274,6 +284,8 @@ int cancelCount(const std::optional<QString> &answer, int beds)
 bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int count, RowSet &handover,
                 BookedChange *change)
 {
+    if (!connection)
+        return false;
     const db::QueryResult r = connection->exec(QStringLiteral("CALL _bronirtr(?, ?)"),
                                                {db::Param::integer(lines.value("rowid").toLongLong()),
                                                 db::Param::integer(count)});
@@ -327,6 +339,8 @@ void fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QStri
 
 std::optional<db::ResultSet> findBookers(db::Connection *connection, const SearchInput &input)
 {
+    if (!connection)
+        return std::nullopt;
     const auto tidy = [](const QString &s) { return s.trimmed().toUpper(); };
     const db::QueryResult r = connection->exec(
         QStringLiteral("SELECT k.nid, k.cfam, k.cimya, k.cotch, k.ddr, b.ckorp, b.ckomn, b.ddn, b.ddk "

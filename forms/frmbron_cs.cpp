@@ -30,8 +30,8 @@ const QVector<GridColumn> &lineColumns()
         {.field = "ddub", .header = QStringLiteral("Дата уст."), .width = 80},
         {.field = "ddn", .header = QStringLiteral("Дата нач."), .width = 80},
         {.field = "ddk", .header = QStringLiteral("Дата кон."), .width = 80},
-        {.field = "ttn", .header = QStringLiteral("Время нач."), .width = 130},
-        {.field = "ttk", .header = QStringLiteral("Время кон."), .width = 130},
+        {.field = "ttn", .header = QStringLiteral("Время нач."), .width = 150},
+        {.field = "ttk", .header = QStringLiteral("Время кон."), .width = 150},
         {.field = "ckorp", .header = QStringLiteral("Корпус"), .width = 60, .upperCase = true},
         {.field = "ckomn", .header = QStringLiteral("Комната"), .width = 65, .upperCase = true},
         {.field = "nmest", .header = QStringLiteral("Мест"), .width = 45},
@@ -93,7 +93,7 @@ FrmBron::FrmBron(db::Connection *connection, QWidget *parent)
                     dateCellLeft(was.column());
             });
     connect(m_ddrButton, &QPushButton::clicked, this, &FrmBron::birthDatePicked);
-    resize(900, 420);
+    resize(960, 420);
 }
 
 void FrmBron::buildControls()

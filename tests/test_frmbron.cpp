@@ -91,6 +91,12 @@ private slots:
 
 private:
     FrmBron *bron() const { return qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS"))); }
+    // The window opened on a room of building 1 for the lines not ended by noon of the 1st of March.
+    FrmBron *openOnRoom(const QString &room)
+    {
+        frmbron_cs("1", room, kFirst, "12:00:00");
+        return bron();
+    }
     FrmChess *openChess();
     void press(FrmChess &chess, int row, const QDate &day);
     // Types into a booker box as the clerk does.
@@ -403,8 +409,7 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
 void FrmBronTest::pickersOnlyWhileEditing()
 {
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    frmbron_cs("1", "101", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     w->show();
     QHeaderView *header = w->grid()->horizontalHeader();
@@ -476,8 +481,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
 void FrmBronTest::leavingDateCellsResetsMoments()
 {
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    frmbron_cs("1", "101", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     RowSet &l = w->lines();
     w->lineBar()->click(B::cmdEdit);
@@ -552,8 +556,7 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     QVERIFY(book(1, "1", "101", 2, at(3, 1, 14), at(3, 31, 12)));
     FrmChess *chess = openChess();
     QVERIFY(chess);
-    frmbron_cs("1", "102", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("102");
     QVERIFY(w);
     QCOMPARE(w->lines().count(), 1);
     w->lineBar()->click(B::cmdNew);
@@ -579,8 +582,7 @@ void FrmBronTest::refusedLinesVanishOrRevert()
 void FrmBronTest::bookerSaveDeleteAndUndo()
 {
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    frmbron_cs("1", "101", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     // An incomplete booker stays in editing.
     w->bookerBar()->click(B::cmdNew);
@@ -637,8 +639,7 @@ void FrmBronTest::changeOfRoomMovesBookedBeds()
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     FrmChess *chess = openChess();
     QVERIFY(chess);
-    frmbron_cs("1", "101", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     w->lineBar()->click(B::cmdEdit);
     w->lines().setValue("ckorp", "2");
@@ -689,8 +690,7 @@ void FrmBronTest::cancelCounts()
     QVERIFY(book(1, "1", "104", 1, at(3, 20, 14), at(3, 22, 12)));
     FrmChess *chess = openChess();
     QVERIFY(chess);
-    frmbron_cs("1", "104", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("104");
     QVERIFY(w);
     QCOMPARE(w->lines().value("nmest").toInt(), 2);
     scriptDialogs().inputs = {answer};
@@ -726,8 +726,7 @@ void FrmBronTest::cancelCounts()
 void FrmBronTest::cancelQuestionRefused()
 {
     QVERIFY(book(1, "1", "104", 2, at(3, 8, 14), at(3, 12, 12)));
-    frmbron_cs("1", "104", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("104");
     QVERIFY(w);
     scriptDialogs().answers = {Answer::Cancel};
     w->lineBar()->click(B::cmdDelete);
@@ -743,8 +742,7 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
     QVERIFY(book(1, "1", "104", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(2, "1", "104", 1, at(3, 9, 14), at(3, 12, 12)));
-    frmbron_cs("1", "104", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("104");
     QVERIFY(w);
     QCOMPARE(w->bookers().count(), 2);
     w->lineBar()->click(B::cmdDelete);
@@ -768,8 +766,7 @@ void FrmBronTest::clickOnBrowsedLineWithDatesChangesNothing()
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     FrmChess *chess = openChess();
     QVERIFY(chess);
-    frmbron_cs("1", "101", QDate(2016, 3, 1), "12:00:00");
-    FrmBron *w = bron();
+    FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     press(*chess, 3, QDate(2016, 3, 20));
     QVERIFY(!w->lines().hasChanges());
