@@ -1,6 +1,7 @@
 #include "app/mmenu.h"
 
 #include "app/windows.h"
+#include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
 
@@ -34,7 +35,7 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
         {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
-        {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
+        {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), [] { frmbron_cs(); }, {}},
         {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
         // Several room state windows may be open at once: never greyed.
         {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
