@@ -66,7 +66,7 @@ QLineEdit *FrmConst::hourField(const QString &name)
     auto *field = new QLineEdit(this);
     field->setObjectName(name);
     field->setInputMask(QStringLiteral("99:99:99"));
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 24);
     return field;
 }
 

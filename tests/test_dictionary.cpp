@@ -94,8 +94,11 @@ struct Desk {
         return out;
     }
 
-    FrmDictionary *open(const DictionaryTable &t)
+    // The window opened on a table holding the rows of these keys; null when that failed.
+    FrmDictionary *open(const DictionaryTable &t, const QList<int> &keys)
     {
+        if (!ready() || !seed(t, keys))
+            return nullptr;
         openDictionary(t);
         auto *w = qobject_cast<FrmDictionary *>(FormRef(t.window));
         if (w)
@@ -112,6 +115,25 @@ RowSet &rows(FrmDictionary *w)
 QVariant currentKey(FrmDictionary *w)
 {
     return rows(w).hasCurrent() ? rows(w).value(w->dictionary().table().key) : QVariant();
+}
+
+// What the window shows after an undo or a refused statement: the stored rows, one of them
+// current, nothing pending, browsing with the grid locked.
+QString browsingState(FrmDictionary *w)
+{
+    const QString name = w->dictionary().table().name;
+    return QStringLiteral("%1 rows, current %2 %3, pending %4, editing %5 %6, read-only %7")
+        .arg(rows(w).count())
+        .arg(currentKey(w).toString(), rows(w).value(name).toString())
+        .arg(int(rows(w).hasChanges()))
+        .arg(int(w->bar()->editmode()))
+        .arg(int(w->bar()->addmode()))
+        .arg(int(w->grid()->isReadOnly()));
+}
+
+QString browsingOn(int key)
+{
+    return QStringLiteral("3 rows, current %1 ИМЯ %1, pending 0, editing 0 0, read-only 1").arg(key);
 }
 
 // Opens the editor of the current row's cell and types into it.
@@ -153,13 +175,12 @@ private slots:
     void windowShowsItsTable();
     void newRowStoresTheTrimmedUpperCaseName_data();
     void newRowStoresTheTrimmedUpperCaseName();
+    void savedRowIsFoundAmongLaterOnes();
     void editStoresTheNameOfTheSameRow();
     void deleteMakesTheRowBelowCurrent_data();
     void deleteMakesTheRowBelowCurrent();
-    void undo_data();
-    void undo();
-    void refusedStatement_data();
-    void refusedStatement();
+    void changeNotKept_data();
+    void changeNotKept();
     void menuOpensEachReferenceWindow_data();
     void menuOpensEachReferenceWindow();
 };
@@ -191,10 +212,8 @@ void DictionaryTest::windowShowsItsTable()
     QFETCH(QString, caption);
     QFETCH(QList<int>, keys);
     Desk desk;
-    QVERIFY(desk.ready());
     const DictionaryTable &t = member(window);
-    QVERIFY(desk.seed(t, keys));
-    FrmDictionary *w = desk.open(t);
+    FrmDictionary *w = desk.open(t, keys);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), caption);
     QVERIFY(scriptDialogs().shown.isEmpty()); // an empty dictionary is no error either
@@ -268,11 +287,10 @@ void DictionaryTest::newRowStoresTheTrimmedUpperCaseName()
     Desk desk;
     QVERIFY(desk.ready());
     const DictionaryTable &t = member(window);
-    QVERIFY(desk.seed(t, {1, 2}));
     // A key the server gave once and took back: the next one is 6, whatever is typed.
     QVERIFY(desk.admin->exec(QStringLiteral("INSERT INTO `%1` (`%2`) VALUES (5)").arg(t.table, t.key)).ok);
     QVERIFY(desk.admin->exec(QStringLiteral("DELETE FROM `%1` WHERE `%2` = 5").arg(t.table, t.key)).ok);
-    FrmDictionary *w = desk.open(t);
+    FrmDictionary *w = desk.open(t, {1, 2});
     QVERIFY(w);
 
     w->bar()->click(mypicbtns::cmdNew);
@@ -310,13 +328,30 @@ void DictionaryTest::newRowStoresTheTrimmedUpperCaseName()
     QCOMPARE(desk.stored(t), (QStringList{"1 ИМЯ 1", "2 ИМЯ 2", "6 ХРОНИЧЕСКИЙ БРОНХИТ"}));
 }
 
+void DictionaryTest::savedRowIsFoundAmongLaterOnes()
+{
+    Desk desk;
+    const DictionaryTable &t = dictionaries::diagnoses;
+    QVERIFY(desk.ready() && desk.seed(t, {1}));
+    Dictionary d(t, *desk.desk);
+    QVERIFY(d.read());
+    d.rows().setBuffered(true);
+    d.rows().appendRow({{t.name, QStringLiteral("свой")}});
+    QCOMPARE(d.store(true), SaveAnswer::Stored);
+    // Another workstation stores a row before this one reads its rows again.
+    QVERIFY(desk.admin->exec(QStringLiteral("INSERT INTO diagnoses (name) VALUES ('ЧУЖОЙ')")).ok);
+    d.rows().commit();
+    d.reReadAfterSave();
+    QCOMPARE(d.rows().count(), 3);
+    QCOMPARE(d.rows().value(t.key), QVariant(qint64(2)));
+    QCOMPARE(d.rows().value(t.name), QVariant(QStringLiteral("СВОЙ")));
+}
+
 void DictionaryTest::editStoresTheNameOfTheSameRow()
 {
     Desk desk;
-    QVERIFY(desk.ready());
     const DictionaryTable &t = dictionaries::soc;
-    QVERIFY(desk.seed(t, {1, 2, 3}));
-    FrmDictionary *w = desk.open(t);
+    FrmDictionary *w = desk.open(t, {1, 2, 3});
     QVERIFY(w);
     w->bar()->click(mypicbtns::cmdNext);
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
@@ -362,10 +397,8 @@ void DictionaryTest::deleteMakesTheRowBelowCurrent()
     QFETCH(bool, confirmed);
     QFETCH(QVariant, currentAfter);
     Desk desk;
-    QVERIFY(desk.ready());
     const DictionaryTable &t = member(window);
-    QVERIFY(desk.seed(t, keys));
-    FrmDictionary *w = desk.open(t);
+    FrmDictionary *w = desk.open(t, keys);
     QVERIFY(w);
     w->grid()->setCurrentIndex(w->grid()->model()->index(int(keys.indexOf(deleted)), 0));
     QCOMPARE(currentKey(w), QVariant(qint64(deleted)));
@@ -394,87 +427,59 @@ void DictionaryTest::deleteMakesTheRowBelowCurrent()
     QVERIFY(w->grid()->isReadOnly());
 }
 
-void DictionaryTest::undo_data()
+void DictionaryTest::changeNotKept_data()
 {
-    QTest::addColumn<bool>("adding");
-    QTest::addColumn<QVariant>("currentAfter");
-    QTest::newRow("while adding: the last row") << true << QVariant(qint64(9));
-    QTest::newRow("while editing: the same row") << false << QVariant(qint64(4));
+    QTest::addColumn<QString>("refused"); // the statement the server refuses; empty: none
+    QTest::addColumn<int>("button");      // what the clerk does: New or Edit and then Undo or Save, or Delete
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("currentAfter");
+    const int newRow = mypicbtns::cmdNew, edit = mypicbtns::cmdEdit, del = mypicbtns::cmdDelete;
+    const int undo = mypicbtns::cmdUndo, save = mypicbtns::cmdSave;
+    QTest::newRow("undo while adding: the last row") << "" << newRow << undo << 9;
+    QTest::newRow("undo while editing: the same row") << "" << edit << undo << 4;
+    QTest::newRow("insert refused: the new row is gone, the last current") << "INSERT" << newRow << save << 9;
+    QTest::newRow("update refused: the stored name stays") << "UPDATE" << edit << save << 4;
+    QTest::newRow("delete refused: the row stays, the first current") << "DELETE" << del << 0 << 1;
 }
 
-void DictionaryTest::undo()
+void DictionaryTest::changeNotKept()
 {
-    QFETCH(bool, adding);
-    QFETCH(QVariant, currentAfter);
+    QFETCH(QString, refused);
+    QFETCH(int, button);
+    QFETCH(int, ending);
+    QFETCH(int, currentAfter);
     Desk desk;
-    QVERIFY(desk.ready());
-    const DictionaryTable &t = dictionaries::lpu;
-    QVERIFY(desk.seed(t, {1, 4, 9}));
-    FrmDictionary *w = desk.open(t);
+    const DictionaryTable &t = dictionaries::diagnoses;
+    FrmDictionary *w = desk.open(t, {1, 4, 9});
     QVERIFY(w);
+    if (!refused.isEmpty())
+        QVERIFY(desk.database.runSql(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON diagnoses FOR EACH ROW "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused';")
+                                         .arg(refused)));
     w->bar()->click(mypicbtns::cmdNext);
-    w->bar()->click(adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
-    QVERIFY(typeInto(w, t.name, QStringLiteral("поликлиника")));
-    w->bar()->click(mypicbtns::cmdUndo);
+    scriptDialogs().answers = {Answer::Ok};
+    w->bar()->click(mypicbtns::Button(button));
+    if (button != mypicbtns::cmdDelete) {
+        QVERIFY(typeInto(w, t.name, QStringLiteral("грипп")));
+        w->bar()->click(mypicbtns::Button(ending));
+    }
 
     QCOMPARE(desk.stored(t), (QStringList{"1 ИМЯ 1", "4 ИМЯ 4", "9 ИМЯ 9"}));
-    QCOMPARE(rows(w).count(), 3);
-    QCOMPARE(currentKey(w), currentAfter);
-    QCOMPARE(rows(w).value(t.name).toString(), QStringLiteral("ИМЯ %1").arg(currentAfter.toInt()));
-    QVERIFY(!rows(w).hasChanges());
-    QVERIFY(!w->bar()->editmode() && !w->bar()->addmode());
-    QVERIFY(w->grid()->isReadOnly());
-    QCOMPARE(w->grid()->currentIndex(), w->grid()->model()->index(rows(w).current(), 0));
+    QCOMPARE(browsingState(w), browsingOn(currentAfter));
+    QCOMPARE(w->grid()->currentIndex().row(), rows(w).current());
+    if (ending == mypicbtns::cmdUndo)
+        QCOMPARE(w->grid()->currentIndex().column(), 0); // the key column takes the focus
     const QStringList enabled = buttons(w->bar(), true);
     QVERIFY(enabled.contains(QStringLiteral("cmdEdit")) && enabled.contains(QStringLiteral("cmdClose")));
     QVERIFY(!enabled.contains(QStringLiteral("cmdSave")) && !enabled.contains(QStringLiteral("cmdUndo")));
-    QVERIFY(scriptDialogs().shown.isEmpty());
-}
-
-void DictionaryTest::refusedStatement_data()
-{
-    QTest::addColumn<QString>("statement"); // the one the server refuses: INSERT, UPDATE, DELETE
-    QTest::addColumn<QVariant>("currentAfter");
-    QTest::newRow("insert: the new row is gone, the last current") << "INSERT" << QVariant(qint64(9));
-    QTest::newRow("update: the stored name stays") << "UPDATE" << QVariant(qint64(4));
-    QTest::newRow("delete: the row stays, the first current") << "DELETE" << QVariant(qint64(1));
-}
-
-void DictionaryTest::refusedStatement()
-{
-    QFETCH(QString, statement);
-    QFETCH(QVariant, currentAfter);
-    Desk desk;
-    QVERIFY(desk.ready());
-    const DictionaryTable &t = dictionaries::diagnoses;
-    QVERIFY(desk.seed(t, {1, 4, 9}));
-    QVERIFY(desk.database.runSql(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON diagnoses FOR EACH ROW "
-                                                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused';")
-                                     .arg(statement)));
-    FrmDictionary *w = desk.open(t);
-    QVERIFY(w);
-    w->bar()->click(mypicbtns::cmdNext);
-    if (statement == QLatin1String("DELETE")) {
-        scriptDialogs().answers = {Answer::Ok};
-        w->bar()->click(mypicbtns::cmdDelete);
-    } else {
-        w->bar()->click(statement == QLatin1String("INSERT") ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
-        QVERIFY(typeInto(w, t.name, QStringLiteral("грипп")));
-        w->bar()->click(mypicbtns::cmdSave);
-    }
-    QCOMPARE(desk.stored(t), (QStringList{"1 ИМЯ 1", "4 ИМЯ 4", "9 ИМЯ 9"}));
-    QCOMPARE(rows(w).count(), 3);
-    QCOMPARE(currentKey(w), currentAfter);
-    QCOMPARE(rows(w).value(t.name).toString(), QStringLiteral("ИМЯ %1").arg(currentAfter.toInt()));
-    QVERIFY(!rows(w).hasChanges());
-    QVERIFY(!w->bar()->editmode());
-    QVERIFY(w->grid()->isReadOnly());
-    // The failed statement is the error handler's one box; the window adds none.
+    // A refused statement is the error handler's one box; the window adds none.
     const auto shown = messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].title, kProgramTitle);
-    QVERIFY2(shown[0].text.contains(statement) && shown[0].text.contains(QStringLiteral("refused")),
-             qPrintable(shown[0].text));
+    QCOMPARE(shown.size(), refused.isEmpty() ? 0 : 1);
+    if (!refused.isEmpty()) {
+        QCOMPARE(shown[0].title, kProgramTitle);
+        QVERIFY2(shown[0].text.contains(refused) && shown[0].text.contains(QStringLiteral("refused")),
+                 qPrintable(shown[0].text));
+    }
 }
 
 void DictionaryTest::menuOpensEachReferenceWindow_data()
