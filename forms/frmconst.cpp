@@ -38,7 +38,6 @@ FrmConst::FrmConst(db::Connection &connection, QWidget *parent)
                                    "Время заселения = Дата начала путевки + РЧЗ.\n"
                                    "Время выселения = (Дата конца путевки + 1 сутки) + РЧВ."));
     m_ok->setAccessibleName(m_ok->text());
-    m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &FrmConst::ok);
 
     auto *layout = new QGridLayout(this);

@@ -23,7 +23,6 @@ FrmDictionary::FrmDictionary(const DictionaryTable &table, db::Connection &conne
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addWidget(m_bar);
-    resize(640, 420);
 
     m_dictionary.read();
     bindGrid();
@@ -38,6 +37,11 @@ FrmDictionary::FrmDictionary(const DictionaryTable &table, db::Connection &conne
     }
     m_bar->Init();
     m_bar->redisplay();
+}
+
+QSize FrmDictionary::sizeHint() const
+{
+    return {640, 440};
 }
 
 void FrmDictionary::bindGrid()

@@ -21,6 +21,9 @@ public:
     RowSetGrid *grid() const { return m_grid; }
     mypicbtns *bar() const { return m_bar; }
 
+    // Room for both columns, their scroll bar and a dozen rows.
+    QSize sizeHint() const override;
+
 private:
     void bindGrid();
     void wireEditing();

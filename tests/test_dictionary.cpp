@@ -196,14 +196,17 @@ void DictionaryTest::windowShowsItsTable_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("enabled"); // the bar's enabled buttons on opening
     const QList<int> some{7, 2, 30};
-    QTest::newRow("diagnoses") << "FRMDIAG_CS" << "Диагнозы" << some;
-    QTest::newRow("institutions") << "FRMLPU_CS" << "ЛПУ" << some;
-    QTest::newRow("social statuses") << "FRMSOC_CS" << "Социальные статусы" << some;
-    QTest::newRow("room categories") << "FRMKATEG_CS" << "Категории номеров" << some;
-    QTest::newRow("voucher types") << "FRMTIP_CS" << "Типы путевок" << some;
-    QTest::newRow("diagnoses, empty") << "FRMDIAG_CS" << "Диагнозы" << QList<int>{};
-    QTest::newRow("voucher types, empty") << "FRMTIP_CS" << "Типы путевок" << QList<int>{};
+    const QStringList editing{"cmdNext", "cmdEnd", "cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"};
+    const QStringList browsing{"cmdNext", "cmdEnd", "cmdClose"};
+    QTest::newRow("diagnoses") << "FRMDIAG_CS" << "Диагнозы" << some << editing;
+    QTest::newRow("institutions") << "FRMLPU_CS" << "ЛПУ" << some << editing;
+    QTest::newRow("social statuses") << "FRMSOC_CS" << "Социальные статусы" << some << editing;
+    QTest::newRow("room categories") << "FRMKATEG_CS" << "Категории номеров" << some << browsing;
+    QTest::newRow("voucher types") << "FRMTIP_CS" << "Типы путевок" << some << browsing;
+    QTest::newRow("diagnoses, empty") << "FRMDIAG_CS" << "Диагнозы" << QList<int>{} << QStringList{"cmdNew", "cmdClose"};
+    QTest::newRow("voucher types, empty") << "FRMTIP_CS" << "Типы путевок" << QList<int>{} << QStringList{"cmdClose"};
 }
 
 void DictionaryTest::windowShowsItsTable()
@@ -211,6 +214,7 @@ void DictionaryTest::windowShowsItsTable()
     QFETCH(QString, window);
     QFETCH(QString, caption);
     QFETCH(QList<int>, keys);
+    QFETCH(QStringList, enabled);
     Desk desk;
     const DictionaryTable &t = member(window);
     FrmDictionary *w = desk.open(t, keys);
@@ -241,12 +245,6 @@ void DictionaryTest::windowShowsItsTable()
                           "cmdDelete", "cmdLocate", "cmdClose", "cmdSave", "cmdUndo"};
     const QStringList browsing{"cmdTop", "cmdBack", "cmdNext", "cmdEnd", "cmdClose"};
     QCOMPARE(buttons(w->bar(), false), t.editable ? all : browsing);
-    QStringList enabled = t.editable ? QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}
-                                     : QStringList{"cmdClose"};
-    if (keys.isEmpty())
-        enabled.removeIf([](const QString &b) { return b != QLatin1String("cmdNew") && b != QLatin1String("cmdClose"); });
-    else
-        enabled = QStringList{"cmdNext", "cmdEnd"} + enabled;
     QCOMPARE(buttons(w->bar(), true), enabled);
 
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
@@ -521,6 +519,10 @@ void DictionaryTest::menuOpensEachReferenceWindow()
     QVERIFY(open);
     QCOMPARE(open->windowTitle(), caption);
     QCOMPARE(main.area()->subWindowList().size(), 1);
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
+        main.resize(1000, 700);
+        main.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/menu_" + window.toLower() + ".png");
+    }
     // Greyed while it is open, and only that entry; a second opening makes no second copy.
     for (QAction *a : popup->actions())
         QCOMPARE(a->isEnabled(), a != action);
