@@ -44,7 +44,8 @@ Dictionary::Dictionary(const DictionaryTable &table, db::Connection &connection)
 
 bool Dictionary::read()
 {
-    const db::QueryResult r = m_connection.exec(statement(m_table, "SELECT `{key}`, `{name}` FROM `{table}` ORDER BY `{key}`"));
+    const db::QueryResult r =
+        m_connection.exec(statement(m_table, "SELECT `{key}`, `{name}` FROM `{table}` ORDER BY `{key}`"));
     m_rows.fill(r.first());
     return r.ok;
 }
@@ -62,7 +63,8 @@ SaveAnswer Dictionary::store(bool adding)
                             .ok;
         return ok ? SaveAnswer::Stored : SaveAnswer::Failed;
     }
-    if (!m_connection.exec(statement(m_table, "INSERT INTO `{table}` (`{name}`) VALUES (?)"), {db::Param::text(name)}).ok)
+    const QString insert = statement(m_table, "INSERT INTO `{table}` (`{name}`) VALUES (?)");
+    if (!m_connection.exec(insert, {db::Param::text(name)}).ok)
         return SaveAnswer::Failed;
     // The key of this connection's last insert: another workstation's inserts do not change it.
     const db::QueryResult key = m_connection.exec(QStringLiteral("SELECT LAST_INSERT_ID() AS lid"));

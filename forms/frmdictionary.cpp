@@ -36,7 +36,6 @@ FrmDictionary::FrmDictionary(const DictionaryTable &table, db::Connection &conne
             m_bar->button(b)->hide();
     }
     m_bar->Init();
-    m_bar->redisplay();
 }
 
 QSize FrmDictionary::sizeHint() const
@@ -92,7 +91,6 @@ void FrmDictionary::showReRead()
     bindGrid();
     m_bar->Init();
     m_bar->setallprop();
-    m_bar->redisplay();
     m_grid->focusCell(m_dictionary.table().key);
 }
 

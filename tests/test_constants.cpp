@@ -105,7 +105,8 @@ void ConstantsTest::okStoresOrRefuses_data()
     QTest::newRow("check-in hours 24") << "240000" << "120000" << false << QStringList{};
     QTest::newRow("check-out minutes 60") << "140000" << "126000" << false << QStringList{};
     QTest::newRow("check-out seconds 60") << "140000" << "120060" << false << QStringList{};
-    QTest::newRow("minus: a later time is smaller") << "140000" << "200000" << true << QStringList{"14:00:00", "-20:00:00"};
+    QTest::newRow("minus: a later time is smaller")
+        << "140000" << "200000" << true << QStringList{"14:00:00", "-20:00:00"};
     QTest::newRow("minus: an earlier one too") << "140000" << "013000" << true << QStringList{"14:00:00", "-01:30:00"};
     QTest::newRow("minus: still checked") << "140000" << "200060" << true << QStringList{};
 }

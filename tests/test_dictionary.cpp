@@ -85,9 +85,8 @@ struct Desk {
     // The stored rows as "key name".
     QStringList stored(const DictionaryTable &t)
     {
-        const db::ResultSet rows =
-            admin->exec(QStringLiteral("SELECT `%2` AS k, `%3` AS n FROM `%1` ORDER BY `%2`").arg(t.table, t.key, t.name))
-                .first();
+        const QString select = QStringLiteral("SELECT `%2` AS k, `%3` AS n FROM `%1` ORDER BY `%2`");
+        const db::ResultSet rows = admin->exec(select.arg(t.table, t.key, t.name)).first();
         QStringList out;
         for (int r = 0; r < rows.size(); ++r)
             out << rows.value(r, "k").toString() + u' ' + rows.value(r, "n").toString();
@@ -205,7 +204,8 @@ void DictionaryTest::windowShowsItsTable_data()
     QTest::newRow("social statuses") << "FRMSOC_CS" << "Социальные статусы" << some << editing;
     QTest::newRow("room categories") << "FRMKATEG_CS" << "Категории номеров" << some << browsing;
     QTest::newRow("voucher types") << "FRMTIP_CS" << "Типы путевок" << some << browsing;
-    QTest::newRow("diagnoses, empty") << "FRMDIAG_CS" << "Диагнозы" << QList<int>{} << QStringList{"cmdNew", "cmdClose"};
+    QTest::newRow("diagnoses, empty") << "FRMDIAG_CS" << "Диагнозы" << QList<int>{}
+                                      << QStringList{"cmdNew", "cmdClose"};
     QTest::newRow("voucher types, empty") << "FRMTIP_CS" << "Типы путевок" << QList<int>{} << QStringList{"cmdClose"};
 }
 
@@ -248,8 +248,8 @@ void DictionaryTest::windowShowsItsTable()
     QCOMPARE(buttons(w->bar(), true), enabled);
 
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
-        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + u'/' + window.toLower() + (keys.isEmpty() ? "_empty" : "") +
-                       ".png");
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + u'/' + window.toLower() +
+                       (keys.isEmpty() ? "_empty.png" : ".png"));
 
     // The grid follows the bar and the bar the grid; the list changes nothing stored.
     if (!keys.isEmpty()) {
