@@ -3,6 +3,7 @@
 #include "app/windows.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,7 +36,7 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
-        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
+        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), [] { frmzasel_cs(); }, {}},
         // Several room state windows may be open at once: never greyed.
         {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
         {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), [] { frmchess_cs(true); }, {}},
