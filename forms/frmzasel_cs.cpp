@@ -454,6 +454,7 @@ void FrmZasel::afterChildEditing(Section s)
     for (int other = Guest; other <= Stays; ++other)
         if (other != s)
             evaluate(Section(other));
+    holdUnbuiltButtons(s);
     m_cmdbron->setEnabled(true);
 }
 
