@@ -102,14 +102,15 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     tip.listName = QStringLiteral("ctip");
     GridColumn talon = column(QStringLiteral("lotrtalon"), QStringLiteral("Отр. талон"), 70);
     talon.editor = GridColumn::Editor::CheckBox;
-    layout->addWidget(buildChildSection(
-        Vouchers, QStringLiteral("ПУТЕВКИ:"),
-        {column(QStringLiteral("pnid"), {}, 0), column(QStringLiteral("cnomer"), QStringLiteral("Номер"), 110),
-         column(QStringLiteral("ddp"), QStringLiteral("Дата приезда"), 95),
-         column(QStringLiteral("ddo"), QStringLiteral("Дата отъезда"), 95),
-         column(QStringLiteral("ttp"), QStringLiteral("Время приезда"), 135),
-         column(QStringLiteral("tto"), QStringLiteral("Время отъезда"), 135), tip, talon,
-         column(QStringLiteral("price"), QStringLiteral("Цена"), 90)}));
+    layout->addWidget(buildChildSection(Vouchers, QStringLiteral("ПУТЕВКИ:"),
+                                        {column(QStringLiteral("pnid"), {}, 0),
+                                         column(QStringLiteral("cnomer"), QStringLiteral("Номер"), 110),
+                                         column(QStringLiteral("ddp"), QStringLiteral("Дата приезда"), 95),
+                                         column(QStringLiteral("ddo"), QStringLiteral("Дата отъезда"), 95),
+                                         column(QStringLiteral("ttp"), QStringLiteral("Время приезда"), 135),
+                                         column(QStringLiteral("tto"), QStringLiteral("Время отъезда"), 135), tip,
+                                         talon, column(QStringLiteral("price"), QStringLiteral("Цена"), 90)}),
+                      1);
     auto *lower = new QHBoxLayout;
     lower->addWidget(buildChildSection(Periods, QStringLiteral("ПРИЕЗД / ОТЪЕЗД:"),
                                        {column(QStringLiteral("ponid"), {}, 0),
@@ -207,9 +208,14 @@ QWidget *FrmZasel::buildGuestSection()
     g->addWidget(seria, 3, 1);
     label(QStringLiteral("Номер"), nomer, 3, 2);
     g->addWidget(nomer, 3, 3);
-    label(QStringLiteral("Кем"), kem, 3, 4);
-    g->addWidget(new QLabel(QStringLiteral("выдан:"), m_guestBox), 3, 5);
-    g->addWidget(kem, 3, 6, 1, 4);
+    auto *issuedBy = new QHBoxLayout;
+    auto *kemLabel = new QLabel(QStringLiteral("Кем"), m_guestBox);
+    kemLabel->setBuddy(kem);
+    kem->setAccessibleName(kemLabel->text());
+    issuedBy->addWidget(kemLabel);
+    issuedBy->addWidget(new QLabel(QStringLiteral("выдан:"), m_guestBox));
+    g->addLayout(issuedBy, 3, 4, Qt::AlignRight);
+    g->addWidget(kem, 3, 5, 1, 5);
     label(QStringLiteral("Когда"), kogda, 3, 10);
     g->addWidget(kogda, 3, 11);
 
@@ -249,6 +255,10 @@ QWidget *FrmZasel::buildGuestSection()
     g->addWidget(prim, 7, 1, 1, 11);
     for (int c : {1, 3, 5, 7, 9, 11})
         g->setColumnStretch(c, 1);
+    // Short values get short fields.
+    for (const auto &[column, width] : {std::pair{"ddr", 90}, {"kogda", 90}, {"seria", 60}, {"nomer", 80},
+                                        {"dom", 70}, {"korp", 60}, {"kv", 70}, {"nomer_ib", 90}})
+        m_fields.value(QLatin1String(column))->setMaximumWidth(width);
     return m_guestBox;
 }
 
@@ -264,6 +274,11 @@ QWidget *FrmZasel::buildChildSection(Section s, const QString &caption, const QV
     grid->setAccessibleName(caption);
     grid->bind(m_bars[s]->rowSet(), columns);
     m_bars[s]->attachGrid(grid);
+    // Moving through a locked section's rows leaves its bar locked.
+    connect(grid, &RowSetGrid::rowChanged, this, [this, s] {
+        if (m_locked[s])
+            m_bars[s]->allbtnsdisable();
+    });
     v->addWidget(grid, 1);
     m_grids[s] = grid;
     return box;
@@ -288,7 +303,7 @@ void FrmZasel::wireGuestBar()
             return;
         follow();
         // The guest's stays are placed from its vouchers: not until the guest is seen again.
-        m_bars[Stays]->allbtnsdisable();
+        lock(Stays);
         m_cmdbron->setEnabled(true);
         showGuest();
     });
@@ -406,12 +421,19 @@ void FrmZasel::follow()
         if (m_t.curludi.hasCurrent())
             evaluate(s);
         else
-            m_bars[s]->allbtnsdisable();
+            lock(s);
     }
+}
+
+void FrmZasel::lock(Section s)
+{
+    m_locked[s] = true;
+    m_bars[s]->allbtnsdisable();
 }
 
 void FrmZasel::evaluate(Section s)
 {
+    m_locked[s] = false;
     m_bars[s]->Init();
     if (s == Guest)
         m_bars[s]->button(mypicbtns::cmdLocate)->setEnabled(true);
@@ -443,7 +465,7 @@ void FrmZasel::enterEditing(Section s)
     m_grids[Vouchers]->setColumnReadOnly(QStringLiteral("ntip"), s != Vouchers);
     for (int other = Guest; other <= Stays; ++other)
         if (other != s)
-            m_bars[other]->allbtnsdisable();
+            lock(Section(other));
     m_cmdbron->setEnabled(false);
     holdUnbuiltButtons(s);
 }

@@ -62,6 +62,8 @@ private:
     void follow();
     // A bar's buttons for its rows as they are now (the guest bar's Locate always enabled).
     void evaluate(Section s);
+    // Every button of a bar disabled until the bar is evaluated again.
+    void lock(Section s);
     // What one section's editing locks in the rest of the window.
     void enterEditing(Section s);
     // The other bars after one section's Undo or Save, and the booking button.
@@ -85,6 +87,7 @@ private:
     CheckinTables m_t;
     mypicbtns *m_bars[4] = {};
     RowSetGrid *m_grids[4] = {}; // none for the guest section
+    bool m_locked[4] = {};
     QWidget *m_guestBox = nullptr;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QComboBox *> m_combos;

@@ -274,6 +274,10 @@ void CheckinWindowTest::fullPictureAndNavigation()
     QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({2, 3, 1}));
     QCOMPARE(w->grid(S::Stays)->model()->rowCount(), 3);
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
+        w->resize(1100, 720);
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/zasel.png");
+    }
 
     // Moving to the next guest shows all of that guest's rows, and back again all of the first's.
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
@@ -303,6 +307,10 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     CheckinTables &t = w->tables();
     w->bar(editing)->click(mypicbtns::cmdEdit);
     QVERIFY(w->editing());
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
+        w->resize(1100, 720);
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/zasel-edit%1.png").arg(section));
+    }
     QCOMPARE(enabledButtons(w->bar(editing)), editing == S::Vouchers || editing == S::Stays
                                                   ? QStringLiteral("cmdUndo")
                                                   : QStringLiteral("cmdSave cmdUndo"));
@@ -512,15 +520,22 @@ void CheckinWindowTest::stayBarAfterAGuestSave()
 {
     FrmZasel *w = openOnRoom();
     QVERIFY(w);
+    w->fullPictureButton()->click();
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());
-    QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdEdit cmdDelete"));
+    QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdNext cmdEnd cmdEdit cmdDelete"));
     QVERIFY(w->bookingButton()->isEnabled());
+    // Moving through the stays leaves their bar disabled.
+    RowSetGrid *stays = w->grid(S::Stays);
+    stays->setCurrentIndex(stays->model()->index(1, 1));
+    QCOMPARE(w->tables().curzasel.current(), 1);
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());
+    // Moving to the next guest and back enables it.
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
     w->bar(S::Guest)->click(mypicbtns::cmdBack);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
-    // "Полная картина" enables it again too.
+    // So does "Полная картина".
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());

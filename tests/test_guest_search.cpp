@@ -131,6 +131,8 @@ void GuestSearchTest::search(FrmZasel &w, const QHash<QString, QString> &values,
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Поиск отдыхающих"));
         for (auto it = values.begin(); it != values.end(); ++it)
             dialog->field(it.key())->setText(it.value());
+        if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+            dialog->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/ludisearch.png");
         if (find)
             dialog->findButton()->click();
         else
