@@ -163,26 +163,25 @@ QWidget *FrmZasel::buildGuestSection()
     m_guestBox->setObjectName(QStringLiteral("guest"));
     auto *g = new QGridLayout(m_guestBox);
     g->setContentsMargins(0, 0, 0, 0);
-    const auto label = [this, g](const QString &caption, QWidget *buddy, int row, int col) {
-        auto *l = new QLabel(caption, m_guestBox);
+    const auto caption = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, m_guestBox);
         l->setBuddy(buddy);
-        buddy->setAccessibleName(caption);
-        g->addWidget(l, row, col, Qt::AlignRight);
+        buddy->setAccessibleName(text);
+        return l;
+    };
+    // A labelled control: the label in `col`, the control after it over `span` columns.
+    const auto place = [g, &caption](const QString &text, QWidget *control, int row, int col, int span = 1) {
+        g->addWidget(caption(text, control), row, col, Qt::AlignRight);
+        g->addWidget(control, row, col + 1, 1, span);
     };
 
-    QLineEdit *cfam = addField(QStringLiteral("cfam"), 50, true);
-    QLineEdit *cimya = addField(QStringLiteral("cimya"), 50, true);
-    QLineEdit *cotch = addField(QStringLiteral("cotch"), 50, true);
-    label(QStringLiteral("Фамилия"), cfam, 0, 0);
-    g->addWidget(cfam, 0, 1, 1, 3);
-    label(QStringLiteral("Имя"), cimya, 0, 4);
-    g->addWidget(cimya, 0, 5, 1, 3);
-    label(QStringLiteral("Отчество"), cotch, 0, 8);
-    g->addWidget(cotch, 0, 9, 1, 3);
+    place(QStringLiteral("Фамилия"), addField(QStringLiteral("cfam"), 50, true), 0, 0, 3);
+    place(QStringLiteral("Имя"), addField(QStringLiteral("cimya"), 50, true), 0, 4, 3);
+    place(QStringLiteral("Отчество"), addField(QStringLiteral("cotch"), 50, true), 0, 8, 3);
 
     QLineEdit *ddr = addField(QStringLiteral("ddr"), 0, false);
     ddr->setInputMask(kDateMask);
-    label(QStringLiteral("Дата рождения"), ddr, 1, 0);
+    g->addWidget(caption(QStringLiteral("Дата рождения"), ddr), 1, 0, Qt::AlignRight);
     m_ddrButton = new QPushButton(QStringLiteral("..."), m_guestBox);
     m_ddrButton->setObjectName(QStringLiteral("cmdddr"));
     m_ddrButton->setToolTip(QStringLiteral("Календарь"));
@@ -199,60 +198,33 @@ QWidget *FrmZasel::buildGuestSection()
     g->addWidget(m_lris, 1, 2, 1, 2);
 
     g->addWidget(sectionLabel(QStringLiteral("ПАСПОРТ:"), m_guestBox), 2, 0, Qt::AlignRight);
-    QLineEdit *seria = addField(QStringLiteral("seria"), 4, true);
-    QLineEdit *nomer = addField(QStringLiteral("nomer"), 6, true);
+    place(QStringLiteral("Серия"), addField(QStringLiteral("seria"), 4, true), 3, 0);
+    place(QStringLiteral("Номер"), addField(QStringLiteral("nomer"), 6, true), 3, 2);
     QLineEdit *kem = addField(QStringLiteral("kem"), 50, true);
-    QLineEdit *kogda = addField(QStringLiteral("kogda"), 0, false);
-    kogda->setInputMask(kDateMask);
-    label(QStringLiteral("Серия"), seria, 3, 0);
-    g->addWidget(seria, 3, 1);
-    label(QStringLiteral("Номер"), nomer, 3, 2);
-    g->addWidget(nomer, 3, 3);
     auto *issuedBy = new QHBoxLayout;
-    auto *kemLabel = new QLabel(QStringLiteral("Кем"), m_guestBox);
-    kemLabel->setBuddy(kem);
-    kem->setAccessibleName(kemLabel->text());
-    issuedBy->addWidget(kemLabel);
+    issuedBy->addWidget(caption(QStringLiteral("Кем"), kem));
     issuedBy->addWidget(new QLabel(QStringLiteral("выдан:"), m_guestBox));
     g->addLayout(issuedBy, 3, 4, Qt::AlignRight);
     g->addWidget(kem, 3, 5, 1, 5);
-    label(QStringLiteral("Когда"), kogda, 3, 10);
-    g->addWidget(kogda, 3, 11);
+    QLineEdit *kogda = addField(QStringLiteral("kogda"), 0, false);
+    kogda->setInputMask(kDateMask);
+    place(QStringLiteral("Когда"), kogda, 3, 10);
 
-    QComboBox *diagnose = addCombo(QStringLiteral("diagnose"));
-    QComboBox *lpu = addCombo(QStringLiteral("lpu"));
-    QComboBox *soc = addCombo(QStringLiteral("soc"));
-    label(QStringLiteral("Диагноз"), diagnose, 4, 0);
-    g->addWidget(diagnose, 4, 1, 1, 5);
-    label(QStringLiteral("ЛПУ"), lpu, 4, 6);
-    g->addWidget(lpu, 4, 7, 1, 5);
+    place(QStringLiteral("Диагноз"), addCombo(QStringLiteral("diagnose")), 4, 0, 5);
+    place(QStringLiteral("ЛПУ"), addCombo(QStringLiteral("lpu")), 4, 6, 5);
 
-    QLineEdit *addrstr = addField(QStringLiteral("addrstr"), 0, true);
-    QLineEdit *dom = addField(QStringLiteral("dom"), 6, false);
-    QLineEdit *korp = addField(QStringLiteral("korp"), 4, false);
-    QLineEdit *kv = addField(QStringLiteral("kv"), 6, false);
-    label(QStringLiteral("Прописка"), addrstr, 5, 0);
-    g->addWidget(addrstr, 5, 1, 1, 5);
-    label(QStringLiteral("дом"), dom, 5, 6);
-    g->addWidget(dom, 5, 7);
-    label(QStringLiteral("корпус"), korp, 5, 8);
-    g->addWidget(korp, 5, 9);
-    label(QStringLiteral("кв."), kv, 5, 10);
-    g->addWidget(kv, 5, 11);
+    place(QStringLiteral("Прописка"), addField(QStringLiteral("addrstr"), 0, true), 5, 0, 5);
+    place(QStringLiteral("дом"), addField(QStringLiteral("dom"), 6, false), 5, 6);
+    place(QStringLiteral("корпус"), addField(QStringLiteral("korp"), 4, false), 5, 8);
+    place(QStringLiteral("кв."), addField(QStringLiteral("kv"), 6, false), 5, 10);
 
-    QLineEdit *mrstr = addField(QStringLiteral("mrstr"), 0, true);
+    place(QStringLiteral("Место рождения"), addField(QStringLiteral("mrstr"), 0, true), 6, 0, 5);
+    place(QStringLiteral("Соц. состав"), addCombo(QStringLiteral("soc")), 6, 6, 3);
     QLineEdit *nomerIb = addField(QStringLiteral("nomer_ib"), 0, false);
     nomerIb->setValidator(new QIntValidator(0, 2147483647, nomerIb));
-    label(QStringLiteral("Место рождения"), mrstr, 6, 0);
-    g->addWidget(mrstr, 6, 1, 1, 5);
-    label(QStringLiteral("Соц. состав"), soc, 6, 6);
-    g->addWidget(soc, 6, 7, 1, 3);
-    label(QStringLiteral("Номер ИБ"), nomerIb, 6, 10);
-    g->addWidget(nomerIb, 6, 11);
+    place(QStringLiteral("Номер ИБ"), nomerIb, 6, 10);
 
-    QLineEdit *prim = addField(QStringLiteral("prim"), 0, false);
-    label(QStringLiteral("Примечание"), prim, 7, 0);
-    g->addWidget(prim, 7, 1, 1, 11);
+    place(QStringLiteral("Примечание"), addField(QStringLiteral("prim"), 0, false), 7, 0, 11);
     for (int c : {1, 3, 5, 7, 9, 11})
         g->setColumnStretch(c, 1);
     // Short values get short fields.

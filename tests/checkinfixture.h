@@ -8,30 +8,26 @@
 //   4 ЗАЙЦЕВ: in 101 only in April, voucher and period covering the moment;
 //   5 ОРЛОВ: no voucher, no period, no stay;
 //   6 КУЗНЕЦОВ: in 101 then, like ПЕТРОВ, with one voucher, period and stay.
-#include "testsupport.h"
+#include "chessfixture.h"
 
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
+#include "app/windows.h"
 #include "class/mypicbtns.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QToolButton>
 #include <QtTest>
 
 namespace checkinfixture {
 
-inline QDateTime at(int month, int day, int h, int m = 0, int s = 0)
-{
-    return wallClock(QDate(2016, month, day), QTime(h, m, s));
-}
+// Moments of 2016 and the site's hours, as the chessboard tests have them.
+using chessfixture::at;
+using chessfixture::fillGlobals;
 
 inline const QDate kDay(2016, 3, 7);
 inline const QString kNoon = QStringLiteral("12:00:00");
-
-inline void fillGlobals()
-{
-    globals().calchourz = QStringLiteral("14:00:00");
-    globals().calchourv = QStringLiteral("12:00:00");
-}
 
 inline bool loadGuests(const testdb::TestDatabase &db)
 {
@@ -91,5 +87,56 @@ inline QVariant stored(db::Connection &admin, const QString &sql, const db::Para
     const db::QueryResult r = admin.exec(sql, params);
     return r.ok && !r.first().isEmpty() ? r.first().rows[0].value(0) : QVariant();
 }
+
+// The check-in window opened as the chessboard opens it (empty without a day).
+inline FrmZasel *openZasel(const QString &ckorp = QStringLiteral("1"), const QString &ckomn = QStringLiteral("101"),
+                           const QDate &day = kDay, const QString &time = kNoon)
+{
+    frmzasel_cs(ckorp, ckomn, day, time);
+    return qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+}
+
+// What each test of the check-in window starts from: a fresh database with the guests
+// above, the desk's connection as the program's, scripted dialogs and the failed
+// statements collected. stop() closes the window and drops it all.
+struct CheckinDatabase {
+    std::unique_ptr<testdb::TestDatabase> db;
+    std::unique_ptr<db::Connection> admin;
+    std::unique_ptr<db::Connection> desk;
+    QVector<db::StatementFailure> failures;
+
+    bool start()
+    {
+        fillGlobals();
+        db = std::make_unique<testdb::TestDatabase>();
+        if (!db->ready() || !loadGuests(*db))
+            return false;
+        admin = db->connectAdmin();
+        desk = db->connectDesk();
+        if (!admin || !desk)
+            return false;
+        globals().gnsoed = desk.get();
+        globals().curbronzasel.deleteAll();
+        globals().setValue(QStringLiteral("m_ddr"), QVariant());
+        failures.clear();
+        db::setFailureHandler([this](const db::StatementFailure &f) { failures.append(f); });
+        ScriptedDialogs &d = scriptDialogs();
+        d.shown.clear();
+        d.answers.clear();
+        d.rows.clear();
+        return true;
+    }
+
+    void stop()
+    {
+        delete FormRef(QStringLiteral("FRMZASEL_CS"));
+        setWindowArea(nullptr);
+        db::setFailureHandler({});
+        globals().gnsoed = nullptr;
+        desk.reset();
+        admin.reset();
+        db.reset();
+    }
+};
 
 } // namespace checkinfixture

@@ -21,7 +21,6 @@ class ArrivalDepartureTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void save_data();
@@ -36,49 +35,23 @@ private:
     QString periodsOnServer();
     QString othersOnServer();
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    CheckinDatabase m_f;
 };
-
-void ArrivalDepartureTest::initTestCase()
-{
-    scriptDialogs();
-    fillGlobals();
-}
 
 void ArrivalDepartureTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadGuests(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
-    scriptDialogs().shown.clear();
-    scriptDialogs().answers.clear();
+    QVERIFY(m_f.start());
 }
 
 void ArrivalDepartureTest::cleanup()
 {
-    if (QWidget *w = FormRef(QStringLiteral("FRMZASEL_CS")))
-        delete w;
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 FrmZasel *ArrivalDepartureTest::openPetrov()
 {
-    frmzasel_cs(QStringLiteral("1"), QStringLiteral("101"), kDay, kNoon);
-    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    FrmZasel *w = openZasel();
     if (w)
         w->fullPictureButton()->click();
     return w;
@@ -94,7 +67,7 @@ void ArrivalDepartureTest::setCell(FrmZasel &w, const QString &field, const QVar
 QString ArrivalDepartureTest::periodsOnServer()
 {
     const db::QueryResult r =
-        m_admin->exec(QStringLiteral("SELECT rowid, ttpf, ttof FROM priot WHERE nid = 1 ORDER BY rowid"));
+        m_f.admin->exec(QStringLiteral("SELECT rowid, ttpf, ttof FROM priot WHERE nid = 1 ORDER BY rowid"));
     QStringList rows;
     for (int i = 0; i < r.first().size(); ++i)
         rows << QStringLiteral("%1 %2 %3")
@@ -111,7 +84,7 @@ QString ArrivalDepartureTest::othersOnServer()
     for (const char *sql : {"SELECT nid, cnomer, ttp, tto FROM putevki ORDER BY nid",
                             "SELECT rowid, nid, ttz, ttv, ckorp, ckomn FROM zasel ORDER BY rowid",
                             "SELECT rowid, ttpf, ttof FROM priot WHERE nid <> 1 ORDER BY rowid"}) {
-        const db::QueryResult r = m_admin->exec(QString::fromLatin1(sql));
+        const db::QueryResult r = m_f.admin->exec(QString::fromLatin1(sql));
         for (const auto &row : r.first().rows) {
             QStringList values;
             for (const QVariant &v : row)
@@ -184,7 +157,7 @@ void ArrivalDepartureTest::refusedByTheServer()
     QVERIFY(w);
     // Another desk deleted the period in the meantime: the server stores nothing, and the
     // row returns to what it held, without a message.
-    QVERIFY(m_admin->exec(QStringLiteral("DELETE FROM priot WHERE rowid = 2")).ok);
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM priot WHERE rowid = 2")).ok);
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
     setCell(*w, QStringLiteral("ttof"), at(1, 20, 12));
     w->bar(S::Periods)->click(mypicbtns::cmdSave);

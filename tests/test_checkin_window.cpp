@@ -31,7 +31,6 @@ class CheckinWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void opensEmptyFromTheMenu();
@@ -50,59 +49,22 @@ private slots:
     void birthDatePickerWhileEditing();
 
 private:
-    FrmZasel *openOnRoom(const QString &ckorp = QStringLiteral("1"), const QString &ckomn = QStringLiteral("101"),
-                         const QDate &day = kDay, const QString &time = kNoon);
     QVector<qint64> ids(const RowSet &set, const QString &field);
-    void typeInto(FrmZasel &w, const QString &column, const QString &text);
+    // Types the texts into the guest fields key by key, as the keyboard sends them.
+    void type(FrmZasel &w, const QList<QPair<QString, QString>> &texts);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    CheckinDatabase m_f;
 };
-
-void CheckinWindowTest::initTestCase()
-{
-    scriptDialogs();
-    fillGlobals();
-}
 
 void CheckinWindowTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadGuests(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
-    globals().curbronzasel.deleteAll();
-    globals().setValue(QStringLiteral("m_ddr"), QVariant());
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
-    scriptDialogs().shown.clear();
-    scriptDialogs().answers.clear();
-    scriptDialogs().rows.clear();
+    QVERIFY(m_f.start());
 }
 
 void CheckinWindowTest::cleanup()
 {
-    if (QWidget *w = FormRef(QStringLiteral("FRMZASEL_CS")))
-        delete w;
-    setWindowArea(nullptr);
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
-}
-
-FrmZasel *CheckinWindowTest::openOnRoom(const QString &ckorp, const QString &ckomn, const QDate &day,
-                                        const QString &time)
-{
-    frmzasel_cs(ckorp, ckomn, day, time);
-    return qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 QVector<qint64> CheckinWindowTest::ids(const RowSet &set, const QString &field)
@@ -113,17 +75,18 @@ QVector<qint64> CheckinWindowTest::ids(const RowSet &set, const QString &field)
     return out;
 }
 
-void CheckinWindowTest::typeInto(FrmZasel &w, const QString &column, const QString &text)
+void CheckinWindowTest::type(FrmZasel &w, const QList<QPair<QString, QString>> &texts)
 {
-    QLineEdit *edit = w.field(column);
-    edit->setFocus();
-    edit->selectAll();
-    if (!edit->inputMask().isEmpty())
-        edit->setCursorPosition(0);
-    // Key by key as the keyboard sends them, Cyrillic letters included.
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
+    for (const auto &[column, text] : texts) {
+        QLineEdit *edit = w.field(column);
+        edit->setFocus();
+        edit->selectAll();
+        if (!edit->inputMask().isEmpty())
+            edit->setCursorPosition(0);
+        for (QChar c : text) { // Cyrillic letters included
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
     }
 }
 
@@ -231,7 +194,7 @@ void CheckinWindowTest::opensOnARoomAtAMoment()
     QFETCH(QDate, day);
     QFETCH(QString, time);
     QFETCH(QVector<qint64>, guests);
-    FrmZasel *w = openOnRoom(ckorp, ckomn, day, time);
+    FrmZasel *w = openZasel(ckorp, ckomn, day, time);
     QVERIFY(w);
     CheckinTables &t = w->tables();
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), guests);
@@ -264,7 +227,7 @@ void CheckinWindowTest::opensOnARoomAtAMoment()
 
 void CheckinWindowTest::fullPictureAndNavigation()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     CheckinTables &t = w->tables();
     w->fullPictureButton()->click();
@@ -302,7 +265,7 @@ void CheckinWindowTest::oneSectionEditsAtATime()
 {
     QFETCH(int, section);
     const S editing = S(section);
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     CheckinTables &t = w->tables();
     w->bar(editing)->click(mypicbtns::cmdEdit);
@@ -367,7 +330,7 @@ void CheckinWindowTest::newGuestFromTheBooking()
         handOver(globals().curbronzasel, {{"cfam", "ОРЛОВ"}, {"cimya", "ОЛЕГ"}, {"cotch", "ПЕТРОВИЧ"},
                                           {"ddr", QDate(1961, 4, 12)}, {"ckorp", "1"}, {"ckomn", "102"}});
     globals().setValue(QStringLiteral("m_ddr"), QDate(2000, 1, 1));
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     scriptDialogs().answers = {Answer(answer)};
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
@@ -405,17 +368,17 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
     QVERIFY(w);
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
     // Letters turn into capitals as they are typed; blanks around them stay until the save.
-    typeInto(*w, QStringLiteral("cfam"), QStringLiteral("  смирнов "));
+    type(*w, {{"cfam", "  смирнов "}});
     QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("  СМИРНОВ "));
-    typeInto(*w, QStringLiteral("cimya"), QStringLiteral("олег"));
-    typeInto(*w, QStringLiteral("cotch"), QStringLiteral(" ильич"));
-    typeInto(*w, QStringLiteral("ddr"), QStringLiteral("03021975"));
-    typeInto(*w, QStringLiteral("addrstr"), QStringLiteral("г. тула  "));
-    typeInto(*w, QStringLiteral("mrstr"), QStringLiteral("г. орёл"));
-    typeInto(*w, QStringLiteral("nomer_ib"), QStringLiteral("0"));
-    typeInto(*w, QStringLiteral("dom"), QStringLiteral("12а"));
+    type(*w, {{"cimya", "олег"},
+              {"cotch", " ильич"},
+              {"ddr", "03021975"},
+              {"addrstr", "г. тула  "},
+              {"mrstr", "г. орёл"},
+              {"nomer_ib", "0"},
+              {"dom", "12а"}});
     QCOMPARE(w->field(QStringLiteral("dom"))->text(), QStringLiteral("12а")); // not upper case
-    typeInto(*w, QStringLiteral("seria"), QStringLiteral("ab123"));
+    type(*w, {{"seria", "ab123"}});
     QCOMPARE(w->field(QStringLiteral("seria"))->text(), QStringLiteral("AB12")); // four characters
     w->field(QStringLiteral("seria"))->clear();
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
@@ -426,7 +389,7 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
     const qint64 id = t.curludi.value(QStringLiteral("lnid")).toLongLong();
     QVERIFY(id > 6);
     QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("СМИРНОВ"));
-    const db::QueryResult r = m_admin->exec(
+    const db::QueryResult r = m_f.admin->exec(
         QStringLiteral("SELECT cfam, cimya, cotch, ddr, lris, seria, nomer, kem, kogda, diagnose, lpu, addrstr, "
                        "mrstr, dom, korp, kv, soc, nomer_ib, prim FROM ludi WHERE nid = ?"),
         {db::Param::integer(id)});
@@ -447,45 +410,45 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
 
 void CheckinWindowTest::incompleteGuestIsNotSent()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
-    const QVariant before = stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi"));
+    const QVariant before = stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi"));
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
-    typeInto(*w, QStringLiteral("cfam"), QStringLiteral("СМИРНОВ"));
-    typeInto(*w, QStringLiteral("cimya"), QStringLiteral("ОЛЕГ"));
-    typeInto(*w, QStringLiteral("cotch"), QStringLiteral("   "));
-    typeInto(*w, QStringLiteral("ddr"), QStringLiteral("03021975"));
-    typeInto(*w, QStringLiteral("addrstr"), QStringLiteral("Г. ТУЛА"));
-    typeInto(*w, QStringLiteral("mrstr"), QStringLiteral("Г. ОРЁЛ"));
+    type(*w, {{"cfam", "СМИРНОВ"},
+              {"cimya", "ОЛЕГ"},
+              {"cotch", "   "},
+              {"ddr", "03021975"},
+              {"addrstr", "Г. ТУЛА"},
+              {"mrstr", "Г. ОРЁЛ"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Не все данные заполнены."));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QVERIFY(w->bar(S::Guest)->addmode());
     QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("СМИРНОВ"));
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
     // A birth date that is no date is missing too.
-    typeInto(*w, QStringLiteral("cotch"), QStringLiteral("ИЛЬИЧ"));
-    typeInto(*w, QStringLiteral("ddr"), QStringLiteral("310219"));
+    type(*w, {{"cotch", "ИЛЬИЧ"},
+              {"ddr", "310219"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Не все данные заполнены."));
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
 }
 
 void CheckinWindowTest::editedGuestWritesEveryColumn()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
-    typeInto(*w, QStringLiteral("kem"), QStringLiteral("  овд  "));
-    typeInto(*w, QStringLiteral("kogda"), QStringLiteral("01022010"));
-    typeInto(*w, QStringLiteral("nomer_ib"), QStringLiteral("77"));
-    typeInto(*w, QStringLiteral("prim"), QStringLiteral(" диета "));
+    type(*w, {{"kem", "  овд  "},
+              {"kogda", "01022010"},
+              {"nomer_ib", "77"},
+              {"prim", " диета "}});
     w->lrisBox()->setChecked(true);
     w->combo(QStringLiteral("lpu"))->setCurrentIndex(1); // ПОЛИКЛИНИКА № 3
     w->combo(QStringLiteral("diagnose"))->setCurrentIndex(-1);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(!w->editing());
-    const db::QueryResult r = m_admin->exec(QStringLiteral(
+    const db::QueryResult r = m_f.admin->exec(QStringLiteral(
         "SELECT cfam, kem, kogda, lris, diagnose, lpu, soc, nomer_ib, prim, addrstr FROM ludi WHERE nid = 1"));
     const auto v = [&r](const char *column) { return r.first().value(0, QLatin1String(column)); };
     QCOMPARE(v("cfam").toString(), QStringLiteral("ПЕТРОВ"));
@@ -499,18 +462,18 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
     QCOMPARE(v("prim").toString(), QStringLiteral("диета"));
     QCOMPARE(v("addrstr").toString(), QStringLiteral("Г. ТУЛА"));
     // Other guests are not touched.
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE kem IS NOT NULL")).toLongLong(), 1);
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE kem IS NOT NULL")).toLongLong(), 1);
 
     // Clearing the values again stores NULL for each of them, and 0 for the flag.
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     for (const char *column : {"kem", "prim"})
         w->field(QLatin1String(column))->clear();
-    typeInto(*w, QStringLiteral("nomer_ib"), QStringLiteral("0"));
+    type(*w, {{"nomer_ib", "0"}});
     w->field(QStringLiteral("kogda"))->clear();
     w->lrisBox()->setChecked(false);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     const db::QueryResult again =
-        m_admin->exec(QStringLiteral("SELECT kem, kogda, lris, nomer_ib, prim FROM ludi WHERE nid = 1"));
+        m_f.admin->exec(QStringLiteral("SELECT kem, kogda, lris, nomer_ib, prim FROM ludi WHERE nid = 1"));
     for (const char *column : {"kem", "kogda", "nomer_ib", "prim"})
         QVERIFY2(again.first().value(0, QLatin1String(column)).isNull(), column);
     QCOMPARE(again.first().value(0, QStringLiteral("lris")).toLongLong(), 0);
@@ -518,7 +481,7 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
 
 void CheckinWindowTest::stayBarAfterAGuestSave()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     w->fullPictureButton()->click();
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
@@ -545,7 +508,7 @@ void CheckinWindowTest::stayBarAfterAGuestSave()
 
 void CheckinWindowTest::deleteKeptOrDone()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     CheckinTables &t = w->tables();
     // Cancel: nothing asked of the server.
@@ -561,23 +524,23 @@ void CheckinWindowTest::deleteKeptOrDone()
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
     QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 1);
     QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("ПЕТРОВ"));
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = 1")).toLongLong(), 1);
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = 1")).toLongLong(), 1);
 
     // A new guest without any rows is deleted on the server and from the window.
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
-    typeInto(*w, QStringLiteral("cfam"), QStringLiteral("НОВИКОВ"));
-    typeInto(*w, QStringLiteral("cimya"), QStringLiteral("ЮРИЙ"));
-    typeInto(*w, QStringLiteral("cotch"), QStringLiteral("ЮРЬЕВИЧ"));
-    typeInto(*w, QStringLiteral("ddr"), QStringLiteral("01011990"));
-    typeInto(*w, QStringLiteral("addrstr"), QStringLiteral("Г. ТУЛА"));
-    typeInto(*w, QStringLiteral("mrstr"), QStringLiteral("Г. ТУЛА"));
+    type(*w, {{"cfam", "НОВИКОВ"},
+              {"cimya", "ЮРИЙ"},
+              {"cotch", "ЮРЬЕВИЧ"},
+              {"ddr", "01011990"},
+              {"addrstr", "Г. ТУЛА"},
+              {"mrstr", "Г. ТУЛА"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     const qint64 id = t.curludi.value(QStringLiteral("lnid")).toLongLong();
     QCOMPARE(t.curludi.count(), 3);
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = ?"), {db::Param::integer(id)})
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = ?"), {db::Param::integer(id)})
                  .toLongLong(),
              0);
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
@@ -589,7 +552,7 @@ void CheckinWindowTest::deleteKeptOrDone()
 
 void CheckinWindowTest::birthDatePickerWhileEditing()
 {
-    FrmZasel *w = openOnRoom();
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     bool opened = false;
     const auto closePicker = [&opened](const QDate &pick) {
@@ -613,7 +576,7 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     QCOMPARE(w->field(QStringLiteral("ddr"))->text(), QStringLiteral("07.06.1951"));
     QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
-    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
 }
 
 QTEST_MAIN(CheckinWindowTest)

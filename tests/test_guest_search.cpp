@@ -20,7 +20,6 @@ class GuestSearchTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void listed_data();
@@ -33,48 +32,23 @@ private:
     // Opens the search from the window's Locate, fills it and presses "Найти" (or closes it).
     void search(FrmZasel &w, const QHash<QString, QString> &values, bool find = true);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    CheckinDatabase m_f;
     bool m_dialogSeen = false;
 };
 
-void GuestSearchTest::initTestCase()
-{
-    scriptDialogs();
-    fillGlobals();
-}
-
 void GuestSearchTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadGuests(*m_db));
+    QVERIFY(m_f.start());
     // Wildcard characters in stored names.
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES "
-                                        "(7, 'ЛЕ_ВИН', 'ЯН', 'ЯНОВИЧ'), (8, 'ЛЕБВИН', 'ЯН', 'ЯНОВИЧ'), "
-                                        "(9, 'СТО%', 'ЯН', 'ЯНОВИЧ');")));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
-    scriptDialogs().shown.clear();
-    scriptDialogs().rows.clear();
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES "
+                                          "(7, 'ЛЕ_ВИН', 'ЯН', 'ЯНОВИЧ'), (8, 'ЛЕБВИН', 'ЯН', 'ЯНОВИЧ'), "
+                                          "(9, 'СТО%', 'ЯН', 'ЯНОВИЧ');")));
 }
 
 void GuestSearchTest::cleanup()
 {
-    if (QWidget *w = FormRef(QStringLiteral("FRMZASEL_CS")))
-        delete w;
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 void GuestSearchTest::listed_data()
@@ -109,7 +83,7 @@ void GuestSearchTest::listed()
 {
     QFETCH(QStringList, values);
     QFETCH(QVector<qint64>, guests);
-    const auto found = searchGuests(*m_desk, {values[0], values[1], values[2], values[3], values[4], values[5]});
+    const auto found = searchGuests(*m_f.desk, {values[0], values[1], values[2], values[3], values[4], values[5]});
     QVERIFY(found);
     QCOMPARE(found->columns, QStringList({"lnid", "cfam", "cimya", "cotch", "ddr", "addrstr", "mrstr", "cnomer",
                                           "ddp", "ddo"}));
@@ -144,8 +118,7 @@ void GuestSearchTest::search(FrmZasel &w, const QHash<QString, QString> &values,
 
 void GuestSearchTest::dialogLoadsTheChosenGuest()
 {
-    frmzasel_cs(QStringLiteral("1"), QStringLiteral("101"), kDay, kNoon);
-    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     // Every row of the list is ПЕТРОВ's, once per voucher and stay; the first is taken.
     scriptDialogs().rows = {0};
@@ -176,8 +149,7 @@ void GuestSearchTest::dialogLoadsTheChosenGuest()
 
 void GuestSearchTest::nobodyFound()
 {
-    frmzasel_cs(QStringLiteral("1"), QStringLiteral("101"), kDay, kNoon);
-    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     search(*w, {{QStringLiteral("cfam"), QStringLiteral("НЕТТАКИХ")}, {QStringLiteral("ckorp"), QStringLiteral("1")}});
     QCOMPARE(scriptDialogs().shown.size(), 1);
@@ -194,8 +166,7 @@ void GuestSearchTest::nobodyFound()
 
 void GuestSearchTest::closedWithoutSearch()
 {
-    frmzasel_cs(QStringLiteral("1"), QStringLiteral("101"), kDay, kNoon);
-    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    FrmZasel *w = openZasel();
     QVERIFY(w);
     search(*w, {{QStringLiteral("cfam"), QStringLiteral("ПЕТРОВ")}}, false);
     QCOMPARE(scriptDialogs().shown.size(), 0);
