@@ -45,15 +45,20 @@ void FrmLudiSearch::find()
     const auto text = [this](const char *name) { return m_fields.value(QLatin1String(name))->text(); };
     const std::optional<db::ResultSet> found = searchGuests(
         *m_connection, {text("cfam"), text("cimya"), text("cotch"), text("ckorp"), text("ckomn"), text("cnomer")});
+    if (!found)
+        return; // the error handler has spoken; the clerk may search again or close
     m_guestId = 0;
-    if (found) {
-        if (found->isEmpty()) {
-            warn(QStringLiteral("Поиск неудачный"));
-        } else {
-            const int row = dialogs().pickRow(listTable(*found), windowTitle());
-            if (row >= 0 && row < found->size())
-                m_guestId = found->value(row, QStringLiteral("lnid")).toLongLong();
-        }
+    if (found->isEmpty()) {
+        warn(QStringLiteral("Поиск неудачный"));
+    } else {
+        ListTable table = listTable(*found);
+        table.headings = {QStringLiteral("Код"),         QStringLiteral("Фамилия"),        QStringLiteral("Имя"),
+                          QStringLiteral("Отчество"),    QStringLiteral("Дата рождения"),  QStringLiteral("Прописка"),
+                          QStringLiteral("Место рождения"), QStringLiteral("Путевка"),     QStringLiteral("Дата приезда"),
+                          QStringLiteral("Дата отъезда")};
+        const int row = dialogs().pickRow(table, windowTitle());
+        if (row >= 0 && row < found->size())
+            m_guestId = found->value(row, QStringLiteral("lnid")).toLongLong();
     }
     accept();
 }

@@ -581,7 +581,7 @@ void FrmZasel::deletePeriod()
     po.commit();
     evaluate(Guest);
     follow();
-    afterChildEditing(Periods);
+    m_cmdbron->setEnabled(true);
 }
 
 void FrmZasel::pickPeriodTime(const QString &column)

@@ -127,6 +127,8 @@ void GuestSearchTest::dialogLoadsTheChosenGuest()
     const auto &list = scriptDialogs().shown.first();
     QCOMPARE(list.kind, QStringLiteral("list"));
     QCOMPARE(list.table.rows.size(), 6);
+    QCOMPARE(list.table.headings.size(), 10);
+    QCOMPARE(list.table.headings[1], QStringLiteral("Фамилия"));
     CheckinTables &t = w->tables();
     // The window holds that guest alone, with every voucher, period and stay of the guest.
     QCOMPARE(t.curludi.count(), 1);
