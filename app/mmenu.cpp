@@ -10,6 +10,7 @@
 #include "forms/frmlpu_cs.h"
 #include "forms/frmsoc_cs.h"
 #include "forms/frmtip_cs.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,7 +43,7 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), [] { frmbron_cs(); }, {}},
-        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
+        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), [] { frmzasel_cs(); }, {}},
         // Several room state windows may be open at once: never greyed.
         {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
         {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), [] { frmchess_cs(true); }, {}},
