@@ -3,6 +3,7 @@
 #include "app/windows.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
+#include "forms/frmkorpstat_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,7 +33,7 @@ QVector<MenuEntry> mainMenu()
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
-        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
+        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), frmkorpstat_cs, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
         {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},

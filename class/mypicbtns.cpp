@@ -357,6 +357,7 @@ mypicbtns::mypicbtns(QWidget *parent) : QWidget(parent)
         button->setIcon(iconOf(b));
         button->setIconSize(QSize(kIcon, kIcon));
         button->setToolTip(tipOf(b));
+        button->setAccessibleName(tipOf(b));
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, b] { click(b); });
         row->addWidget(button);
