@@ -21,19 +21,16 @@
 #include <QtTest>
 
 namespace {
-const QStringList kButtonNames{"cmdTop",    "cmdBack",   "cmdNext", "cmdEnd",  "cmdNew", "cmdEdit",
-                               "cmdDelete", "cmdLocate", "cmdClose", "cmdSave", "cmdUndo"};
-
+// The names of the bar's enabled buttons, in the bar's order.
 QString enabledButtons(const mypicbtns &bar)
 {
     QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b)
-        if (bar.button(mypicbtns::Button(b))->isEnabled())
-            names << kButtonNames[b];
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->isEnabled())
+            names << button->objectName();
     return names.join(u' ');
 }
 
-// "code:floors" of every row the grid shows, in its order.
 // The spinner of a cell being edited, which has the focus itself or through its text box.
 QSpinBox *openSpinner()
 {
