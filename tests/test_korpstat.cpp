@@ -65,6 +65,7 @@ private slots:
     void buildingWithoutCodeIsNotSent();
     void deleteLeavesTheNextCurrent_data();
     void deleteLeavesTheNextCurrent();
+    void failedDeleteLeavesTheFirstCurrent();
     void spinnerStaysWithinOneAndTwo();
     void layoutButtonOpensTheEditorOnlyWhileBrowsing();
     void menuOpensOneWindow();
@@ -297,6 +298,21 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QCOMPARE(enabledButtons(*w.bar()), enabled);
     QCOMPARE(w.grid()->columnWidth(1), 75);
     QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
+}
+
+void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
+                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdDelete);
+    QCOMPARE(scriptDialogs().shown.size(), 1); // the question only
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(w.list().rows().current(), 0);
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 }
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()

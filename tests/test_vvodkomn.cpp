@@ -79,6 +79,8 @@ private slots:
     void dialogChangesTheRoomClicked();
     void cancelStoresNothing();
     void refusedUpdateKeepsTheDialogOpen();
+    void failedInsertOrDeleteShowsNothing_data();
+    void failedInsertOrDeleteShowsNothing();
     void newBuildingBecomesAChessboardPage();
 
 private:
@@ -389,8 +391,13 @@ void VvodKomnTest::dialogChangesTheRoomClicked()
                 auto *dialog = qobject_cast<FrmKomn *>(modal);
                 if (!dialog)
                     return;
-                if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+                if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
                     dialog->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmkomn.png");
+                    dialog->categoryField()->showPopup();
+                    dialog->categoryField()->view()->window()->grab().save(qEnvironmentVariable("STEVARA_SHOTS") +
+                                                                           "/frmkomn_categories.png");
+                    dialog->categoryField()->hidePopup();
+                }
                 title = dialog->windowTitle();
                 place = dialog->pos();
                 shown = dialog->numberField()->text();
@@ -472,12 +479,15 @@ void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
                 dialog->numberField()->setText(QStringLiteral("   "));
                 dialog->okButton()->click();
                 openAfter << QString::number(dialog->isVisible());
+                // A number is cut to five characters as it is typed.
+                dialog->numberField()->setText(QStringLiteral("2011234"));
+                openAfter << dialog->numberField()->text();
                 // The same values again are stored (the server changes no row).
                 dialog->numberField()->setText(QStringLiteral("201"));
                 dialog->okButton()->click();
                 openAfter << QString::number(dialog->isVisible());
             });
-    QCOMPARE(openAfter, (QStringList{"1", "0"}));
+    QCOMPARE(openAfter, (QStringList{"1", "20112", "0"}));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Введите номер комнаты!"));
 
@@ -499,6 +509,39 @@ void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Ошибка. Попробуйте еще раз."));
     QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));
     QCOMPARE(itemText(w, QStringLiteral("roomnumber"), at), QStringLiteral("201"));
+}
+
+void VvodKomnTest::failedInsertOrDeleteShowsNothing_data()
+{
+    QTest::addColumn<QString>("refused"); // the statement the server refuses
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("insert") << "INSERT" << int(Qt::Key_Insert) << "49,25";
+    QTest::newRow("delete") << "DELETE" << int(Qt::Key_Delete) << "25,25";
+}
+
+void VvodKomnTest::failedInsertOrDeleteShowsNothing()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, key);
+    QFETCH(QString, position);
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+                                        "CREATE TRIGGER refuse_room BEFORE %1 ON korpus FOR EACH ROW "
+                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")
+                             .arg(refused)));
+    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    showActive(w);
+    const QStringList parts = position.split(u',');
+    const QPoint at(parts[0].toInt(), parts[1].toInt());
+    markerTo(w, at.x() == 25 ? "R" : "RR");
+    QCOMPARE(w.markerPosition(), at);
+    const int items = w.surface()->clientArea()->findChildren<QWidget *>(QRegularExpression("^(room|shaperoom)")).size();
+    VvodKomnTest::key(w, Qt::Key(key));
+    QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("201/2/25/25/1/1"));
+    QCOMPARE(w.surface()->clientArea()->findChildren<QWidget *>(QRegularExpression("^(room|shaperoom)")).size(), items);
+    QCOMPARE(w.plan().rooms().count(), 2);
+    // Only the delete's own question was shown.
+    QCOMPARE(scriptDialogs().shown.size(), refused == QStringLiteral("DELETE") ? 1 : 0);
 }
 
 // On the demo database a building added in the buildings list, with rooms placed in its
