@@ -141,22 +141,22 @@ void FrmVvodKomn::drawRoom(int row, bool full)
     black.setColor(QPalette::WindowText, Qt::black);
     box->setPalette(black);
     box->setGeometry(boxRect(at));
-    box->show();
-    m_roomItems << box;
+    QVector<QWidget *> items{box};
     if (full) {
         const RowSet &rooms = m_plan.rooms();
-        m_roomItems << centredLabel(client, itemName(QStringLiteral("roomplace"), at),
-                                    rooms.value(row, QStringLiteral("nmest")).toString(), bedsRect(at), 10);
-        m_roomItems << centredLabel(client, itemName(QStringLiteral("roomnumber"), at),
-                                    rooms.value(row, QStringLiteral("ckomn")).toString().trimmed(), numberRect(at), 7);
-        m_roomItems[m_roomItems.size() - 2]->show();
-        m_roomItems.last()->show();
+        items << centredLabel(client, itemName(QStringLiteral("roomplace"), at),
+                              rooms.value(row, QStringLiteral("nmest")).toString(), bedsRect(at), 10)
+              << centredLabel(client, itemName(QStringLiteral("roomnumber"), at),
+                              rooms.value(row, QStringLiteral("ckomn")).toString().trimmed(), numberRect(at), 7);
     }
+    // The click area lies over the box and its bed count.
     auto *shape = new RoomShape(client, [this](QWidget *area) { openRoom(area); });
     shape->setObjectName(itemName(QStringLiteral("shaperoom"), at));
     shape->setGeometry(boxRect(at));
-    shape->show();
-    m_roomItems << shape;
+    items << shape;
+    for (QWidget *item : items)
+        item->show();
+    m_roomItems += items;
     m_marker->raise();
 }
 
