@@ -46,10 +46,12 @@ void onModal(const std::function<void()> &open, const std::function<void(QWidget
         QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (modal && modal != before) {
             watch.stop();
+            // Keys go to the focus widget: on a busy machine the window is active only later.
+            QTest::qWaitForWindowActive(modal);
             drive(modal);
             if (modal && modal->isVisible())
                 modal->close();
-        } else if (++ticks > 300) {
+        } else if (++ticks > 3000) { // 30 s: a loaded machine opens windows slowly
             watch.stop();
         }
     });
