@@ -7,6 +7,7 @@
 #include "forms/frmdiag_cs.h"
 #include "forms/frminput_cs.h"
 #include "forms/frmkateg_cs.h"
+#include "forms/frmkorpstat_cs.h"
 #include "forms/frmlpu_cs.h"
 #include "forms/frmsoc_cs.h"
 #include "forms/frmtip_cs.h"
@@ -40,7 +41,7 @@ QVector<MenuEntry> mainMenu()
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
-        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
+        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), frmkorpstat_cs, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), [] { frmbron_cs(); }, {}},
         {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), [] { frmzasel_cs(); }, {}},

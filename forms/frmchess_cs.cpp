@@ -7,6 +7,7 @@
 #include "class/mypageframe.h"
 #include "class/mysbcont.h"
 #include "forms/frmbron_cs.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -239,8 +240,7 @@ void FrmChess::restoreLabels()
 void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                               const QPoint &position)
 {
-    // The right button checks in from the window that does so.
-    if ((button != Qt::MiddleButton && button != Qt::LeftButton) ||
+    if ((button != Qt::MiddleButton && button != Qt::LeftButton && button != Qt::RightButton) ||
         (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return;
     const std::optional<QPoint> cell = cellAt(page, position);
@@ -250,6 +250,8 @@ void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModi
     const QString room = t.ckomn(cell->y()).trimmed();
     if (button == Qt::LeftButton)
         return bronFromCell(t.ckorp, room, t.day(cell->x()));
+    if (button == Qt::RightButton)
+        return zaselFromCell(t.ckorp, room, t.day(cell->x()));
     if (const auto lines = roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())))
         dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
 }

@@ -618,3 +618,14 @@ void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, c
     }
     showWindow(window);
 }
+
+void zaselFromCell(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &time)
+{
+    if (bringForwardOpen(QStringLiteral("FRMZASEL_CS")))
+        return;
+    handOver(globals().curnewzasel, {{QStringLiteral("ckorp"), ckorp.trimmed()},
+                                     {QStringLiteral("ckomn"), ckomn.trimmed()},
+                                     {QStringLiteral("ddz"), day},
+                                     {QStringLiteral("ttz"), startMoment(day, globals().calchourz)}});
+    frmzasel_cs(ckorp, ckomn, day, time);
+}

@@ -103,3 +103,10 @@ private:
 // midnight). An open check-in window is brought to the front instead.
 void frmzasel_cs(const QString &ckorp = QString(), const QString &ckomn = QString(), const QDate &day = QDate(),
                  const QString &timeOfDay = QString());
+
+// The right button on a room and day (chessboard, floor plans): with the check-in window open
+// it comes to the front; otherwise the room and day are left in curnewzasel for the next new
+// stay and the window opens on the room, the day and the time of day (the chessboard's
+// "12:00:00", a floor plan's own time).
+void zaselFromCell(const QString &ckorp, const QString &ckomn, const QDate &day,
+                   const QString &time = QStringLiteral("12:00:00"));

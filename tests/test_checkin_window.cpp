@@ -8,7 +8,9 @@
 #include "app/mmenu.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/mygrid.h"
 #include "class/rowsetgrid.h"
+#include "forms/frmchess_cs.h"
 #include "forms/frmzasel_cs.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@ private slots:
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
+    void rightButtonOnTheChessboardChecksIn();
 
 private:
     QVector<qint64> ids(const RowSet &set, const QString &field);
@@ -581,6 +584,31 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
+}
+
+// The right button on room 101 on the 7th: the room and the day at the check-in hour are
+// left for the next new stay, and the window opens on the guests in the room at noon;
+// pressed again, it only brings that window forward.
+void CheckinWindowTest::rightButtonOnTheChessboardChecksIn()
+{
+    FrmChess chess(m_f.desk.get(), QStringLiteral("WS-A"));
+    QVERIFY(chess.load(QDate(2016, 3, 1), QDate(2016, 3, 31)));
+    chess.resize(1000, 600);
+    chess.show();
+    const QPoint seventh(6 * mygrid::kPitchX + 5, 5); // first row: room 101
+    QTest::mousePress(chess.page(0).shape, Qt::RightButton, Qt::NoModifier, seventh);
+    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QVERIFY(w);
+    QCOMPARE(ids(w->tables().curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
+    const RowSet &handed = globals().curnewzasel;
+    QCOMPARE(handed.count(), 1);
+    QCOMPARE(handed.value(QStringLiteral("ckorp")).toString(), QStringLiteral("1"));
+    QCOMPARE(handed.value(QStringLiteral("ckomn")).toString(), QStringLiteral("101"));
+    QCOMPARE(handed.value(QStringLiteral("ddz")).toDate(), kDay);
+    QCOMPARE(handed.value(QStringLiteral("ttz")).toDateTime(), at(3, 7, 14));
+    QTest::mousePress(chess.page(0).shape, Qt::RightButton, Qt::NoModifier, seventh + QPoint(mygrid::kPitchX, 0));
+    QCOMPARE(FormRef(QStringLiteral("FRMZASEL_CS")), w);
+    QCOMPARE(handed.value(QStringLiteral("ddz")).toDate(), kDay);
 }
 
 QTEST_MAIN(CheckinWindowTest)
