@@ -1,5 +1,6 @@
 #include "data/gateway.h"
 
+#include "app/money.h"
 #include "app/proc_cs.h"
 
 #include <sql.h>
@@ -117,7 +118,25 @@ QDateTime serverMoment(QStringView text)
     return wallClock(serverDate(text), QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)));
 }
 
-QVariant typed(const QString &text, SQLSMALLINT sqlType)
+// An exact decimal: whole numbers (a SUM of counts is a DECIMAL without places) as qint64,
+// amounts of at most two places as Money, finer ones as their text, which loses nothing.
+QVariant exactDecimal(const QString &text, SQLSMALLINT places)
+{
+    bool ok = false;
+    if (places == 0) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    } else if (places <= 2) {
+        const Money amount = Money::fromText(text, &ok);
+        if (ok)
+            return QVariant::fromValue(amount);
+    }
+    return text;
+}
+
+// The value of a column read as text, in the type its SQL type stands for.
+QVariant typed(const QString &text, SQLSMALLINT sqlType, SQLSMALLINT places)
 {
     switch (sqlType) {
     case SQL_TINYINT:
@@ -128,6 +147,7 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType)
         return text.toLongLong();
     case SQL_DECIMAL:
     case SQL_NUMERIC:
+        return exactDecimal(text, places);
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
@@ -149,7 +169,7 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType)
 
 bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
 {
-    std::vector<SQLSMALLINT> types(columns);
+    std::vector<SQLSMALLINT> types(columns), places(columns);
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -158,6 +178,7 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
                         &digits, &nullable);
         set->columns << fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
         types[c - 1] = type;
+        places[c - 1] = digits;
     }
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
@@ -169,7 +190,7 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
         row.reserve(columns);
         QString text;
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c)
-            row << (readText(stmt, c, &text) ? typed(text, types[c - 1]) : QVariant());
+            row << (readText(stmt, c, &text) ? typed(text, types[c - 1], places[c - 1]) : QVariant());
         set->rows << std::move(row);
     }
 }
@@ -192,9 +213,9 @@ Param Param::integer(qint64 value)
     return p;
 }
 
-Param Param::decimal(double value)
+Param Param::money(const Money &value)
 {
-    return text(QString::number(value, 'f', 2));
+    return text(value.toText());
 }
 
 Param Param::date(const QDate &value)
@@ -230,8 +251,10 @@ Param Param::fromVariant(const QVariant &value)
         return integer(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return decimal(value.toDouble());
+        return text(QString::number(value.toDouble(), 'g', 17));
     default:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return money(value.value<Money>());
         return text(value.toString());
     }
 }

@@ -3,6 +3,8 @@
 // parameters, and every result set a statement returns, read by column name.
 // Built on unixODBC's C API so that every parameter goes with its exact length.
 
+#include "app/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -24,7 +26,7 @@ public:
 
     static Param text(const QString &value);
     static Param integer(qint64 value);
-    static Param decimal(double value);          // two places after the point
+    static Param money(const Money &value);      // decimal text, two places
     static Param date(const QDate &value);       // invalid date: NULL
     static Param moment(const QDateTime &value); // invalid moment: NULL
     static Param null();
@@ -42,9 +44,10 @@ private:
 };
 using Params = QVector<Param>;
 
-// One result set: column names and rows. Whole numbers arrive as qint64, decimals as double,
-// dates as QDate, moments as QDateTime (wall clock, no time zone), all else as QString;
-// NULL as an invalid QVariant.
+// One result set: column names and rows. Whole numbers (also DECIMALs without places) arrive
+// as qint64, DECIMALs of one or two places as Money, finer DECIMALs as their exact text,
+// floating-point columns as double, dates as QDate, moments as QDateTime (wall clock, no
+// time zone), all else as QString; NULL as an invalid QVariant.
 struct ResultSet {
     QStringList columns;
     QVector<QVector<QVariant>> rows;

@@ -99,7 +99,7 @@ void GatewayTest::datesAndMomentsRoundTrip()
     const QDate day(2016, 1, 5);
     const QDateTime moment = wallClock(day, QTime(13, 5, 9));
     QVERIFY(m_c->exec(QStringLiteral("INSERT INTO putevki (ddp, ttp, ntip, price, lotrtalon) VALUES (?, ?, ?, ?, ?)"),
-                      {Param::date(day), Param::moment(moment), Param::integer(14), Param::decimal(1234567.5),
+                      {Param::date(day), Param::moment(moment), Param::integer(14), Param::money(Money::fromKopecks(123456750)),
                        Param::fromVariant(true)})
                 .ok);
     const auto r = m_c->exec(
@@ -108,7 +108,7 @@ void GatewayTest::datesAndMomentsRoundTrip()
     QCOMPARE(r.first().value(0, QStringLiteral("ttp")).toDateTime(), moment);
     QCOMPARE(r.first().value(0, QStringLiteral("ttptext")).toString(), QStringLiteral("2016-01-05 13:05:09"));
     QCOMPARE(r.first().value(0, QStringLiteral("ntip")).toLongLong(), 14);
-    QCOMPARE(r.first().value(0, QStringLiteral("price")).toDouble(), 1234567.5);
+    QCOMPARE(r.first().value(0, QStringLiteral("price")).value<Money>().toText(), QStringLiteral("1234567.50"));
     QCOMPARE(r.first().value(0, QStringLiteral("lotrtalon")).toLongLong(), 1);
     // A moment that does not exist in a zone with daylight saving is still kept as written.
     const QDateTime gap = wallClock(QDate(2016, 3, 27), QTime(2, 30, 0));
