@@ -36,35 +36,43 @@ bool succeeded(SQLRETURN rc)
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
-// The first diagnostic record of a handle: native error number, state and message.
+// Every diagnostic record of a handle: the number and state of the first, the messages of
+// all, so that a cause the driver gives below its first record is not lost.
 DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 {
     DbError error;
     error.number = -1;
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR message[2048] = {};
-    SQLSMALLINT length = 0;
-    if (handle && succeeded(SQLGetDiagRecW(type, handle, 1, state, &native, message,
-                                           SQLSMALLINT(std::size(message)), &length))) {
-        error.number = native != 0 ? int(native) : -1;
-        error.state = fromWide(state, 5);
+    QStringList messages;
+    for (SQLSMALLINT record = 1; handle; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[2048] = {};
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetDiagRecW(type, handle, record, state, &native, message, SQLSMALLINT(std::size(message)),
+                                      &length)))
+            break;
+        if (record == 1) {
+            error.number = native != 0 ? int(native) : -1;
+            error.state = fromWide(state, 5);
+        }
         // Some drivers count the message in bytes rather than characters: it ends at its NUL.
         const qsizetype room = qMin<qsizetype>(length, std::size(message) - 1);
         qsizetype end = 0;
         while (end < room && message[end] != 0)
             ++end;
-        error.message = fromWide(message, end);
-    } else {
-        error.message = QStringLiteral("unknown database error");
+        messages << fromWide(message, end);
     }
+    error.message = messages.isEmpty() ? QStringLiteral("unknown database error") : messages.join(QStringLiteral("; "));
     return error;
 }
 
-// Reads one column of the current row as text; false for NULL. Text is asked for in the
-// connection's character set (utf8mb4 with the Unicode driver): asking for UTF-16 makes the
-// driver set up a character conversion for every single value, which is many times slower.
-bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
+enum class Read { Value, Null, Failed };
+
+// Reads one column of the current row as text. Text is asked for in the connection's
+// character set (utf8mb4 with the Unicode driver): asking for UTF-16 makes the driver set up
+// a character conversion for every single value, which is many times slower. A piece the
+// driver cannot give fails the whole value: a cut text is never taken for the value.
+Read readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
 {
     out->clear();
     QByteArray bytes;
@@ -72,22 +80,24 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA || !succeeded(rc))
-            break;
+        if (rc == SQL_NO_DATA)
+            break; // nothing more of this value
+        if (!succeeded(rc))
+            return Read::Failed;
         if (indicator == SQL_NULL_DATA)
-            return false;
+            return Read::Null;
         const qsizetype room = qsizetype(sizeof buffer) - 1;
         const qsizetype got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : qsizetype(indicator);
         if (rc == SQL_SUCCESS && bytes.isEmpty()) {
             *out = QString::fromUtf8(buffer, got);
-            return true;
+            return Read::Value;
         }
         bytes.append(buffer, got);
         if (rc == SQL_SUCCESS)
             break;
     }
     *out = QString::fromUtf8(bytes);
-    return true;
+    return Read::Value;
 }
 
 // The server's date and moment texts, read digit by digit: the general date parser is
@@ -143,8 +153,11 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType, SQLSMALLINT places)
     case SQL_SMALLINT:
     case SQL_INTEGER:
     case SQL_BIGINT:
-    case SQL_BIT:
-        return text.toLongLong();
+    case SQL_BIT: {
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        return ok ? QVariant(whole) : QVariant(text); // an unsigned value beyond qint64 as its text
+    }
     case SQL_DECIMAL:
     case SQL_NUMERIC:
         return exactDecimal(text, places);
@@ -167,6 +180,8 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType, SQLSMALLINT places)
     }
 }
 
+// The rows of the current result set; false when the driver fails on a column's
+// description, a row or a value (its diagnostics then stay on the statement).
 bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
 {
     std::vector<SQLSMALLINT> types(columns), places(columns);
@@ -174,8 +189,9 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
-                        &digits, &nullable);
+        if (!succeeded(SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                                       &digits, &nullable)))
+            return false;
         set->columns << fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
         types[c - 1] = type;
         places[c - 1] = digits;
@@ -189,8 +205,13 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
         QVector<QVariant> row;
         row.reserve(columns);
         QString text;
-        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c)
-            row << (readText(stmt, c, &text) ? typed(text, types[c - 1], places[c - 1]) : QVariant());
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            switch (readText(stmt, c, &text)) {
+            case Read::Value: row << typed(text, types[c - 1], places[c - 1]); break;
+            case Read::Null: row << QVariant(); break;
+            case Read::Failed: return false;
+            }
+        }
         set->rows << std::move(row);
     }
 }
@@ -414,7 +435,9 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     bool ok = succeeded(rc) || rc == SQL_NO_DATA;
     while (ok) {
         SQLSMALLINT columns = 0;
-        SQLNumResultCols(stmt, &columns);
+        ok = succeeded(SQLNumResultCols(stmt, &columns));
+        if (!ok)
+            break;
         if (columns > 0) {
             ResultSet set;
             ok = readSet(stmt, columns, &set);
