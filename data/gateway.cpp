@@ -330,11 +330,47 @@ QString prefixPattern(const QString &part)
     return escapeLike(part) + u'%';
 }
 
+namespace {
+const QString kClosed = QStringLiteral("the connection is closed");
+const QString kLostInTransaction =
+    QStringLiteral("the connection was lost during a transaction: the server has dropped what it wrote");
+
+// A connection handle of `env` connected with the string; null, with the reason, on failure.
+SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *error)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        *error = diagnostics(SQL_HANDLE_ENV, env);
+        return SQL_NULL_HDBC;
+    }
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)), SQL_NTS,
+                                           out, SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return SQL_NULL_HDBC;
+    }
+    return dbc;
+}
+
+// The driver's and the server's ways of saying that the connection is gone: a connection
+// exception (class 08), "server has gone away", "lost connection during query", "lost
+// connection while reading".
+bool saysConnectionLost(const DbError &error)
+{
+    return error.state.startsWith(QLatin1String("08")) || error.number == 2006 || error.number == 2013 ||
+           error.number == 2055;
+}
+} // namespace
+
 std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
 {
     std::unique_ptr<Connection> c(new Connection);
     SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
+    DbError reason;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
         if (error)
             *error = DbError{-1, {}, QStringLiteral("ODBC environment could not be created")};
@@ -342,24 +378,13 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     }
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    c->m_dbc = connectHandle(env, connectionString, &reason);
+    if (!c->m_dbc) {
         if (error)
-            *error = diagnostics(SQL_HANDLE_ENV, env);
+            *error = reason;
         return nullptr;
     }
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
-                                           SQL_NTS, out, SQLSMALLINT(std::size(out)), &outLength,
-                                           SQL_DRIVER_NOPROMPT);
-    if (!succeeded(rc)) {
-        if (error)
-            *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        return nullptr;
-    }
-    c->m_dbc = dbc;
+    c->m_connectionString = connectionString;
     return c;
 }
 
@@ -372,6 +397,12 @@ Connection::~Connection()
 
 void Connection::close()
 {
+    release();
+    m_lost = false;
+}
+
+void Connection::release()
+{
     if (!m_dbc)
         return;
     SQLDisconnect(m_dbc);
@@ -379,12 +410,41 @@ void Connection::close()
     m_dbc = nullptr;
 }
 
+bool Connection::reopen(DbError *error)
+{
+    if (m_inTransaction) {
+        *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
+        return false;
+    }
+    m_dbc = connectHandle(m_env, m_connectionString, error);
+    m_lost = m_dbc == nullptr;
+    return !m_lost;
+}
+
+void Connection::noteLoss(const DbError &error)
+{
+    if (!m_dbc)
+        return;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!saysConnectionLost(error) &&
+        !(succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE))
+        return;
+    release();
+    m_lost = true;
+}
+
+void Connection::report(const DbError &error, const QString &statement, const std::source_location &where) const
+{
+    if (failureHandler())
+        failureHandler()(StatementFailure{error, statement, QString::fromUtf8(where.function_name()),
+                                          int(where.line())});
+}
+
 QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)
 {
     QueryResult result = run(sql, params);
-    if (!result.ok && failureHandler())
-        failureHandler()(StatementFailure{result.error, sql, QString::fromUtf8(where.function_name()),
-                                          int(where.line())});
+    if (!result.ok)
+        report(result.error, sql, where);
     return result;
 }
 
@@ -393,16 +453,96 @@ QueryResult Connection::tryExec(const QString &sql, const Params &params)
     return run(sql, params);
 }
 
+bool Connection::setAutocommit(bool on, DbError *error)
+{
+    if (!m_dbc) {
+        *error = DbError{-1, QStringLiteral("08003"), kClosed};
+        return false;
+    }
+    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    if (succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
+        return true;
+    *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+    noteLoss(*error);
+    return false;
+}
+
+bool Connection::endTransaction(bool commit, DbError *error)
+{
+    if (!m_dbc) {
+        *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
+        return false;
+    }
+    if (succeeded(SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)))
+        return true;
+    *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+    noteLoss(*error);
+    return false;
+}
+
+Transaction::Transaction(Connection &connection, std::source_location where) : m_connection(connection)
+{
+    DbError error;
+    if (connection.m_inTransaction)
+        error = DbError{-1, QStringLiteral("25000"), QStringLiteral("a transaction is already open on this connection")};
+    else if ((!connection.m_lost || connection.reopen(&error)) && connection.setAutocommit(false, &error))
+        m_active = connection.m_inTransaction = true;
+    if (!m_active)
+        connection.report(error, QStringLiteral("SET autocommit = 0"), where);
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit(std::source_location where)
+{
+    if (!m_active)
+        return false;
+    DbError error;
+    const bool stored = m_connection.endTransaction(true, &error);
+    if (!stored) {
+        m_connection.report(error, QStringLiteral("COMMIT"), where);
+        DbError ignored;
+        m_connection.endTransaction(false, &ignored);
+    }
+    finish();
+    return stored;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    // A connection lost meanwhile has nothing to roll back: the server dropped it.
+    DbError ignored;
+    m_connection.endTransaction(false, &ignored);
+    finish();
+}
+
+void Transaction::finish()
+{
+    m_active = false;
+    m_connection.m_inTransaction = false;
+    DbError ignored;
+    if (m_connection.isOpen())
+        m_connection.setAutocommit(true, &ignored);
+}
+
 QueryResult Connection::run(const QString &sql, const Params &params)
 {
     QueryResult result;
+    if (m_lost && !reopen(&result.error))
+        return result;
     if (!m_dbc) {
-        result.error = DbError{-1, QStringLiteral("08003"), QStringLiteral("the connection is closed")};
+        result.error = DbError{-1, QStringLiteral("08003"), kClosed};
         return result;
     }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
         result.error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+        noteLoss(result.error);
         return result;
     }
 
@@ -459,6 +599,8 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     if (!ok)
         result.error = diagnostics(SQL_HANDLE_STMT, stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!ok)
+        noteLoss(result.error);
     return result;
 }
 

@@ -22,6 +22,9 @@ private slots:
     void failingStatementReportsServerError();
     void schemaLoadsTwice();
     void deskAccountIsLimited();
+    void transactionCommitsOrRollsBack_data();
+    void transactionCommitsOrRollsBack();
+    void oneTransactionAtATime();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -187,6 +190,60 @@ void GatewayTest::deskAccountIsLimited()
     QVERIFY(desk->exec(QStringLiteral("SELECT * FROM korpus")).ok);
     QVERIFY(!desk->tryExec(QStringLiteral("INSERT INTO zasel (nid) VALUES (1)")).ok);
     QVERIFY(!desk->tryExec(QStringLiteral("DROP TABLE mylog")).ok);
+}
+
+void GatewayTest::transactionCommitsOrRollsBack_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("failsInside");
+    QTest::newRow("committed") << true << false;
+    QTest::newRow("left without commit") << false << false;
+    QTest::newRow("left after a failed statement") << false << true;
+}
+
+void GatewayTest::transactionCommitsOrRollsBack()
+{
+    QFETCH(bool, committed);
+    QFETCH(bool, failsInside);
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    const auto logged = [&] {
+        return m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt();
+    };
+    const auto log = [&](const QString &event) {
+        return desk->tryExec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', ?)"),
+                             {Param::text(event)});
+    };
+    {
+        db::Transaction t(*desk);
+        QVERIFY(t.isActive());
+        QVERIFY(log(QStringLiteral("первая")).ok);
+        QVERIFY(log(QStringLiteral("вторая")).ok);
+        QCOMPARE(logged(), 0); // nothing seen outside before the commit
+        if (failsInside)
+            QVERIFY(!desk->tryExec(QStringLiteral("INSERT INTO mylog (nosuchcolumn) VALUES (1)")).ok);
+        if (committed)
+            QVERIFY(t.commit());
+        QCOMPARE(t.isActive(), !committed);
+    }
+    QCOMPARE(logged(), committed ? 2 : 0);
+    // Automatic commit is back once the guard is gone.
+    QVERIFY(log(QStringLiteral("после")).ok);
+    QCOMPARE(logged(), committed ? 3 : 1);
+}
+
+void GatewayTest::oneTransactionAtATime()
+{
+    QStringList failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << f.statement; });
+    db::Transaction first(*m_c);
+    db::Transaction second(*m_c);
+    QVERIFY(first.isActive());
+    QVERIFY(!second.isActive());
+    QVERIFY(!second.commit());
+    QCOMPARE(failed, QStringList{QStringLiteral("SET autocommit = 0")});
+    QVERIFY(first.commit());
+    QVERIFY(!first.commit()); // a second commit of one guard does nothing
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)
