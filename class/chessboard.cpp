@@ -122,9 +122,21 @@ Chessboard::Chessboard(db::Connection *connection, const QString &workstation)
 
 void Chessboard::writeLog(const QString &event)
 {
-    if (m_connection)
-        m_connection->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), ?, ?)"),
-                           {db::Param::text(m_workstation), db::Param::text(event)});
+    writeLog(QStringList{event});
+}
+
+bool Chessboard::writeLog(const QStringList &events)
+{
+    if (!m_connection)
+        return false;
+    // One statement for all the rows of a change, in their order: one round trip, stored
+    // together or not at all, and one error when the server cannot be reached.
+    const QStringList rows(events.size(), QStringLiteral("(NOW(), ?, ?)"));
+    db::Params params;
+    for (const QString &event : events)
+        params << db::Param::text(m_workstation) << db::Param::text(event);
+    return m_connection->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES ") + rows.join(u", "), params)
+        .ok;
 }
 
 bool Chessboard::open(const QDate &first, const QDate &last)
@@ -215,8 +227,10 @@ int Chessboard::pageOfTable(const QString &name) const
 }
 
 int Chessboard::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                           const QDateTime &start, const QDateTime &end)
+                           const QDateTime &start, const QDateTime &end, bool *logged)
 {
+    if (logged)
+        *logged = true;
     const int page = pageOfBuilding(ckorp);
     if (page < 0 || !d0.isValid() || !start.isValid() || !end.isValid() || m_days.isEmpty())
         return -1;
@@ -228,15 +242,21 @@ int Chessboard::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart 
     // Days before the period have no field: start the walk at its first day.
     if (d < m_days.first())
         d = m_days.first();
-    bool changed = false;
+    QStringList events;
     for (; d <= m_days.last() && wallClock(d, kNoon) <= end; d = d.addDays(1)) {
         const int column = t.dayColumn(d);
         const QString text = changedCell(t.cell(row, column), part, delta);
-        writeLog(cellEventText(t.name, dayField(d), text, t.ckomn(row)));
+        events << cellEventText(t.name, dayField(d), text, t.ckomn(row));
         t.setCell(row, column, text);
-        changed = true;
     }
-    return changed ? page : -1;
+    if (events.isEmpty())
+        return -1;
+    // The cells show the change even when the log does not take it: the change itself is
+    // stored on the server, only the other workstations miss it until they reopen.
+    const bool written = writeLog(events);
+    if (logged)
+        *logged = written;
+    return page;
 }
 
 int Chessboard::refresh()

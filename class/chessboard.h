@@ -101,10 +101,12 @@ public:
     // Raises or lowers one part of a room's cells over the days whose noon lies within the
     // interval: the first day is d0 when its noon is at or after `start`, otherwise the
     // next day; the last is the last whose noon is at or before `end`. Days outside the
-    // period are passed over. Every changed cell is written to the change log. Returns the
-    // page changed, -1 when nothing was.
+    // period are passed over. The changed cells are written to the change log in one
+    // statement; `logged`, when given, is false when the log did not take them (the failure
+    // handler has said why), though the cells have changed. Returns the page changed, -1
+    // when nothing was.
     int cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                   const QDateTime &start, const QDateTime &end);
+                   const QDateTime &start, const QDateTime &end, bool *logged = nullptr);
 
     // Takes in the other workstations' cell events of the day written after this
     // workstation's latest own row of the day (nothing before it has any). Returns how
@@ -112,8 +114,10 @@ public:
     int refresh();
 
 private:
-    // One change-log row of this workstation, stamped by the server's clock.
+    // Change-log rows of this workstation, stamped by the server's clock; false when the
+    // server did not store them.
     void writeLog(const QString &event);
+    bool writeLog(const QStringList &events);
 
     db::Connection *m_connection;
     QString m_workstation;

@@ -20,6 +20,7 @@ private slots:
     void walkCountsNoonsWithinTheInterval_data();
     void walkCountsNoonsWithinTheInterval();
     void bookingWritesOneRowPerCellAndCancelLowersThem();
+    void changeIsOneStatementAndOneBoxWithTheConnectionGone();
     void nothingWithoutAnOpenChessboard();
     void otherWorkstationsChangeArrivesOnRefresh();
     void rowsBeforeOwnLatestRowAreNotApplied();
@@ -147,6 +148,46 @@ void ChessLogTest::bookingWritesOneRowPerCellAndCancelLowersThem()
     QCOMPARE(a->cellUpdate("1", "999", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)), -1);
     QCOMPARE(a->cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), QDateTime(), at(3, 10, 12)), -1);
     QCOMPARE(events("WS-A").size(), before);
+}
+
+void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
+{
+    auto a = openBoard(m_deskA.get(), "WS-A");
+    QVERIFY(a);
+    const auto inserts = [&] {
+        return m_deskA->exec("SHOW SESSION STATUS LIKE 'Com_insert'").first().value(0, "Value").toLongLong();
+    };
+    // A booking of 90 days, from 14:00 on 1 March to noon on 30 May: 90 rows in one statement.
+    const qint64 before = inserts();
+    bool logged = false;
+    QCOMPARE(a->cellUpdate("1", "104", CellPart::Booked, 1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12), &logged), 0);
+    QVERIFY(logged);
+    QCOMPARE(inserts(), before + 1);
+    const QStringList written = events("WS-A");
+    QCOMPARE(written.size(), 90);
+    QCOMPARE(written.first(), QStringLiteral("update curfull1 set D_20160302='  0  1' where ckomn='104  '"));
+    QCOMPARE(written.last(), QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
+
+    // The connection gone: one failure for the whole change, and the cells change all the same.
+    const qint64 id = m_deskA->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
+    QVERIFY(m_admin->exec("KILL CONNECTION " + QString::number(id)).ok);
+    QTRY_COMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?", {db::Param::integer(id)})
+                     .first()
+                     .value(0, "n")
+                     .toLongLong(),
+                 0);
+    QCOMPARE(a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12), &logged), 0);
+    QVERIFY(!logged);
+    QCOMPARE(m_failures.size(), 1);
+    QVERIFY(m_failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
+    m_failures.clear();
+    QCOMPARE(cell(*a, 0, "101", 3, 2), QStringLiteral("  1  0"));
+    QCOMPARE(cell(*a, 0, "101", 5, 30), QStringLiteral("  1  0"));
+    QCOMPARE(events("WS-A").size(), 90);
+    // The next change opens the connection again; the failed rows are not sent twice.
+    QCOMPARE(a->cellUpdate("1", "102", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12), &logged), 0);
+    QVERIFY(logged);
+    QCOMPARE(events("WS-A").size(), 91);
 }
 
 void ChessLogTest::nothingWithoutAnOpenChessboard()
