@@ -25,6 +25,7 @@ private slots:
     void transactionCommitsOrRollsBack_data();
     void transactionCommitsOrRollsBack();
     void oneTransactionAtATime();
+    void lostConnectionOpensAgainOutsideATransaction();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -244,6 +245,52 @@ void GatewayTest::oneTransactionAtATime()
     QCOMPARE(failed, QStringList{QStringLiteral("SET autocommit = 0")});
     QVERIFY(first.commit());
     QVERIFY(!first.commit()); // a second commit of one guard does nothing
+}
+
+void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
+{
+    QStringList failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << f.error.state; });
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    const auto kill = [&] {
+        const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+        QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
+        QTRY_COMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
+                               {Param::integer(id)})
+                         .first()
+                         .value(0, "n")
+                         .toInt(),
+                     0);
+    };
+    const auto log = [&](const QString &event) {
+        return desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', ?)"),
+                          {Param::text(event)});
+    };
+    {
+        db::Transaction t(*desk);
+        QVERIFY(log(QStringLiteral("до обрыва")).ok);
+        kill();
+        QVERIFY(!log(QStringLiteral("обрыв")).ok); // finds the connection lost
+        QVERIFY(desk->isLost());
+        // The rest of the transaction is not sent on a new connection, where it would be
+        // stored without its first row.
+        QVERIFY(!log(QStringLiteral("после обрыва")).ok);
+        QVERIFY(!t.commit());
+    }
+    QCOMPARE(failed.size(), 3);
+    QCOMPARE(failed[1], QStringLiteral("08007"));
+    QCOMPARE(failed[2], QStringLiteral("08007"));
+    // Outside a transaction the next statement opens the connection again.
+    QVERIFY(log(QStringLiteral("снова")).ok);
+    QVERIFY(!desk->isLost());
+    QCOMPARE(failed.size(), 3);
+    const auto events = m_c->exec(QStringLiteral("SELECT event FROM mylog ORDER BY id"));
+    QCOMPARE(events.first().size(), 1);
+    QCOMPARE(events.first().value(0, "event").toString(), QStringLiteral("снова"));
+    // Automatic commit is on again on the new connection.
+    QVERIFY(log(QStringLiteral("ещё")).ok);
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)
