@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -25,13 +24,7 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     m_firstCalendar = calendarButton(kFirst, m_first);
     m_lastCalendar = calendarButton(kLast, m_last);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        // In the main window's area the dialog's window is its sub-window.
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(m_ok, &QPushButton::clicked, this, [this] { closeWindow(this); });
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Начальная дата:"), this), 0, 0);
