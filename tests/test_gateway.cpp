@@ -15,6 +15,7 @@ private slots:
     void init();
     void cleanup();
     void hostileTextsRoundTrip();
+    void textColumnsOfEveryRowAsStored();
     void likePatternMatchesOnlyWhatContainsIt();
     void typedNulls();
     void datesAndMomentsRoundTrip();
@@ -67,6 +68,77 @@ void GatewayTest::hostileTextsRoundTrip()
     QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ludi (cfam, prim) VALUES ('X', ?)"), {Param::text(note)}).ok);
     QCOMPARE(m_c->exec(QStringLiteral("SELECT prim FROM ludi")).first().value(0, QStringLiteral("prim")).toString(),
              note);
+}
+
+// Rows written with bound parameters on two connections by turns, then read on both, on a
+// desk connection and by the command-line client: every text of every row as written, byte
+// for byte on the server (HEX), NULL as NULL. Texts of different lengths follow each other,
+// so that a value read into a buffer that still holds a longer one shows.
+void GatewayTest::textColumnsOfEveryRowAsStored()
+{
+    auto other = m_db->connectAdmin();
+    auto desk = m_db->connectDesk();
+    QVERIFY(other && desk);
+    const QString kNull; // a null QString: NULL
+    struct Row {
+        QString ckorp, ckomn, kem, prim;
+    };
+    const QVector<Row> rows{
+        {QStringLiteral("1"), QStringLiteral("ЖЖЖЖЖ"), QStringLiteral("ОВД Центрального района"), QStringLiteral("Ж").repeated(5000)},
+        {QStringLiteral("Корп"), QStringLiteral("2Б"), kNull, kNull},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")},
+        {QStringLiteral("ЁЁ"), QStringLiteral("Люкс"), QStringLiteral("x"), QStringLiteral("коротко")},
+        {QStringLiteral("12345"), QStringLiteral("7"), kNull, QStringLiteral("a").repeated(4095)},
+        {QStringLiteral("Б"), QStringLiteral("😀101"), QStringLiteral("ГУ МВД"), kNull},
+    };
+    const auto param = [](const QString &text) { return text.isNull() ? Param::null() : Param::text(text); };
+    for (int i = 0; i < rows.size(); ++i) {
+        db::Connection &c = i % 2 ? *other : *m_c;
+        const Row &r = rows[i];
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO bronir (nid, ddn, ckorp, ckomn, nmest, ddso) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {Param::integer(i + 1), Param::date(QDate(2016, 3, 1 + i)), param(r.ckorp), param(r.ckomn),
+                        Param::integer(i), Param::date(QDate())})
+                    .ok);
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO ludi (cfam, kem, prim) VALUES (?, ?, ?)"),
+                       {param(r.ckomn), param(r.kem), param(r.prim)})
+                    .ok);
+    }
+    const auto hex = [](const QString &text) {
+        return text.isNull() ? QString() : QString::fromLatin1(text.toUtf8().toHex().toUpper());
+    };
+    const QString sql = QStringLiteral(
+        "SELECT b.*, HEX(b.ckorp) AS hkorp, HEX(b.ckomn) AS hkomn, l.kem, l.prim, HEX(l.kem) AS hkem, "
+        "HEX(l.prim) AS hprim FROM bronir b JOIN ludi l ON l.nid = b.nid ORDER BY b.rowid");
+    for (db::Connection *c : {m_c.get(), other.get(), desk.get()}) {
+        const db::QueryResult r = c->exec(sql);
+        QVERIFY(r.ok);
+        const db::ResultSet &set = r.first();
+        QCOMPARE(set.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &w = rows[i];
+            const QString row = QStringLiteral("row %1").arg(i + 1);
+            for (const auto &[column, text] : {std::pair{"ckorp", w.ckorp}, {"ckomn", w.ckomn}, {"kem", w.kem}, {"prim", w.prim}}) {
+                const QVariant got = set.value(i, QString::fromLatin1(column));
+                QVERIFY2(got.isNull() == text.isNull(), qPrintable(row + u' ' + QString::fromLatin1(column)));
+                QCOMPARE(got.toString(), text);
+            }
+            QCOMPARE(set.value(i, "hkorp").toString(), hex(w.ckorp));
+            QCOMPARE(set.value(i, "hkomn").toString(), hex(w.ckomn));
+            QCOMPARE(set.value(i, "hkem").toString(), hex(w.kem));
+            QCOMPARE(set.value(i, "hprim").toString(), hex(w.prim));
+            QCOMPARE(set.value(i, "nmest").toLongLong(), i);
+            QCOMPARE(set.value(i, "ddn").toDate(), QDate(2016, 3, 1 + i));
+            QVERIFY(set.value(i, "ddso").isNull());
+        }
+    }
+    // The stored bytes as the command-line client sees them, apart from this gateway.
+    QByteArray out;
+    QVERIFY(testdb::runAdminClient(qEnvironmentVariable("STEVARA_DB_SOCKET"), m_db->name(),
+                                   "SELECT HEX(ckorp), HEX(ckomn) FROM bronir ORDER BY rowid;", &out));
+    QStringList expected{QStringLiteral("HEX(ckorp)\tHEX(ckomn)")};
+    for (const Row &w : rows)
+        expected << hex(w.ckorp) + u'\t' + hex(w.ckomn);
+    QCOMPARE(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts), expected);
 }
 
 void GatewayTest::likePatternMatchesOnlyWhatContainsIt()
