@@ -86,8 +86,12 @@ Read readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
             return Read::Failed;
         if (indicator == SQL_NULL_DATA)
             return Read::Null;
+        // A piece cut short fills the buffer; one whose length the driver cannot tell ends
+        // at its NUL, never past it into what the buffer held before.
         const qsizetype room = qsizetype(sizeof buffer) - 1;
-        const qsizetype got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : qsizetype(indicator);
+        const qsizetype got = indicator == SQL_NO_TOTAL ? qsizetype(qstrnlen(buffer, room))
+                              : indicator > room        ? room
+                                                        : qsizetype(indicator);
         if (rc == SQL_SUCCESS && bytes.isEmpty()) {
             *out = QString::fromUtf8(buffer, got);
             return Read::Value;

@@ -1,10 +1,12 @@
 // A read the driver fails fails its statement: the statement reports the driver's error to
-// the failure handler and never comes back as a good row with an empty or cut value.
+// the failure handler and never comes back as a good row with an empty or cut value. A
+// piece of text whose length the driver does not give is read to its end, no further.
 //
 // The driver is made to fail for real: this program puts its own SQLGetData and
 // SQLDescribeColW in front of the driver manager's, and on the chosen call asks the driver
 // for the bookmark column, which the statements here do not have: the driver refuses it with
-// its own diagnostics.
+// its own diagnostics. For the unknown length it replaces the driver's count by
+// SQL_NO_TOTAL, as a driver may that cannot tell how much remains.
 #include "testsupport.h"
 
 #include <sql.h>
@@ -21,6 +23,7 @@ struct Fault {
     int call = 0;     // the call, counted from 1, that asks for the bookmark column
     int calls = 0;
 } fault;
+bool lengthUnknown = false; // every piece's count replaced by SQL_NO_TOTAL
 
 constexpr SQLUSMALLINT kBookmarkColumn = 0; // which no statement here has
 
@@ -43,7 +46,10 @@ extern "C" SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLS
 {
     using Real = SQLRETURN(SQL_API *)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN *);
     static const Real real = next<Real>("SQLGetData");
-    return real(stmt, columnFor("SQLGetData", column), type, value, length, indicator);
+    const SQLRETURN rc = real(stmt, columnFor("SQLGetData", column), type, value, length, indicator);
+    if (lengthUnknown && (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && indicator && *indicator >= 0)
+        *indicator = SQL_NO_TOTAL;
+    return rc;
 }
 
 extern "C" SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *name, SQLSMALLINT room,
@@ -64,6 +70,8 @@ private slots:
     void cleanupTestCase();
     void failedReadFailsTheStatement_data();
     void failedReadFailsTheStatement();
+    void pieceOfUnknownLengthEndsAtItsEnd_data();
+    void pieceOfUnknownLengthEndsAtItsEnd();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -123,6 +131,30 @@ void GatewayReadsTest::failedReadFailsTheStatement()
     QVERIFY(again.ok);
     QCOMPARE(failures.size(), 1);
     QVERIFY(!again.first().value(0, QStringLiteral("t")).toString().isEmpty());
+}
+
+void GatewayReadsTest::pieceOfUnknownLengthEndsAtItsEnd_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("values");
+    // A long text after a short one, then a short one after the long: the buffer holds the
+    // earlier value's bytes beyond the piece.
+    QTest::newRow("short, long, short")
+        << QStringLiteral("SELECT 'Люкс' AS t UNION ALL SELECT REPEAT('Ж', 5000) UNION ALL SELECT '7' UNION ALL SELECT ''")
+        << QStringList{QStringLiteral("Люкс"), QStringLiteral("Ж").repeated(5000), QStringLiteral("7"), QString()};
+}
+
+void GatewayReadsTest::pieceOfUnknownLengthEndsAtItsEnd()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, values);
+    lengthUnknown = true;
+    const db::QueryResult r = m_c->exec(sql);
+    lengthUnknown = false;
+    QVERIFY(r.ok);
+    QCOMPARE(r.first().size(), values.size());
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(r.first().value(i, QStringLiteral("t")).toString(), values[i]);
 }
 
 QTEST_GUILESS_MAIN(GatewayReadsTest)
