@@ -196,16 +196,16 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
     globals().workstation = "WS-A";
     globals().setValue("statdate0", kFirst);
     globals().setValue("statdate1", kLast);
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     frmchess_cs(false);
     auto *w = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(w);
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(events("WS-A").size(), 5);
     QCOMPARE(cell(w->board(), 0, "101", 3, 6), QStringLiteral("  1  0"));
     w->close();
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(events("WS-A").size(), 5);
     globals().gnsoed = nullptr;
 }

@@ -120,7 +120,7 @@ void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
     QCOMPARE(boxes(), 1);
     QVERIFY(desk->isLost());
     // While the server is down, each action tries to connect and says why it could not.
-    window.cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12));
+    QVERIFY(!window.cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12)));
     QCOMPARE(boxes(), 2);
     QVERIFY2(lastBox().contains(QStringLiteral("INSERT INTO mylog")), qPrintable(lastBox()));
     const int sixth = window.board().table(0).dayColumn(QDate(2016, 3, 6));
@@ -128,7 +128,7 @@ void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
 
     QVERIFY(m_server.start());
     // The next action opens the connection again and works; nothing failed is sent again.
-    window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
     QCOMPARE(boxes(), 2);
     QVERIFY(!desk->isLost());
     QCOMPARE(logRows(*desk), 1);
