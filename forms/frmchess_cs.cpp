@@ -257,9 +257,13 @@ void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModi
 bool FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                           const QDateTime &start, const QDateTime &end)
 {
+    return cellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
+}
+
+bool FrmChess::cellUpdate(const QVector<CellChange> &changes)
+{
     bool logged = true;
-    const int page = m_board.cellUpdate(ckorp, ckomn, part, delta, d0, start, end, &logged);
-    if (page >= 0)
+    for (const int page : m_board.cellUpdate(changes, &logged))
         m_pages[page].grid->update();
     return logged;
 }
@@ -289,6 +293,11 @@ void frmchess_cs(bool firstOpening)
 bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                      const QDateTime &start, const QDateTime &end)
 {
+    return chessCellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
+}
+
+bool chessCellUpdate(const QVector<CellChange> &changes)
+{
     auto *chess = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS")));
-    return !chess || chess->cellUpdate(ckorp, ckomn, part, delta, d0, start, end);
+    return !chess || chess->cellUpdate(changes);
 }

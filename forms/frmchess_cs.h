@@ -63,6 +63,7 @@ public:
     // false when the change log did not take the change (the failure handler has said why).
     bool cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                     const QDateTime &start, const QDateTime &end);
+    bool cellUpdate(const QVector<CellChange> &changes);
     // "Обновить".
     void cmdRefresh();
 
@@ -102,3 +103,6 @@ void frmchess_cs(bool firstOpening);
 // it until they open their chessboards again.
 bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                      const QDateTime &start, const QDateTime &end);
+// The cell updates of one stored change (a booking line moved to another room, a guest
+// moved): one change-log statement for all, at most one error.
+bool chessCellUpdate(const QVector<CellChange> &changes);

@@ -176,18 +176,34 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
                      .value(0, "n")
                      .toLongLong(),
                  0);
-    QCOMPARE(a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12), &logged), 0);
+    // The line moved to room 101: its beds off one room and onto another, one change.
+    const CellChange off{"1", "104", CellPart::Booked, -1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12)};
+    CellChange on = off;
+    on.ckomn = "101";
+    on.delta = 1;
+    QCOMPARE(a->cellUpdate({off, on}, &logged), QVector<int>{0});
     QVERIFY(!logged);
     QCOMPARE(m_failures.size(), 1);
     QVERIFY(m_failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
     m_failures.clear();
-    QCOMPARE(cell(*a, 0, "101", 3, 2), QStringLiteral("  1  0"));
-    QCOMPARE(cell(*a, 0, "101", 5, 30), QStringLiteral("  1  0"));
+    for (const auto &[month, day] : {std::pair{3, 2}, {5, 30}}) { // the first and last day
+        QCOMPARE(cell(*a, 0, "101", month, day), QStringLiteral("  0  1"));
+        QCOMPARE(cell(*a, 0, "104", month, day), QStringLiteral("  0  0"));
+    }
     QCOMPARE(events("WS-A").size(), 90);
-    // The next change opens the connection again; the failed rows are not sent twice.
-    QCOMPARE(a->cellUpdate("1", "102", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12), &logged), 0);
+    // The next statement opens the connection again; the failed rows are not sent twice.
+    // The line moved back: the rows of both rooms in one statement.
+    const qint64 reopened = inserts();
+    QCOMPARE(a->cellUpdate({CellChange{on.ckorp, on.ckomn, on.part, -1, on.d0, on.start, on.end},
+                            CellChange{off.ckorp, off.ckomn, off.part, 1, off.d0, off.start, off.end}},
+                           &logged),
+             QVector<int>{0});
     QVERIFY(logged);
-    QCOMPARE(events("WS-A").size(), 91);
+    QCOMPARE(inserts(), reopened + 1);
+    const QStringList moved = events("WS-A");
+    QCOMPARE(moved.size(), 270);
+    QCOMPARE(moved[90], QStringLiteral("update curfull1 set D_20160302='  0  0' where ckomn='101  '"));
+    QCOMPARE(moved[269], QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
 }
 
 void ChessLogTest::nothingWithoutAnOpenChessboard()
