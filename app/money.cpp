@@ -7,6 +7,10 @@
 namespace {
 // Well inside qint64, and far above DECIMAL(10, 2).
 constexpr qint64 kLargestKopecks = std::numeric_limits<qint64>::max() / 1000;
+
+// A Money held in a QVariant reads as its decimal text wherever a value is shown as text
+// (the record list view, a spreadsheet cell).
+const bool kMoneyReadsAsText = QMetaType::registerConverter<Money, QString>(&Money::toText);
 } // namespace
 
 Money Money::fromText(const QString &input, bool *ok)

@@ -41,6 +41,7 @@ private:
 Q_DECLARE_METATYPE(Money)
 
 class QVariant;
+// In a QVariant a Money converts to its text: toString() gives "1234.56".
 // A value as money: a Money as it is, a number or decimal text read exactly as written;
 // null or unreadable: nullopt.
 std::optional<Money> moneyValue(const QVariant &value);

@@ -1,5 +1,7 @@
 #include "app/proc_cs.h"
 
+#include "app/money.h"
+
 
 QString DateFoxMysql(const QDate &date)
 {
@@ -38,7 +40,7 @@ bool pusto(const QVariant &value)
     case QMetaType::Float:
         return value.toDouble() == 0.0;
     default:
-        return false;
+        return value.metaType() == QMetaType::fromType<Money>() && value.value<Money>() == Money();
     }
 }
 

@@ -122,9 +122,21 @@ Chessboard::Chessboard(db::Connection *connection, const QString &workstation)
 
 void Chessboard::writeLog(const QString &event)
 {
-    if (m_connection)
-        m_connection->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), ?, ?)"),
-                           {db::Param::text(m_workstation), db::Param::text(event)});
+    writeLog(QStringList{event});
+}
+
+bool Chessboard::writeLog(const QStringList &events)
+{
+    if (!m_connection)
+        return false;
+    // One statement for all the rows of a change, in their order: one round trip, stored
+    // together or not at all, and one error when the server cannot be reached.
+    const QStringList rows(events.size(), QStringLiteral("(NOW(), ?, ?)"));
+    db::Params params;
+    for (const QString &event : events)
+        params << db::Param::text(m_workstation) << db::Param::text(event);
+    return m_connection->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES ") + rows.join(u", "), params)
+        .ok;
 }
 
 bool Chessboard::open(const QDate &first, const QDate &last)
@@ -215,24 +227,51 @@ int Chessboard::pageOfTable(const QString &name) const
 }
 
 int Chessboard::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                           const QDateTime &start, const QDateTime &end)
+                           const QDateTime &start, const QDateTime &end, bool *logged)
 {
-    const int page = pageOfBuilding(ckorp);
-    if (page < 0 || !d0.isValid() || !start.isValid() || !end.isValid() || m_days.isEmpty())
+    const QVector<int> pages = cellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}}, logged);
+    return pages.isEmpty() ? -1 : pages.first();
+}
+
+QVector<int> Chessboard::cellUpdate(const QVector<CellChange> &changes, bool *logged)
+{
+    if (logged)
+        *logged = true;
+    QStringList events;
+    QVector<int> pages;
+    for (const CellChange &change : changes) {
+        const int page = changeCells(change, &events);
+        if (page >= 0 && !pages.contains(page))
+            pages << page;
+    }
+    if (events.isEmpty())
+        return pages;
+    // The cells show the change even when the log does not take it: the change itself is
+    // stored on the server, only the other workstations miss it until they reopen.
+    const bool written = writeLog(events);
+    if (logged)
+        *logged = written;
+    return pages;
+}
+
+int Chessboard::changeCells(const CellChange &change, QStringList *events)
+{
+    const int page = pageOfBuilding(change.ckorp);
+    if (page < 0 || !change.d0.isValid() || !change.start.isValid() || !change.end.isValid() || m_days.isEmpty())
         return -1;
     ChessTable &t = m_tables[page];
-    const int row = t.roomRow(ckomn.trimmed());
+    const int row = t.roomRow(change.ckomn.trimmed());
     if (row < 0)
         return -1;
-    QDate d = wallClock(d0, kNoon) >= start ? d0 : d0.addDays(1);
+    QDate d = wallClock(change.d0, kNoon) >= change.start ? change.d0 : change.d0.addDays(1);
     // Days before the period have no field: start the walk at its first day.
     if (d < m_days.first())
         d = m_days.first();
     bool changed = false;
-    for (; d <= m_days.last() && wallClock(d, kNoon) <= end; d = d.addDays(1)) {
+    for (; d <= m_days.last() && wallClock(d, kNoon) <= change.end; d = d.addDays(1)) {
         const int column = t.dayColumn(d);
-        const QString text = changedCell(t.cell(row, column), part, delta);
-        writeLog(cellEventText(t.name, dayField(d), text, t.ckomn(row)));
+        const QString text = changedCell(t.cell(row, column), change.part, change.delta);
+        *events << cellEventText(t.name, dayField(d), text, t.ckomn(row));
         t.setCell(row, column, text);
         changed = true;
     }

@@ -76,6 +76,17 @@ bool readCellEvent(const QString &event, CellEvent *out);
 
 inline const QString kOpenEvent = QStringLiteral("openfrmchess");
 
+// One part of a room's cells raised or lowered over an interval, for the cell update.
+struct CellChange {
+    QString ckorp;
+    QString ckomn;
+    CellPart part = CellPart::Occupied;
+    int delta = 0;
+    QDate d0;
+    QDateTime start;
+    QDateTime end;
+};
+
 class Chessboard {
 public:
     // Works on `connection` and writes the change log as `workstation`.
@@ -101,10 +112,16 @@ public:
     // Raises or lowers one part of a room's cells over the days whose noon lies within the
     // interval: the first day is d0 when its noon is at or after `start`, otherwise the
     // next day; the last is the last whose noon is at or before `end`. Days outside the
-    // period are passed over. Every changed cell is written to the change log. Returns the
-    // page changed, -1 when nothing was.
+    // period are passed over. The changed cells are written to the change log in one
+    // statement; `logged`, when given, is false when the log did not take them (the failure
+    // handler has said why), though the cells have changed. Returns the page changed, -1
+    // when nothing was.
     int cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                   const QDateTime &start, const QDateTime &end);
+                   const QDateTime &start, const QDateTime &end, bool *logged = nullptr);
+    // The cell updates of one stored change (an edited booking line takes its beds off one
+    // room and puts them on another), their change-log rows all in one statement. Returns
+    // the pages changed.
+    QVector<int> cellUpdate(const QVector<CellChange> &changes, bool *logged = nullptr);
 
     // Takes in the other workstations' cell events of the day written after this
     // workstation's latest own row of the day (nothing before it has any). Returns how
@@ -112,8 +129,12 @@ public:
     int refresh();
 
 private:
-    // One change-log row of this workstation, stamped by the server's clock.
+    // Change-log rows of this workstation, stamped by the server's clock; false when the
+    // server did not store them.
     void writeLog(const QString &event);
+    bool writeLog(const QStringList &events);
+    // Changes the cells of one change and appends their events; the page, -1 when nothing changed.
+    int changeCells(const CellChange &change, QStringList *events);
 
     db::Connection *m_connection;
     QString m_workstation;

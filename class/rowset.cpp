@@ -1,5 +1,6 @@
 #include "class/rowset.h"
 
+#include "app/money.h"
 #include "app/proc_cs.h"
 
 #include <QDateTime>
@@ -31,9 +32,8 @@ QVariant fieldValue(const Field &field, const QVariant &value)
         return ok ? QVariant(qint64(std::llround(d))) : QVariant();
     }
     case FieldType::Decimal: {
-        bool ok = false;
-        const double d = type == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
-        return ok ? QVariant(std::round(d * 100.0) / 100.0) : QVariant();
+        const std::optional<Money> amount = moneyValue(value);
+        return amount ? QVariant::fromValue(*amount) : QVariant();
     }
     case FieldType::Date: {
         const QDate d = type == QMetaType::QDate       ? value.toDate()
@@ -391,6 +391,8 @@ int compareValues(const QVariant &a, const QVariant &b)
     case QMetaType::Bool: return sign(a.toBool(), b.toBool());
     case QMetaType::Double: return sign(a.toDouble(), b.toDouble());
     default:
+        if (a.metaType() == QMetaType::fromType<Money>())
+            return sign(a.value<Money>(), moneyValue(b).value_or(Money()));
         if (b.typeId() == QMetaType::Double)
             return sign(a.toDouble(), b.toDouble());
         return sign(a.toLongLong(), b.toLongLong());
@@ -489,8 +491,12 @@ RowSet groupBy(const RowSet &source, const QString &name, const QStringList &key
             switch (a.kind) {
             case Aggregate::Count: acc = acc.toLongLong() + 1; break;
             case Aggregate::Sum:
-                acc = v.typeId() == QMetaType::Double ? QVariant(acc.toDouble() + v.toDouble())
-                                                      : QVariant(acc.toLongLong() + v.toLongLong());
+                if (v.metaType() == QMetaType::fromType<Money>())
+                    acc = QVariant::fromValue(moneyValue(acc).value_or(Money()) + v.value<Money>());
+                else if (v.typeId() == QMetaType::Double)
+                    acc = acc.toDouble() + v.toDouble();
+                else
+                    acc = acc.toLongLong() + v.toLongLong();
                 break;
             case Aggregate::Min:
                 if (acc.isNull() || compareValues(v, acc) < 0)

@@ -31,14 +31,15 @@ struct Field {
 
     static Field text(const QString &name, int width = 0) { return {name, FieldType::Text, width}; }
     static Field integer(const QString &name) { return {name, FieldType::Integer, 0}; }
-    static Field decimal(const QString &name) { return {name, FieldType::Decimal, 0}; } // 2 places
+    static Field decimal(const QString &name) { return {name, FieldType::Decimal, 0}; } // Money
     static Field date(const QString &name) { return {name, FieldType::Date, 0}; }
     static Field moment(const QString &name) { return {name, FieldType::Moment, 0}; }
     static Field flag(const QString &name) { return {name, FieldType::Flag, 0}; }
 };
 
 // A value turned into the form a field of the type holds: QString (cut to the width),
-// qint64, double rounded to 2 places, QDate, QDateTime in UTC, bool; null stays null and
+// qint64, Money (from a Money, a number or decimal text; more than two places rounded half
+// up), QDate, QDateTime in UTC, bool; null stays null and
 // a value that cannot be read as the type becomes null. Texts of dates and moments are
 // read as dd.mm.yyyy [HH:MM:SS].
 QVariant fieldValue(const Field &field, const QVariant &value);
@@ -176,5 +177,6 @@ RowSet joinRows(const RowSet &left, const RowSet &right, const QString &name, co
 // The seen rows as the record list view shows them: the field names as headings.
 ListTable listTable(const RowSet &set);
 
-// -1, 0, 1 for two values of one field type: null first, texts without regard to case.
+// -1, 0, 1 for two values of one field type: null first, texts without regard to case,
+// money by its exact amount.
 int compareValues(const QVariant &a, const QVariant &b);

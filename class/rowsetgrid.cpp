@@ -1,5 +1,6 @@
 #include "class/rowsetgrid.h"
 
+#include "app/money.h"
 #include "app/proc_cs.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ QString RowSetModel::shownText(const GridColumn &column, const QVariant &value) 
     switch (f ? f->type : FieldType::Text) {
     case FieldType::Date: return showDate(value.toDate());
     case FieldType::Moment: return showMoment(value.toDateTime());
-    case FieldType::Decimal: return QString::number(value.toDouble(), 'f', 2);
+    case FieldType::Decimal: return moneyValue(value).value_or(Money()).toText();
     default: return value.toString();
     }
 }

@@ -1,5 +1,6 @@
 #include "data/gateway.h"
 
+#include "app/money.h"
 #include "app/proc_cs.h"
 
 #include <sql.h>
@@ -35,35 +36,43 @@ bool succeeded(SQLRETURN rc)
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
-// The first diagnostic record of a handle: native error number, state and message.
+// Every diagnostic record of a handle: the number and state of the first, the messages of
+// all, so that a cause the driver gives below its first record is not lost.
 DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 {
     DbError error;
     error.number = -1;
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR message[2048] = {};
-    SQLSMALLINT length = 0;
-    if (handle && succeeded(SQLGetDiagRecW(type, handle, 1, state, &native, message,
-                                           SQLSMALLINT(std::size(message)), &length))) {
-        error.number = native != 0 ? int(native) : -1;
-        error.state = fromWide(state, 5);
+    QStringList messages;
+    for (SQLSMALLINT record = 1; handle; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[2048] = {};
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetDiagRecW(type, handle, record, state, &native, message, SQLSMALLINT(std::size(message)),
+                                      &length)))
+            break;
+        if (record == 1) {
+            error.number = native != 0 ? int(native) : -1;
+            error.state = fromWide(state, 5);
+        }
         // Some drivers count the message in bytes rather than characters: it ends at its NUL.
         const qsizetype room = qMin<qsizetype>(length, std::size(message) - 1);
         qsizetype end = 0;
         while (end < room && message[end] != 0)
             ++end;
-        error.message = fromWide(message, end);
-    } else {
-        error.message = QStringLiteral("unknown database error");
+        messages << fromWide(message, end);
     }
+    error.message = messages.isEmpty() ? QStringLiteral("unknown database error") : messages.join(QStringLiteral("; "));
     return error;
 }
 
-// Reads one column of the current row as text; false for NULL. Text is asked for in the
-// connection's character set (utf8mb4 with the Unicode driver): asking for UTF-16 makes the
-// driver set up a character conversion for every single value, which is many times slower.
-bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
+enum class Read { Value, Null, Failed };
+
+// Reads one column of the current row as text. Text is asked for in the connection's
+// character set (utf8mb4 with the Unicode driver): asking for UTF-16 makes the driver set up
+// a character conversion for every single value, which is many times slower. A piece the
+// driver cannot give fails the whole value: a cut text is never taken for the value.
+Read readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
 {
     out->clear();
     QByteArray bytes;
@@ -71,22 +80,28 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT column, QString *out)
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA || !succeeded(rc))
-            break;
+        if (rc == SQL_NO_DATA)
+            break; // nothing more of this value
+        if (!succeeded(rc))
+            return Read::Failed;
         if (indicator == SQL_NULL_DATA)
-            return false;
+            return Read::Null;
+        // A piece cut short fills the buffer; one whose length the driver cannot tell ends
+        // at its NUL, never past it into what the buffer held before.
         const qsizetype room = qsizetype(sizeof buffer) - 1;
-        const qsizetype got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : qsizetype(indicator);
+        const qsizetype got = indicator == SQL_NO_TOTAL ? qsizetype(qstrnlen(buffer, room))
+                              : indicator > room        ? room
+                                                        : qsizetype(indicator);
         if (rc == SQL_SUCCESS && bytes.isEmpty()) {
             *out = QString::fromUtf8(buffer, got);
-            return true;
+            return Read::Value;
         }
         bytes.append(buffer, got);
         if (rc == SQL_SUCCESS)
             break;
     }
     *out = QString::fromUtf8(bytes);
-    return true;
+    return Read::Value;
 }
 
 // The server's date and moment texts, read digit by digit: the general date parser is
@@ -117,17 +132,39 @@ QDateTime serverMoment(QStringView text)
     return wallClock(serverDate(text), QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)));
 }
 
-QVariant typed(const QString &text, SQLSMALLINT sqlType)
+// An exact decimal: whole numbers (a SUM of counts is a DECIMAL without places) as qint64,
+// amounts of at most two places as Money, finer ones as their text, which loses nothing.
+QVariant exactDecimal(const QString &text, SQLSMALLINT places)
+{
+    bool ok = false;
+    if (places == 0) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return whole;
+    } else if (places <= 2) {
+        const Money amount = Money::fromText(text, &ok);
+        if (ok)
+            return QVariant::fromValue(amount);
+    }
+    return text;
+}
+
+// The value of a column read as text, in the type its SQL type stands for.
+QVariant typed(const QString &text, SQLSMALLINT sqlType, SQLSMALLINT places)
 {
     switch (sqlType) {
     case SQL_TINYINT:
     case SQL_SMALLINT:
     case SQL_INTEGER:
     case SQL_BIGINT:
-    case SQL_BIT:
-        return text.toLongLong();
+    case SQL_BIT: {
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        return ok ? QVariant(whole) : QVariant(text); // an unsigned value beyond qint64 as its text
+    }
     case SQL_DECIMAL:
     case SQL_NUMERIC:
+        return exactDecimal(text, places);
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
@@ -147,17 +184,21 @@ QVariant typed(const QString &text, SQLSMALLINT sqlType)
     }
 }
 
+// The rows of the current result set; false when the driver fails on a column's
+// description, a row or a value (its diagnostics then stay on the statement).
 bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
 {
-    std::vector<SQLSMALLINT> types(columns);
+    std::vector<SQLSMALLINT> types(columns), places(columns);
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
-                        &digits, &nullable);
+        if (!succeeded(SQLDescribeColW(stmt, c, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                                       &digits, &nullable)))
+            return false;
         set->columns << fromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
         types[c - 1] = type;
+        places[c - 1] = digits;
     }
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
@@ -168,8 +209,13 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
         QVector<QVariant> row;
         row.reserve(columns);
         QString text;
-        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c)
-            row << (readText(stmt, c, &text) ? typed(text, types[c - 1]) : QVariant());
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            switch (readText(stmt, c, &text)) {
+            case Read::Value: row << typed(text, types[c - 1], places[c - 1]); break;
+            case Read::Null: row << QVariant(); break;
+            case Read::Failed: return false;
+            }
+        }
         set->rows << std::move(row);
     }
 }
@@ -192,9 +238,9 @@ Param Param::integer(qint64 value)
     return p;
 }
 
-Param Param::decimal(double value)
+Param Param::money(const Money &value)
 {
-    return text(QString::number(value, 'f', 2));
+    return text(value.toText());
 }
 
 Param Param::date(const QDate &value)
@@ -230,8 +276,10 @@ Param Param::fromVariant(const QVariant &value)
         return integer(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return decimal(value.toDouble());
+        return text(QString::number(value.toDouble(), 'g', 17));
     default:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return money(value.value<Money>());
         return text(value.toString());
     }
 }
@@ -286,11 +334,47 @@ QString prefixPattern(const QString &part)
     return escapeLike(part) + u'%';
 }
 
+namespace {
+const QString kClosed = QStringLiteral("the connection is closed");
+const QString kLostInTransaction =
+    QStringLiteral("the connection was lost during a transaction: the server has dropped what it wrote");
+
+// A connection handle of `env` connected with the string; null, with the reason, on failure.
+SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *error)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        *error = diagnostics(SQL_HANDLE_ENV, env);
+        return SQL_NULL_HDBC;
+    }
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)), SQL_NTS,
+                                           out, SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return SQL_NULL_HDBC;
+    }
+    return dbc;
+}
+
+// The driver's and the server's ways of saying that the connection is gone: a connection
+// exception (class 08), "server has gone away", "lost connection during query", "lost
+// connection while reading".
+bool saysConnectionLost(const DbError &error)
+{
+    return error.state.startsWith(QLatin1String("08")) || error.number == 2006 || error.number == 2013 ||
+           error.number == 2055;
+}
+} // namespace
+
 std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
 {
     std::unique_ptr<Connection> c(new Connection);
     SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
+    DbError reason;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
         if (error)
             *error = DbError{-1, {}, QStringLiteral("ODBC environment could not be created")};
@@ -298,24 +382,13 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     }
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    c->m_dbc = connectHandle(env, connectionString, &reason);
+    if (!c->m_dbc) {
         if (error)
-            *error = diagnostics(SQL_HANDLE_ENV, env);
+            *error = reason;
         return nullptr;
     }
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
-                                           SQL_NTS, out, SQLSMALLINT(std::size(out)), &outLength,
-                                           SQL_DRIVER_NOPROMPT);
-    if (!succeeded(rc)) {
-        if (error)
-            *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        return nullptr;
-    }
-    c->m_dbc = dbc;
+    c->m_connectionString = connectionString;
     return c;
 }
 
@@ -328,6 +401,12 @@ Connection::~Connection()
 
 void Connection::close()
 {
+    release();
+    m_lost = false;
+}
+
+void Connection::release()
+{
     if (!m_dbc)
         return;
     SQLDisconnect(m_dbc);
@@ -335,12 +414,41 @@ void Connection::close()
     m_dbc = nullptr;
 }
 
+bool Connection::reopen(DbError *error)
+{
+    if (m_inTransaction) {
+        *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
+        return false;
+    }
+    m_dbc = connectHandle(m_env, m_connectionString, error);
+    m_lost = m_dbc == nullptr;
+    return !m_lost;
+}
+
+void Connection::noteLoss(const DbError &error)
+{
+    if (!m_dbc)
+        return;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!saysConnectionLost(error) &&
+        !(succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE))
+        return;
+    release();
+    m_lost = true;
+}
+
+void Connection::report(const DbError &error, const QString &statement, const std::source_location &where) const
+{
+    if (failureHandler())
+        failureHandler()(StatementFailure{error, statement, QString::fromUtf8(where.function_name()),
+                                          int(where.line())});
+}
+
 QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)
 {
     QueryResult result = run(sql, params);
-    if (!result.ok && failureHandler())
-        failureHandler()(StatementFailure{result.error, sql, QString::fromUtf8(where.function_name()),
-                                          int(where.line())});
+    if (!result.ok)
+        report(result.error, sql, where);
     return result;
 }
 
@@ -349,16 +457,96 @@ QueryResult Connection::tryExec(const QString &sql, const Params &params)
     return run(sql, params);
 }
 
+bool Connection::setAutocommit(bool on, DbError *error)
+{
+    if (!m_dbc) {
+        *error = DbError{-1, QStringLiteral("08003"), kClosed};
+        return false;
+    }
+    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    if (succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0)))
+        return true;
+    *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+    noteLoss(*error);
+    return false;
+}
+
+bool Connection::endTransaction(bool commit, DbError *error)
+{
+    if (!m_dbc) {
+        *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
+        return false;
+    }
+    if (succeeded(SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)))
+        return true;
+    *error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+    noteLoss(*error);
+    return false;
+}
+
+Transaction::Transaction(Connection &connection, std::source_location where) : m_connection(connection)
+{
+    DbError error;
+    if (connection.m_inTransaction)
+        error = DbError{-1, QStringLiteral("25000"), QStringLiteral("a transaction is already open on this connection")};
+    else if ((!connection.m_lost || connection.reopen(&error)) && connection.setAutocommit(false, &error))
+        m_active = connection.m_inTransaction = true;
+    if (!m_active)
+        connection.report(error, QStringLiteral("SET autocommit = 0"), where);
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit(std::source_location where)
+{
+    if (!m_active)
+        return false;
+    DbError error;
+    const bool stored = m_connection.endTransaction(true, &error);
+    if (!stored) {
+        m_connection.report(error, QStringLiteral("COMMIT"), where);
+        DbError ignored;
+        m_connection.endTransaction(false, &ignored);
+    }
+    finish();
+    return stored;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    // A connection lost meanwhile has nothing to roll back: the server dropped it.
+    DbError ignored;
+    m_connection.endTransaction(false, &ignored);
+    finish();
+}
+
+void Transaction::finish()
+{
+    m_active = false;
+    m_connection.m_inTransaction = false;
+    DbError ignored;
+    if (m_connection.isOpen())
+        m_connection.setAutocommit(true, &ignored);
+}
+
 QueryResult Connection::run(const QString &sql, const Params &params)
 {
     QueryResult result;
+    if (m_lost && !reopen(&result.error))
+        return result;
     if (!m_dbc) {
-        result.error = DbError{-1, QStringLiteral("08003"), QStringLiteral("the connection is closed")};
+        result.error = DbError{-1, QStringLiteral("08003"), kClosed};
         return result;
     }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
         result.error = diagnostics(SQL_HANDLE_DBC, m_dbc);
+        noteLoss(result.error);
         return result;
     }
 
@@ -391,7 +579,9 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     bool ok = succeeded(rc) || rc == SQL_NO_DATA;
     while (ok) {
         SQLSMALLINT columns = 0;
-        SQLNumResultCols(stmt, &columns);
+        ok = succeeded(SQLNumResultCols(stmt, &columns));
+        if (!ok)
+            break;
         if (columns > 0) {
             ResultSet set;
             ok = readSet(stmt, columns, &set);
@@ -413,6 +603,8 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     if (!ok)
         result.error = diagnostics(SQL_HANDLE_STMT, stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (!ok)
+        noteLoss(result.error);
     return result;
 }
 

@@ -3,6 +3,8 @@
 // parameters, and every result set a statement returns, read by column name.
 // Built on unixODBC's C API so that every parameter goes with its exact length.
 
+#include "app/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -24,7 +26,7 @@ public:
 
     static Param text(const QString &value);
     static Param integer(qint64 value);
-    static Param decimal(double value);          // two places after the point
+    static Param money(const Money &value);      // decimal text, two places
     static Param date(const QDate &value);       // invalid date: NULL
     static Param moment(const QDateTime &value); // invalid moment: NULL
     static Param null();
@@ -42,9 +44,10 @@ private:
 };
 using Params = QVector<Param>;
 
-// One result set: column names and rows. Whole numbers arrive as qint64, decimals as double,
-// dates as QDate, moments as QDateTime (wall clock, no time zone), all else as QString;
-// NULL as an invalid QVariant.
+// One result set: column names and rows. Whole numbers (also DECIMALs without places) arrive
+// as qint64, DECIMALs of one or two places as Money, finer DECIMALs as their exact text,
+// floating-point columns as double, dates as QDate, moments as QDateTime (wall clock, no
+// time zone), all else as QString; NULL as an invalid QVariant.
 struct ResultSet {
     QStringList columns;
     QVector<QVector<QVariant>> rows;
@@ -88,6 +91,11 @@ QString containsPattern(const QString &part);
 // A LIKE pattern that matches every text starting with `part`.
 QString prefixPattern(const QString &part);
 
+// One connection to the server. When a statement finds the connection lost, that statement
+// fails and is reported like any other; the next statement opens the connection again first
+// (a statement that may have reached the server is never sent twice). Inside a transaction
+// the connection is not opened again: the transaction's remaining statements fail until its
+// guard ends, since the server has dropped what the transaction had written.
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
@@ -103,15 +111,57 @@ public:
     // Runs one statement whose failure the caller handles itself: nothing is reported.
     QueryResult tryExec(const QString &sql, const Params &params = {});
 
+    // Closes the connection for good: it is not opened again by a later statement.
     void close();
     bool isOpen() const { return m_dbc != nullptr; }
+    // The connection was found lost and is opened again by the next statement.
+    bool isLost() const { return m_lost; }
 
 private:
+    friend class Transaction;
     Connection() = default;
     QueryResult run(const QString &sql, const Params &params);
+    void report(const DbError &error, const QString &statement, const std::source_location &where) const;
+    // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
+    bool reopen(DbError *error);
+    // After a failure: when the driver says the connection is gone, lets go of it.
+    void noteLoss(const DbError &error);
+    void release();
+    // Turns automatic commit off or on; ends the open transaction.
+    bool setAutocommit(bool on, DbError *error);
+    bool endTransaction(bool commit, DbError *error);
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
+    QString m_connectionString;
+    bool m_lost = false;
+    bool m_inTransaction = false;
+};
+
+// A transaction on a connection for the few places where the program itself writes several
+// rows that belong together. Automatic commit is off while the guard lives; commit() stores
+// the rows; a guard left without a commit rolls them back. Not for calls of stored procedures,
+// which run their own transactions. One guard at a time per connection.
+class Transaction {
+public:
+    // Begins; a failure goes to the failure handler and leaves the guard inactive.
+    explicit Transaction(Connection &connection, std::source_location where = std::source_location::current());
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Begun and neither committed nor rolled back yet.
+    bool isActive() const { return m_active; }
+    // Stores what the transaction wrote; false (after the failure handler) when the server
+    // did not take it, which leaves nothing of it stored.
+    bool commit(std::source_location where = std::source_location::current());
+    void rollback();
+
+private:
+    void finish(); // automatic commit back on
+
+    Connection &m_connection;
+    bool m_active = false;
 };
 
 } // namespace db

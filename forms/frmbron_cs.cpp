@@ -41,10 +41,13 @@ const QVector<GridColumn> &lineColumns()
     return columns;
 }
 
+// The booked beds of one stored change on the open chessboard, logged in one statement.
 void applyChanges(const QVector<booking::BookedChange> &changes)
 {
+    QVector<CellChange> cells;
     for (const booking::BookedChange &c : changes)
-        chessCellUpdate(c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk);
+        cells << CellChange{c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk};
+    chessCellUpdate(cells);
 }
 } // namespace
 

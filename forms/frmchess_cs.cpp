@@ -256,12 +256,18 @@ void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModi
         dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
 }
 
-void FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+bool FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                           const QDateTime &start, const QDateTime &end)
 {
-    const int page = m_board.cellUpdate(ckorp, ckomn, part, delta, d0, start, end);
-    if (page >= 0)
+    return cellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
+}
+
+bool FrmChess::cellUpdate(const QVector<CellChange> &changes)
+{
+    bool logged = true;
+    for (const int page : m_board.cellUpdate(changes, &logged))
         m_pages[page].grid->update();
+    return logged;
 }
 
 void FrmChess::cmdRefresh()
@@ -286,9 +292,14 @@ void frmchess_cs(bool firstOpening)
         frame->showMaximized();
 }
 
-void chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                      const QDateTime &start, const QDateTime &end)
 {
-    if (auto *chess = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS"))))
-        chess->cellUpdate(ckorp, ckomn, part, delta, d0, start, end);
+    return chessCellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
+}
+
+bool chessCellUpdate(const QVector<CellChange> &changes)
+{
+    auto *chess = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS")));
+    return !chess || chess->cellUpdate(changes);
 }

@@ -59,9 +59,11 @@ public:
     // position is off the grid.
     std::optional<QPoint> cellAt(int page, const QPoint &position) const;
 
-    // The cell update of this workstation (see Chessboard::cellUpdate), shown at once.
-    void cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+    // The cell update of this workstation (see Chessboard::cellUpdate), shown at once;
+    // false when the change log did not take the change (the failure handler has said why).
+    bool cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                     const QDateTime &start, const QDateTime &end);
+    bool cellUpdate(const QVector<CellChange> &changes);
     // "Обновить".
     void cmdRefresh();
 
@@ -96,6 +98,11 @@ void frmchess_cs(bool firstOpening);
 
 // The cell update used by the booking and check-in windows: applies to the open
 // chessboard of this workstation and writes the change log; does nothing when no
-// chessboard is open. `d0`, `start`, `end` as for Chessboard::cellUpdate.
-void chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+// chessboard is open. `d0`, `start`, `end` as for Chessboard::cellUpdate. False when the
+// change log did not take the change: the cells have changed, the other workstations miss
+// it until they open their chessboards again.
+bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                      const QDateTime &start, const QDateTime &end);
+// The cell updates of one stored change (a booking line moved to another room, a guest
+// moved): one change-log statement for all, at most one error.
+bool chessCellUpdate(const QVector<CellChange> &changes);

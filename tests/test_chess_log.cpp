@@ -20,6 +20,7 @@ private slots:
     void walkCountsNoonsWithinTheInterval_data();
     void walkCountsNoonsWithinTheInterval();
     void bookingWritesOneRowPerCellAndCancelLowersThem();
+    void changeIsOneStatementAndOneBoxWithTheConnectionGone();
     void nothingWithoutAnOpenChessboard();
     void otherWorkstationsChangeArrivesOnRefresh();
     void rowsBeforeOwnLatestRowAreNotApplied();
@@ -149,22 +150,78 @@ void ChessLogTest::bookingWritesOneRowPerCellAndCancelLowersThem()
     QCOMPARE(events("WS-A").size(), before);
 }
 
+void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
+{
+    auto a = openBoard(m_deskA.get(), "WS-A");
+    QVERIFY(a);
+    const auto inserts = [&] {
+        return m_deskA->exec("SHOW SESSION STATUS LIKE 'Com_insert'").first().value(0, "Value").toLongLong();
+    };
+    // A booking of 90 days, from 14:00 on 1 March to noon on 30 May: 90 rows in one statement.
+    const qint64 before = inserts();
+    bool logged = false;
+    QCOMPARE(a->cellUpdate("1", "104", CellPart::Booked, 1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12), &logged), 0);
+    QVERIFY(logged);
+    QCOMPARE(inserts(), before + 1);
+    const QStringList written = events("WS-A");
+    QCOMPARE(written.size(), 90);
+    QCOMPARE(written.first(), QStringLiteral("update curfull1 set D_20160302='  0  1' where ckomn='104  '"));
+    QCOMPARE(written.last(), QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
+
+    // The connection gone: one failure for the whole change, and the cells change all the same.
+    const qint64 id = m_deskA->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
+    QVERIFY(m_admin->exec("KILL CONNECTION " + QString::number(id)).ok);
+    QTRY_COMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?", {db::Param::integer(id)})
+                     .first()
+                     .value(0, "n")
+                     .toLongLong(),
+                 0);
+    // The line moved to room 101: its beds off one room and onto another, one change.
+    const CellChange off{"1", "104", CellPart::Booked, -1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12)};
+    CellChange on = off;
+    on.ckomn = "101";
+    on.delta = 1;
+    QCOMPARE(a->cellUpdate({off, on}, &logged), QVector<int>{0});
+    QVERIFY(!logged);
+    QCOMPARE(m_failures.size(), 1);
+    QVERIFY(m_failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
+    m_failures.clear();
+    for (const auto &[month, day] : {std::pair{3, 2}, {5, 30}}) { // the first and last day
+        QCOMPARE(cell(*a, 0, "101", month, day), QStringLiteral("  0  1"));
+        QCOMPARE(cell(*a, 0, "104", month, day), QStringLiteral("  0  0"));
+    }
+    QCOMPARE(events("WS-A").size(), 90);
+    // The next statement opens the connection again; the failed rows are not sent twice.
+    // The line moved back: the rows of both rooms in one statement.
+    const qint64 reopened = inserts();
+    QCOMPARE(a->cellUpdate({CellChange{on.ckorp, on.ckomn, on.part, -1, on.d0, on.start, on.end},
+                            CellChange{off.ckorp, off.ckomn, off.part, 1, off.d0, off.start, off.end}},
+                           &logged),
+             QVector<int>{0});
+    QVERIFY(logged);
+    QCOMPARE(inserts(), reopened + 1);
+    const QStringList moved = events("WS-A");
+    QCOMPARE(moved.size(), 270);
+    QCOMPARE(moved[90], QStringLiteral("update curfull1 set D_20160302='  0  0' where ckomn='101  '"));
+    QCOMPARE(moved[269], QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
+}
+
 void ChessLogTest::nothingWithoutAnOpenChessboard()
 {
     globals().gnsoed = m_deskA.get();
     globals().workstation = "WS-A";
     globals().setValue("statdate0", kFirst);
     globals().setValue("statdate1", kLast);
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     frmchess_cs(false);
     auto *w = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(w);
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(events("WS-A").size(), 5);
     QCOMPARE(cell(w->board(), 0, "101", 3, 6), QStringLiteral("  1  0"));
     w->close();
-    chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12));
+    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
     QCOMPARE(events("WS-A").size(), 5);
     globals().gnsoed = nullptr;
 }

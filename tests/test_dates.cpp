@@ -71,6 +71,8 @@ void DatesTest::pusto_data()
     QTest::newRow("number 1") << QVariant(1) << false;
     QTest::newRow("negative") << QVariant(-2) << false;
     QTest::newRow("decimal 0.01") << QVariant(0.01) << false;
+    QTest::newRow("money 0.00") << QVariant::fromValue(Money()) << true;
+    QTest::newRow("money 0.01") << QVariant::fromValue(Money::fromKopecks(1)) << false;
     QTest::newRow("text with a letter") << QVariant(QStringLiteral("  А ")) << false;
     QTest::newRow("a date") << QVariant(QDate(2016, 1, 5)) << false;
     QTest::newRow("a moment") << QVariant(wallClock(QDate(2016, 1, 5), QTime(0, 0))) << false;

@@ -15,6 +15,7 @@ private slots:
     void init();
     void cleanup();
     void hostileTextsRoundTrip();
+    void textColumnsOfEveryRowAsStored();
     void likePatternMatchesOnlyWhatContainsIt();
     void typedNulls();
     void datesAndMomentsRoundTrip();
@@ -22,6 +23,10 @@ private slots:
     void failingStatementReportsServerError();
     void schemaLoadsTwice();
     void deskAccountIsLimited();
+    void transactionCommitsOrRollsBack_data();
+    void transactionCommitsOrRollsBack();
+    void oneTransactionAtATime();
+    void lostConnectionOpensAgainOutsideATransaction();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -65,6 +70,77 @@ void GatewayTest::hostileTextsRoundTrip()
              note);
 }
 
+// Rows written with bound parameters on two connections by turns, then read on both, on a
+// desk connection and by the command-line client: every text of every row as written, byte
+// for byte on the server (HEX), NULL as NULL. Texts of different lengths follow each other,
+// so that a value read into a buffer that still holds a longer one shows.
+void GatewayTest::textColumnsOfEveryRowAsStored()
+{
+    auto other = m_db->connectAdmin();
+    auto desk = m_db->connectDesk();
+    QVERIFY(other && desk);
+    const QString kNull; // a null QString: NULL
+    struct Row {
+        QString ckorp, ckomn, kem, prim;
+    };
+    const QVector<Row> rows{
+        {QStringLiteral("1"), QStringLiteral("ЖЖЖЖЖ"), QStringLiteral("ОВД Центрального района"), QStringLiteral("Ж").repeated(5000)},
+        {QStringLiteral("Корп"), QStringLiteral("2Б"), kNull, kNull},
+        {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")},
+        {QStringLiteral("ЁЁ"), QStringLiteral("Люкс"), QStringLiteral("x"), QStringLiteral("коротко")},
+        {QStringLiteral("12345"), QStringLiteral("7"), kNull, QStringLiteral("a").repeated(4095)},
+        {QStringLiteral("Б"), QStringLiteral("😀101"), QStringLiteral("ГУ МВД"), kNull},
+    };
+    const auto param = [](const QString &text) { return text.isNull() ? Param::null() : Param::text(text); };
+    for (int i = 0; i < rows.size(); ++i) {
+        db::Connection &c = i % 2 ? *other : *m_c;
+        const Row &r = rows[i];
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO bronir (nid, ddn, ckorp, ckomn, nmest, ddso) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {Param::integer(i + 1), Param::date(QDate(2016, 3, 1 + i)), param(r.ckorp), param(r.ckomn),
+                        Param::integer(i), Param::date(QDate())})
+                    .ok);
+        QVERIFY(c.exec(QStringLiteral("INSERT INTO ludi (cfam, kem, prim) VALUES (?, ?, ?)"),
+                       {param(r.ckomn), param(r.kem), param(r.prim)})
+                    .ok);
+    }
+    const auto hex = [](const QString &text) {
+        return text.isNull() ? QString() : QString::fromLatin1(text.toUtf8().toHex().toUpper());
+    };
+    const QString sql = QStringLiteral(
+        "SELECT b.*, HEX(b.ckorp) AS hkorp, HEX(b.ckomn) AS hkomn, l.kem, l.prim, HEX(l.kem) AS hkem, "
+        "HEX(l.prim) AS hprim FROM bronir b JOIN ludi l ON l.nid = b.nid ORDER BY b.rowid");
+    for (db::Connection *c : {m_c.get(), other.get(), desk.get()}) {
+        const db::QueryResult r = c->exec(sql);
+        QVERIFY(r.ok);
+        const db::ResultSet &set = r.first();
+        QCOMPARE(set.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &w = rows[i];
+            const QString row = QStringLiteral("row %1").arg(i + 1);
+            for (const auto &[column, text] : {std::pair{"ckorp", w.ckorp}, {"ckomn", w.ckomn}, {"kem", w.kem}, {"prim", w.prim}}) {
+                const QVariant got = set.value(i, QString::fromLatin1(column));
+                QVERIFY2(got.isNull() == text.isNull(), qPrintable(row + u' ' + QString::fromLatin1(column)));
+                QCOMPARE(got.toString(), text);
+            }
+            QCOMPARE(set.value(i, "hkorp").toString(), hex(w.ckorp));
+            QCOMPARE(set.value(i, "hkomn").toString(), hex(w.ckomn));
+            QCOMPARE(set.value(i, "hkem").toString(), hex(w.kem));
+            QCOMPARE(set.value(i, "hprim").toString(), hex(w.prim));
+            QCOMPARE(set.value(i, "nmest").toLongLong(), i);
+            QCOMPARE(set.value(i, "ddn").toDate(), QDate(2016, 3, 1 + i));
+            QVERIFY(set.value(i, "ddso").isNull());
+        }
+    }
+    // The stored bytes as the command-line client sees them, apart from this gateway.
+    QByteArray out;
+    QVERIFY(testdb::runAdminClient(qEnvironmentVariable("STEVARA_DB_SOCKET"), m_db->name(),
+                                   "SELECT HEX(ckorp), HEX(ckomn) FROM bronir ORDER BY rowid;", &out));
+    QStringList expected{QStringLiteral("HEX(ckorp)\tHEX(ckomn)")};
+    for (const Row &w : rows)
+        expected << hex(w.ckorp) + u'\t' + hex(w.ckomn);
+    QCOMPARE(QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts), expected);
+}
+
 void GatewayTest::likePatternMatchesOnlyWhatContainsIt()
 {
     for (const QString &text : hostileTexts)
@@ -99,7 +175,7 @@ void GatewayTest::datesAndMomentsRoundTrip()
     const QDate day(2016, 1, 5);
     const QDateTime moment = wallClock(day, QTime(13, 5, 9));
     QVERIFY(m_c->exec(QStringLiteral("INSERT INTO putevki (ddp, ttp, ntip, price, lotrtalon) VALUES (?, ?, ?, ?, ?)"),
-                      {Param::date(day), Param::moment(moment), Param::integer(14), Param::decimal(1234567.5),
+                      {Param::date(day), Param::moment(moment), Param::integer(14), Param::money(Money::fromKopecks(123456750)),
                        Param::fromVariant(true)})
                 .ok);
     const auto r = m_c->exec(
@@ -108,7 +184,7 @@ void GatewayTest::datesAndMomentsRoundTrip()
     QCOMPARE(r.first().value(0, QStringLiteral("ttp")).toDateTime(), moment);
     QCOMPARE(r.first().value(0, QStringLiteral("ttptext")).toString(), QStringLiteral("2016-01-05 13:05:09"));
     QCOMPARE(r.first().value(0, QStringLiteral("ntip")).toLongLong(), 14);
-    QCOMPARE(r.first().value(0, QStringLiteral("price")).toDouble(), 1234567.5);
+    QCOMPARE(r.first().value(0, QStringLiteral("price")).value<Money>().toText(), QStringLiteral("1234567.50"));
     QCOMPARE(r.first().value(0, QStringLiteral("lotrtalon")).toLongLong(), 1);
     // A moment that does not exist in a zone with daylight saving is still kept as written.
     const QDateTime gap = wallClock(QDate(2016, 3, 27), QTime(2, 30, 0));
@@ -187,6 +263,106 @@ void GatewayTest::deskAccountIsLimited()
     QVERIFY(desk->exec(QStringLiteral("SELECT * FROM korpus")).ok);
     QVERIFY(!desk->tryExec(QStringLiteral("INSERT INTO zasel (nid) VALUES (1)")).ok);
     QVERIFY(!desk->tryExec(QStringLiteral("DROP TABLE mylog")).ok);
+}
+
+void GatewayTest::transactionCommitsOrRollsBack_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("failsInside");
+    QTest::newRow("committed") << true << false;
+    QTest::newRow("left without commit") << false << false;
+    QTest::newRow("left after a failed statement") << false << true;
+}
+
+void GatewayTest::transactionCommitsOrRollsBack()
+{
+    QFETCH(bool, committed);
+    QFETCH(bool, failsInside);
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    const auto logged = [&] {
+        return m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt();
+    };
+    const auto log = [&](const QString &event) {
+        return desk->tryExec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', ?)"),
+                             {Param::text(event)});
+    };
+    {
+        db::Transaction t(*desk);
+        QVERIFY(t.isActive());
+        QVERIFY(log(QStringLiteral("первая")).ok);
+        QVERIFY(log(QStringLiteral("вторая")).ok);
+        QCOMPARE(logged(), 0); // nothing seen outside before the commit
+        if (failsInside)
+            QVERIFY(!desk->tryExec(QStringLiteral("INSERT INTO mylog (nosuchcolumn) VALUES (1)")).ok);
+        if (committed)
+            QVERIFY(t.commit());
+        QCOMPARE(t.isActive(), !committed);
+    }
+    QCOMPARE(logged(), committed ? 2 : 0);
+    // Automatic commit is back once the guard is gone.
+    QVERIFY(log(QStringLiteral("после")).ok);
+    QCOMPARE(logged(), committed ? 3 : 1);
+}
+
+void GatewayTest::oneTransactionAtATime()
+{
+    QStringList failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << f.statement; });
+    db::Transaction first(*m_c);
+    db::Transaction second(*m_c);
+    QVERIFY(first.isActive());
+    QVERIFY(!second.isActive());
+    QVERIFY(!second.commit());
+    QCOMPARE(failed, QStringList{QStringLiteral("SET autocommit = 0")});
+    QVERIFY(first.commit());
+    QVERIFY(!first.commit()); // a second commit of one guard does nothing
+}
+
+void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
+{
+    QStringList failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << f.error.state; });
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    const auto kill = [&] {
+        const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+        QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
+        QTRY_COMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
+                               {Param::integer(id)})
+                         .first()
+                         .value(0, "n")
+                         .toInt(),
+                     0);
+    };
+    const auto log = [&](const QString &event) {
+        return desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', ?)"),
+                          {Param::text(event)});
+    };
+    {
+        db::Transaction t(*desk);
+        QVERIFY(log(QStringLiteral("до обрыва")).ok);
+        kill();
+        QVERIFY(!log(QStringLiteral("обрыв")).ok); // finds the connection lost
+        QVERIFY(desk->isLost());
+        // The rest of the transaction is not sent on a new connection, where it would be
+        // stored without its first row.
+        QVERIFY(!log(QStringLiteral("после обрыва")).ok);
+        QVERIFY(!t.commit());
+    }
+    QCOMPARE(failed.size(), 3);
+    QCOMPARE(failed[1], QStringLiteral("08007"));
+    QCOMPARE(failed[2], QStringLiteral("08007"));
+    // Outside a transaction the next statement opens the connection again.
+    QVERIFY(log(QStringLiteral("снова")).ok);
+    QVERIFY(!desk->isLost());
+    QCOMPARE(failed.size(), 3);
+    const auto events = m_c->exec(QStringLiteral("SELECT event FROM mylog ORDER BY id"));
+    QCOMPARE(events.first().size(), 1);
+    QCOMPARE(events.first().value(0, "event").toString(), QStringLiteral("снова"));
+    // Automatic commit is on again on the new connection.
+    QVERIFY(log(QStringLiteral("ещё")).ok);
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)

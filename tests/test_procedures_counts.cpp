@@ -268,7 +268,7 @@ void CountsTest::mainqueryStaysWithTheirVouchers()
     QCOMPARE(s.value(0, QStringLiteral("ttz")).toDateTime(), at("2026-06-01 14:00:00"));
     QCOMPARE(s.value(1, QStringLiteral("pnid")).toLongLong(), v2);
     QCOMPARE(s.value(1, QStringLiteral("cnomer")).toString(), QStringLiteral("A-2"));
-    QCOMPARE(s.value(1, QStringLiteral("price")).toDouble(), 1500.50);
+    QCOMPARE(s.value(1, QStringLiteral("price")).value<Money>(), Money::fromKopecks(150050));
     QCOMPARE(s.value(1, QStringLiteral("tto")).toDateTime(), at("2026-06-20 12:00:00"));
     QCOMPARE(s.value(2, QStringLiteral("lnid")).toLongLong(), b);
     QCOMPARE(s.value(2, QStringLiteral("cfam")).toString(), QStringLiteral("БЕЛОВ"));

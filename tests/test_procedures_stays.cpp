@@ -84,7 +84,7 @@ db::ResultSet StaysTest::newVoucher(qint64 nid, const char *ttp, const char *tto
         .call(QStringLiteral("newputzaseltr"),
               {Param::integer(nid), Param::text(QStringLiteral("№ 17")), Param::date(p.date()),
                Param::date(o.date().addDays(-1)), Param::moment(p), Param::moment(o), Param::integer(14),
-               Param::integer(1), Param::decimal(12345.67)})
+               Param::integer(1), Param::money(Money::fromKopecks(1234567))})
         .first();
 }
 
@@ -359,7 +359,7 @@ void StaysTest::editVoucherAndArrival()
                                {Param::integer(voucher), Param::text(QStringLiteral("№ 18")),
                                 Param::date(day("2026-10-11")), Param::date(day("2026-10-19")),
                                 Param::moment(at("2026-10-11 14:00:00")), Param::moment(at("2026-10-20 12:00:00")),
-                                Param::integer(2), Param::integer(0), Param::decimal(99.5)});
+                                Param::integer(2), Param::integer(0), Param::money(Money::fromKopecks(9950))});
     QVERIFY(edited.ok);
     // One voucher, changed for both its guests.
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM putevki p JOIN ludiput l ON l.nidput = p.nid WHERE "
@@ -448,7 +448,7 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                            Param::date(day("2026-07-01")), Param::date(day("2026-07-04")),
                                            Param::moment(at("2026-07-01 14:00:00")),
                                            Param::moment(at("2026-07-05 12:00:00")), Param::integer(14),
-                                           Param::integer(1), Param::decimal(10)});
+                                           Param::integer(1), Param::money(Money::fromKopecks(1000))});
     QVERIFY(!voucher.ok);
     QVERIFY(voucher.error.message.endsWith(QStringLiteral("отказ")));
     QCOMPARE(f.count(QStringLiteral("SELECT (SELECT COUNT(*) FROM putevki) + (SELECT COUNT(*) FROM ludiput)")), 0);
@@ -460,7 +460,11 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                         Param::text(QStringLiteral("103")), Param::null(), Param::null()});
     QVERIFY(!line.ok);
     // The connection is not left inside a transaction: a later change is stored for good.
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx")), 0);
+    // (Other tests' connections to the shared server may be inside theirs.)
+    const qint64 desk = f.desk().exec(QStringLiteral("SELECT CONNECTION_ID()")).first().rows.value(0).value(0).toLongLong();
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ?"),
+                     {Param::integer(desk)}),
+             0);
     f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));
     QCOMPARE(settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103")).neperesek,
              QStringLiteral("1"));

@@ -63,7 +63,11 @@ void RowSetTest::valuesTakeTheFieldType_data()
     QTest::newRow("whole number from text") << "nid" << QVariant(QStringLiteral(" 42 ")) << QVariant(qint64(42));
     QTest::newRow("whole number from decimal") << "nid" << QVariant(2.6) << QVariant(qint64(3));
     QTest::newRow("not a number") << "nid" << QVariant(QStringLiteral("сорок")) << QVariant();
-    QTest::newRow("decimal two places") << "price" << QVariant(12.3456) << QVariant(12.35);
+    QTest::newRow("decimal two places") << "price" << QVariant(12.3456) << QVariant::fromValue(Money::fromKopecks(1235));
+    QTest::newRow("decimal text exactly") << "price" << QVariant(QStringLiteral("1234.56"))
+                                          << QVariant::fromValue(Money::fromKopecks(123456));
+    QTest::newRow("decimal from whole number") << "price" << QVariant(qint64(7)) << QVariant::fromValue(Money::fromKopecks(700));
+    QTest::newRow("decimal not a number") << "price" << QVariant(QStringLiteral("12р")) << QVariant();
     QTest::newRow("date from text") << "ddn" << QVariant(QStringLiteral("05.01.2016")) << QVariant(QDate(2016, 1, 5));
     QTest::newRow("date from moment") << "ddn" << QVariant(wallClock(QDate(2016, 1, 5), QTime(23, 0)))
                                       << QVariant(QDate(2016, 1, 5));
@@ -373,7 +377,7 @@ void RowSetTest::groupingAndJoin()
     QCOMPARE(column(grouped, QStringLiteral("priced")), (QVector<qint64>{2, 0}));
     QCOMPARE(grouped.value(0, QStringLiteral("first")).toDateTime(), at(1));
     QCOMPARE(grouped.value(0, QStringLiteral("last")).toDateTime(), at(5));
-    QCOMPARE(grouped.value(0, QStringLiteral("total")).toDouble(), 3.75);
+    QCOMPARE(grouped.value(0, QStringLiteral("total")).value<Money>(), Money::fromKopecks(375));
     QCOMPARE(grouped.fields()[3].type, FieldType::Moment);
 
     RowSet rooms(QStringLiteral("curkorpus"),

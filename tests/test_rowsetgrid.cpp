@@ -177,7 +177,9 @@ void RowSetGridTest::typedCellsTakeTheFieldType_data()
     QTest::newRow("date") << "ddp" << "07012016" << QVariant(QDate(2016, 1, 7));
     QTest::newRow("date left blank") << "ddp" << "" << QVariant();
     QTest::newRow("impossible date") << "ddp" << "31022016" << QVariant();
-    QTest::newRow("decimal with comma") << "price" << "12,5" << QVariant(12.5);
+    QTest::newRow("decimal with comma") << "price" << "12,5" << QVariant::fromValue(Money::fromKopecks(1250));
+    QTest::newRow("price exactly") << "price" << "1234.56" << QVariant::fromValue(Money::fromKopecks(123456));
+    QTest::newRow("ten kopecks") << "price" << "0,10" << QVariant::fromValue(Money::fromKopecks(10));
     QTest::newRow("text cut to width") << "cnomer" << "abcdefghijkl" << QVariant(QStringLiteral("ABCDEFGHIJ"));
 }
 

@@ -15,13 +15,13 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// The command-line client as administrator; input goes through stdin so that DELIMITER
-// blocks of the procedure scripts work as they do for a person.
-bool runClient(const QString &database, const QByteArray &input, QByteArray *output = nullptr)
+} // namespace
+
+bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input, QByteArray *output)
 {
     QProcess client;
-    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("STEVARA_DB_SOCKET"),
-                     QStringLiteral("-u"), env("STEVARA_DB_ADMIN"), QStringLiteral("--default-character-set=utf8mb4"),
+    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket, QStringLiteral("-u"),
+                     env("STEVARA_DB_ADMIN"), QStringLiteral("--default-character-set=utf8mb4"),
                      QStringLiteral("--batch")};
     if (!database.isEmpty())
         args << database;
@@ -37,6 +37,14 @@ bool runClient(const QString &database, const QByteArray &input, QByteArray *out
     if (!errors.isEmpty())
         qWarning("mariadb: %s", errors.constData());
     return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+}
+
+namespace {
+
+// The command-line client as administrator on the shared server.
+bool runClient(const QString &database, const QByteArray &input, QByteArray *output = nullptr)
+{
+    return runAdminClient(env("STEVARA_DB_SOCKET"), database, input, output);
 }
 
 QByteArray readFile(const QString &path)

@@ -40,6 +40,12 @@ private:
     bool m_ready = false;
 };
 
+// Runs SQL text through the command-line client as the administrator on the server whose
+// socket is given; input goes through stdin so that DELIMITER blocks of the procedure
+// scripts work as they do for a person.
+bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input,
+                    QByteArray *output = nullptr);
+
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
 QString serverPort();

@@ -1,0 +1,141 @@
+// The program working again after its server restarts: with the chessboard open, the
+// statement that finds the connection lost shows one error box, and the next action opens
+// the connection again. The test runs its own private server, since it stops it.
+#include "chessfixture.h"
+
+#include "app/dialogs.h"
+#include "app/errlog.h"
+#include "forms/frmchess_cs.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace chessfixture;
+
+namespace {
+// A private server of this test in a temporary folder, stopped by its pid file when the
+// object goes, whatever happened.
+class PrivateServer {
+public:
+    ~PrivateServer() { stop(); }
+
+    bool start() { return dbserver(QStringLiteral("start")); }
+    bool stop() { return !m_dir.isValid() || dbserver(QStringLiteral("stop")); }
+    QString socket() const { return m_dir.filePath(QStringLiteral("db/mysqld.sock")); }
+
+    // SQL through the command-line client as the administrator, over the socket.
+    bool run(const QByteArray &sql, const QString &database = {}) const
+    {
+        return testdb::runAdminClient(socket(), database, sql);
+    }
+
+    bool runFile(const QString &relative, const QString &database, const QByteArray &before = {}) const
+    {
+        QFile f(testdb::sourcePath(relative));
+        return f.open(QIODevice::ReadOnly) && run(before + f.readAll(), database);
+    }
+
+private:
+    bool dbserver(const QString &command)
+    {
+        QProcess p;
+        p.start(testdb::sourcePath(QStringLiteral("scripts/dbserver")), {command, m_dir.filePath(QStringLiteral("db"))});
+        const bool done = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!done)
+            qWarning("dbserver %s: %s", qPrintable(command), p.readAllStandardError().constData());
+        return done;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QString kDatabase = QStringLiteral("stevara");
+const QString kDeskUser = QStringLiteral("stevara_desk_r");
+} // namespace
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void chessboardWorksAgainAfterTheServerRestarts();
+
+private:
+    int boxes() const { return int(scriptDialogs().shown.size()); }
+    QString lastBox() const { return scriptDialogs().shown.isEmpty() ? QString() : scriptDialogs().shown.last().text; }
+    qint64 logRows(db::Connection &c);
+
+    PrivateServer m_server;
+    QString m_password;
+};
+
+void ReconnectTest::initTestCase()
+{
+    fillGlobals();
+    m_password = QStringLiteral("r%1").arg(QRandomGenerator::system()->generate64(), 0, 16);
+    QVERIFY(m_server.start());
+    QVERIFY(m_server.run("CREATE DATABASE " + kDatabase.toUtf8() + " CHARACTER SET utf8mb4;"));
+    QVERIFY(m_server.runFile(QStringLiteral("data/schema.sql"), kDatabase));
+    QVERIFY(m_server.runFile(QStringLiteral("data/procedures.sql"), kDatabase));
+    QVERIFY(m_server.runFile(QStringLiteral("data/account.sql"), kDatabase,
+                             "SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = 'localhost', @desk_password = '" +
+                                 m_password.toUtf8() + "';\n"));
+    QVERIFY(m_server.run("INSERT INTO korpstat (ckorp) VALUES ('1');\n"
+                         "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 2);\n",
+                         kDatabase));
+    installErrLog();
+}
+
+void ReconnectTest::cleanupTestCase()
+{
+    removeErrLog();
+    QVERIFY(m_server.stop());
+}
+
+qint64 ReconnectTest::logRows(db::Connection &c)
+{
+    return c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog WHERE event <> 'openfrmchess'")).first().value(0, "n").toLongLong();
+}
+
+void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
+{
+    // The desk account over the server's socket, whose path stays when the server restarts.
+    auto desk = db::Connection::open(QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
+                                         .arg(m_server.socket(), kDeskUser, m_password, kDatabase));
+    QVERIFY(desk);
+    FrmChess window(desk.get(), QStringLiteral("WS-R"));
+    QVERIFY(window.load(kFirst, kLast));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    scriptDialogs().shown.clear();
+
+    QVERIFY(m_server.stop());
+    // The statement that finds the connection lost: one box, as for any failed statement.
+    window.refreshButton()->click();
+    QCOMPARE(boxes(), 1);
+    QVERIFY(desk->isLost());
+    // While the server is down, each action tries to connect and says why it could not.
+    QVERIFY(!window.cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12)));
+    QCOMPARE(boxes(), 2);
+    QVERIFY2(lastBox().contains(QStringLiteral("INSERT INTO mylog")), qPrintable(lastBox()));
+    const int sixth = window.board().table(0).dayColumn(QDate(2016, 3, 6));
+    QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  1  0")); // the cells change all the same
+
+    QVERIFY(m_server.start());
+    // The next action opens the connection again and works; nothing failed is sent again.
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
+    QCOMPARE(boxes(), 2);
+    QVERIFY(!desk->isLost());
+    QCOMPARE(logRows(*desk), 1);
+    window.refreshButton()->click();
+    QCOMPARE(boxes(), 2);
+    QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  1  1"));
+}
+
+QTEST_MAIN(ReconnectTest)
+#include "test_reconnect.moc"
