@@ -62,8 +62,11 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
         &lid);
     if (answer != SaveAnswer::Stored)
         return answer;
-    // The server ends the moved stay one second before the new one and runs the new one to
-    // the moved stay's stored check-out, whatever the rows were given meanwhile.
+    // The server ends the moved stay one second before the new one, changes nothing else of
+    // it, and runs the new one to the moved stay's stored check-out, whatever the rows were
+    // given meanwhile.
+    for (const char *field : {"ttz", "ckorp", "ckomn"})
+        curzasel.setValue(moved, QLatin1String(field), curzasel.oldValue(moved, QLatin1String(field)));
     curzasel.setValue(moved, "ttv", start.addSecs(-1));
     curzasel.setValue("znid", lid);
     curzasel.setValue("lnid", guest);

@@ -45,6 +45,8 @@ void answerMoveDialog(MoveDialogSeen *seen, const QString &moment, bool ok)
         seen->title = dialog->windowTitle();
         if (!moment.isEmpty())
             dialog->timeField()->setText(moment);
+        if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+            dialog->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/movedialog.png"));
         (ok ? dialog->okButton() : dialog->cancelButton())->click();
     });
 }
@@ -82,6 +84,8 @@ private:
     FrmZasel *openPetrov() { return openZasel(); }
     FrmChess *openChess();
     void rightClick(const QString &room, const QDate &day);
+    // Both beds of room 102 taken over [ttz, ttv] by guests who have no other stay then.
+    bool fillRoom102(const QDateTime &ttz, const QDateTime &ttv);
     // Occupied beds of a room on the chessboard, day by day over [first, last].
     QVector<int> occupied(const QString &room, const QDate &first, const QDate &last);
     int logRows(const QString &room);
@@ -127,6 +131,12 @@ void CheckinStaysTest::rightClick(const QString &room, const QDate &day)
     const ChessTable &t = m_chess->board().table(0);
     QTest::mousePress(m_chess->page(0).shape, Qt::RightButton, Qt::NoModifier,
                       QPoint(t.dayColumn(day) * mygrid::kPitchX + 5, t.roomRow(room) * mygrid::kPitchY + 5));
+}
+
+bool CheckinStaysTest::fillRoom102(const QDateTime &ttz, const QDateTime &ttv)
+{
+    return chessfixture::addStay(*m_f.admin, 5, "1", "102", ttz, ttv) &&
+           chessfixture::addStay(*m_f.admin, 4, "1", "102", ttz, ttv);
 }
 
 QVector<int> CheckinStaysTest::occupied(const QString &room, const QDate &first, const QDate &last)
@@ -267,8 +277,7 @@ void CheckinStaysTest::saveChecks()
 // row takes, so that deleting it at once removes exactly that stored row.
 void CheckinStaysTest::overfillDeclinedThenForcedThenDeleted()
 {
-    QVERIFY(chessfixture::addStay(*m_f.admin, 2, "1", "102", at(3, 19, 14), at(3, 25, 12)));
-    QVERIFY(chessfixture::addStay(*m_f.admin, 3, "1", "102", at(3, 19, 14), at(3, 25, 12)));
+    QVERIFY(fillRoom102(at(3, 19, 14), at(3, 25, 12)));
     QVERIFY(openChess());
     FrmZasel *w = openPetrov();
     QVERIFY(w);
@@ -576,6 +585,10 @@ void CheckinStaysTest::moves()
     rightClick(QStringLiteral("102"), QDate(2016, 3, 20)); // the room only: both times are there
     QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
     QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), m.addSecs(1));
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
+        w->resize(1100, 720);
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/zasel-move.png"));
+    }
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QVERIFY(!w->moveMode());
     QVERIFY(!w->editing());
@@ -640,12 +653,11 @@ void CheckinStaysTest::moveCancelledOrUndone()
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 }
 
-// Room 101 is over-full in March: Cancel to the question returns both rows; OK moves the
+// Room 102 is full in March: Cancel to the question returns both rows; OK moves the
 // guest there by the forced call.
 void CheckinStaysTest::moveIntoAFullRoom()
 {
-    QVERIFY(chessfixture::addStay(*m_f.admin, 5, "1", "102", at(3, 1, 14), at(3, 11, 12)));
-    QVERIFY(chessfixture::addStay(*m_f.admin, 4, "1", "102", at(3, 1, 14), at(3, 11, 12)));
+    QVERIFY(fillRoom102(at(3, 1, 14), at(3, 11, 12)));
     QVERIFY(openChess());
     FrmZasel *w = openPetrov();
     QVERIFY(w);
