@@ -555,6 +555,9 @@ void CheckinStaysTest::moves()
     QFETCH(QString, moment);
     QFETCH(QDate, firstDay);
     QVERIFY(openChess());
+    // A second workstation's chessboard, open before the move.
+    FrmChess other(m_f.desk.get(), QStringLiteral("WS-B"));
+    QVERIFY(other.load(kMarch1, kMay31));
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;
@@ -606,6 +609,13 @@ void CheckinStaysTest::moves()
              QVector<int>(kept, 0) + QVector<int>(moved, 1));
     QCOMPARE(logRows(QStringLiteral("101")), moved);
     QCOMPARE(logRows(QStringLiteral("102")), moved);
+    // "Обновить" there shows every changed cell.
+    other.cmdRefresh();
+    const ChessTable &mine = m_chess->board().table(0), &theirs = other.board().table(0);
+    for (const QString &room : {QStringLiteral("101"), QStringLiteral("102")})
+        for (QDate d = kMarch1; d <= QDate(2016, 3, 12); d = d.addDays(1))
+            QCOMPARE(theirs.cell(theirs.roomRow(room), theirs.dayColumn(d)),
+                     mine.cell(mine.roomRow(room), mine.dayColumn(d)));
     QVERIFY(!z.hasChanges());
     QCOMPARE(z.value(1, QStringLiteral("znid")).toLongLong(), lid);
     QCOMPARE(z.value(1, QStringLiteral("lnid")).toLongLong(), 1);
