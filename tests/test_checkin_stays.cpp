@@ -14,9 +14,13 @@
 #include "forms/frmmovedialog.h"
 #include "forms/frmzasel_cs.h"
 
+#include "class/calendar.h"
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 using namespace checkinfixture;
@@ -70,6 +74,7 @@ private slots:
     void openedFromAChessboardCell();
     void rightButtonOnAnOpenWindow();
     void stayFunctionsForTheVouchers();
+    void pickers();
 
     void moves_data();
     void moves();
@@ -537,6 +542,59 @@ void CheckinStaysTest::stayFunctionsForTheVouchers()
     QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdSave cmdUndo"));
     QCOMPARE(scriptDialogs().shown.last().text, stays::kFromBooking);
+}
+
+// The header pickers of the stays while they edit, and the move dialog's "...".
+void CheckinStaysTest::pickers()
+{
+    FrmZasel *w = openPetrov();
+    QVERIFY(w);
+    RowSet &z = w->tables().curzasel;
+    QString title;
+    const auto pickNext = [&title](int hours, int minutes) {
+        QTimer::singleShot(0, [&title, hours, minutes] {
+            if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
+                title = picker->windowTitle();
+                picker->spnHours->setValue(hours);
+                picker->spnMin->setValue(minutes);
+                picker->spnSec->setValue(0);
+                picker->close();
+            }
+        });
+    };
+    RowSetGrid *grid = w->grid(S::Stays);
+    const int checkin = grid->rowSetModel()->columnOf(QStringLiteral("ttz"));
+    pickNext(9, 5);
+    emit grid->horizontalHeader()->sectionClicked(checkin);
+    QCoreApplication::processEvents();
+    QVERIFY(title.isEmpty()); // browsing: no picker
+    w->bar(S::Stays)->click(mypicbtns::cmdEdit);
+    pickNext(9, 5);
+    emit grid->horizontalHeader()->sectionClicked(checkin);
+    QCOMPARE(title, QStringLiteral("Время"));
+    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 9, 5));
+    pickNext(23, 0);
+    emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttv")));
+    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 23));
+    w->bar(S::Stays)->click(mypicbtns::cmdUndo);
+    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 14));
+
+    // The dialog's picker starts today and writes the moment into the field.
+    QString picked;
+    title.clear();
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        pickNext(15, 0);
+        dialog->pickButton()->click();
+        picked = dialog->timeField()->text();
+        dialog->cancelButton()->click();
+    });
+    w->moveButton()->click();
+    QCOMPARE(title, QStringLiteral("Время"));
+    QCOMPARE(picked, showDate(nowMoment().date()) + QStringLiteral(" 15:00:00"));
+    QCOMPARE(z.count(), 1);
 }
 
 void CheckinStaysTest::moves_data()
