@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "app/windows.h"
+#include "class/calendar.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/mygrid.h"
@@ -13,8 +14,6 @@
 #include "forms/frmchess_cs.h"
 #include "forms/frmmovedialog.h"
 #include "forms/frmzasel_cs.h"
-
-#include "class/calendar.h"
 
 #include <QApplication>
 #include <QHeaderView>
