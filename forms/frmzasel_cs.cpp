@@ -5,8 +5,12 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/checkinmove.h"
+#include "class/checkinstays.h"
 #include "forms/frmbron_cs.h"
+#include "forms/frmchess_cs.h"
 #include "forms/frmludifind_cs.h"
+#include "forms/frmmovedialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +74,6 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     m_cmdfullpicture->setObjectName(QStringLiteral("cmdfullpicture"));
     m_cmdMove = new QPushButton(QStringLiteral("Переселить"), this);
     m_cmdMove->setObjectName(QStringLiteral("cmdMove"));
-    m_cmdMove->setEnabled(false); // moving a guest is not part of this window yet
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_cmdbron, m_cmdfullpicture, m_cmdMove}) {
         b->setAccessibleName(b->text());
@@ -89,6 +92,11 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
         c.field = field;
         c.header = header;
         c.width = width;
+        return c;
+    };
+    // Building and room codes are typed as the chessboard shows them.
+    const auto upper = [](GridColumn c) {
+        c.upperCase = true;
         return c;
     };
     GridColumn tip = column(QStringLiteral("ntip"), QStringLiteral("Тип"), 150);
@@ -116,8 +124,8 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     lower->addWidget(buildChildSection(Stays, QStringLiteral("ЗАСЕЛЕНИЕ:"),
                                        {column(QStringLiteral("znid"), {}, 0),
                                         column(QStringLiteral("ttz"), QStringLiteral("Время заселения"), 135),
-                                        column(QStringLiteral("ckorp"), QStringLiteral("Корпус"), 60),
-                                        column(QStringLiteral("ckomn"), QStringLiteral("Комната"), 65),
+                                        upper(column(QStringLiteral("ckorp"), QStringLiteral("Корпус"), 60)),
+                                        upper(column(QStringLiteral("ckomn"), QStringLiteral("Комната"), 65)),
                                         column(QStringLiteral("ttv"), QStringLiteral("Время выселения"), 135)}),
                      3);
     layout->addLayout(lower, 1);
@@ -126,6 +134,7 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
         connect(bar, &mypicbtns::redisplayed, this, &FrmZasel::refreshAll);
     wireGuestBar();
     wireChildBars();
+    wireStaysBar();
 }
 
 RowSetGrid *FrmZasel::grid(Section s) const
@@ -312,7 +321,7 @@ void FrmZasel::wireChildBars()
     m_bars[Periods]->setAction(mypicbtns::cmdDelete, [this] { deletePeriod(); });
     connect(m_grids[Periods], &RowSetGrid::headerClicked, this, [this](int, const QString &field) {
         if (field == QLatin1String("ttpf") || field == QLatin1String("ttof"))
-            pickPeriodTime(field);
+            pickChildMoment(Periods, field);
     });
 }
 
@@ -408,11 +417,11 @@ void FrmZasel::evaluate(Section s)
     holdUnbuiltButtons(s);
 }
 
-// The vouchers and the stays are shown and can be browsed, but they are not added, stored
-// or deleted from this window yet: those buttons stay disabled.
+// The vouchers are shown and can be browsed, but they are not added, stored or deleted from
+// this window yet: those buttons stay disabled.
 void FrmZasel::holdUnbuiltButtons(Section s)
 {
-    if (s != Vouchers && s != Stays)
+    if (s != Vouchers)
         return;
     for (auto b : {mypicbtns::cmdNew, mypicbtns::cmdDelete, mypicbtns::cmdSave})
         m_bars[s]->button(b)->setEnabled(false);
@@ -580,17 +589,6 @@ void FrmZasel::deletePeriod()
     m_cmdbron->setEnabled(true);
 }
 
-void FrmZasel::pickPeriodTime(const QString &column)
-{
-    if (!m_bars[Periods]->editmode() || !m_t.curpo.hasCurrent())
-        return;
-    m_grids[Periods]->finishEditing();
-    const QString slot = QStringLiteral("m_") + column;
-    const QDateTime picked = pickMoment(slot, m_t.curpo.value(column), this);
-    m_t.curpo.setValue(column, picked);
-    refreshAll();
-}
-
 void FrmZasel::refreshAll()
 {
     for (Section s : {Vouchers, Periods, Stays})
@@ -598,6 +596,164 @@ void FrmZasel::refreshAll()
     // While the guest is being entered the fields hold what is typed.
     if (!m_bars[Guest]->editmode())
         showGuest();
+    showMoveButton();
+}
+
+// Stays
+
+void FrmZasel::wireStaysBar()
+{
+    mypicbtns *bar = m_bars[Stays];
+    bar->setAction(mypicbtns::cmdNew, [this] { newStay(); });
+    bar->setSaveAction([this] { return storeStay(); }, OnRefusal::Revert,
+                       [this](SaveAnswer answer) { afterStaySave(answer); });
+    bar->setAction(mypicbtns::cmdDelete, [this] { deleteStay(); });
+    connect(m_grids[Stays], &RowSetGrid::headerClicked, this, [this](int, const QString &field) {
+        if (field == QLatin1String("ttz") || field == QLatin1String("ttv"))
+            pickChildMoment(Stays, field);
+    });
+    connect(m_cmdMove, &QPushButton::clicked, this, &FrmZasel::startMove);
+}
+
+void FrmZasel::newStay()
+{
+    m_bars[Stays]->ownAction(mypicbtns::cmdNew);
+    enterEditing(Stays);
+    stays::startNewStay(m_t.curzasel, globals().curnewzasel, m_t.curput, nowMoment());
+    m_grids[Stays]->refresh();
+    if (dialogs().ask(stays::kFromBooking, kQuestion, Buttons::OkCancel, Answer::Cancel) == Answer::Ok)
+        stays::takeBookedRoom(m_t.curzasel, globals().curbronzasel);
+}
+
+void FrmZasel::beginNewStay()
+{
+    m_bars[Stays]->click(mypicbtns::cmdNew);
+}
+
+bool FrmZasel::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDateTime &ttv)
+{
+    RowSet &z = m_t.curzasel;
+    const int was = z.current();
+    if (!z.locate([stayId](const Record &r) { return r[QStringLiteral("znid")].toLongLong() == stayId; })) {
+        z.setCurrent(was);
+        return false;
+    }
+    m_bars[Stays]->click(mypicbtns::cmdEdit);
+    z.setValue(QStringLiteral("ttz"), ttz);
+    z.setValue(QStringLiteral("ttv"), ttv);
+    m_grids[Stays]->refresh();
+    return true;
+}
+
+SaveAnswer FrmZasel::storeStay()
+{
+    QVector<stays::OccupiedChange> changes;
+    const QVariant guest = m_t.curludi.value(QStringLiteral("lnid"));
+    const SaveAnswer answer =
+        moveMode() ? stays::storeMove(m_connection, m_t.curzasel, m_movedStay, guest, &changes)
+                   : stays::storeStay(m_connection, m_t.curzasel, m_bars[Stays]->addmode(), guest, &changes);
+    for (const stays::OccupiedChange &c : changes)
+        chessCellUpdate(c.ckorp, c.ckomn, CellPart::Occupied, c.delta, c.d0, c.ttz, c.ttv);
+    return answer;
+}
+
+void FrmZasel::afterStaySave(SaveAnswer answer)
+{
+    if (answer == SaveAnswer::Invalid)
+        return; // the stay stays in editing (a move stays open)
+    m_bars[Stays]->setProperty("movemode", false);
+    evaluate(Guest);
+    m_bars[Guest]->setallprop();
+    follow();
+    m_cmdbron->setEnabled(true);
+}
+
+void FrmZasel::deleteStay()
+{
+    RowSet &z = m_t.curzasel;
+    if (!z.hasCurrent())
+        return;
+    const stays::OccupiedChange off = stays::currentStayOff(z);
+    if (dialogs().ask(stays::kDeleteQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+        return;
+    if (!stays::deleteStay(m_connection, z.value(QStringLiteral("znid")).toLongLong()))
+        return; // the error handler has spoken; the row stays as the server still has it
+    z.deleteCurrent();
+    z.commit();
+    evaluate(Guest);
+    follow();
+    chessCellUpdate(off.ckorp, off.ckomn, CellPart::Occupied, off.delta, off.d0, off.ttz, off.ttv);
+    afterChildEditing(Stays);
+}
+
+void FrmZasel::pickChildMoment(Section s, const QString &column)
+{
+    RowSet *set = m_bars[s]->rowSet();
+    if (!m_bars[s]->editmode() || !set->hasCurrent())
+        return;
+    m_grids[s]->finishEditing();
+    const QString slot = QStringLiteral("m_") + column;
+    const QDateTime picked = pickMoment(slot, set->value(column), this);
+    set->setValue(column, picked);
+    refreshAll();
+}
+
+void FrmZasel::fillStayFromCell(const QString &ckorp, const QString &ckomn, const QDate &day)
+{
+    m_grids[Stays]->finishEditing();
+    stays::fillFromCell(m_t.curzasel, m_bars[Stays]->editmode(), ckorp, ckomn, day);
+    m_grids[Stays]->refresh();
+}
+
+// Moving a guest
+
+bool FrmZasel::canMove() const
+{
+    return !editing() && !m_locked[Stays] && m_t.curzasel.hasCurrent();
+}
+
+void FrmZasel::showMoveButton()
+{
+    m_cmdMove->setEnabled(canMove());
+}
+
+bool FrmZasel::moveMode() const
+{
+    return m_bars[Stays]->property("movemode").toBool();
+}
+
+void FrmZasel::startMove()
+{
+    RowSet &z = m_t.curzasel;
+    if (!canMove())
+        return;
+    const std::optional<qint64> id =
+        stays::findStayId(m_connection, z.value(QStringLiteral("lnid")), z.value(QStringLiteral("ttz")).toDateTime(),
+                          z.value(QStringLiteral("ttv")).toDateTime());
+    if (!id)
+        return; // the error handler has spoken
+    if (*id == 0) {
+        // Changed or deleted at another workstation: the guest's stays as the server has
+        // them now, and no move.
+        warn(stays::kChangedElsewhere);
+        fullPicture();
+        refreshAll();
+        return;
+    }
+    z.setValue(QStringLiteral("znid"), *id);
+    z.commit();
+    m_movedStay = *id;
+    if (!frmmovedialog(z, this)) {
+        m_grids[Stays]->refresh();
+        return;
+    }
+    mypicbtns *bar = m_bars[Stays];
+    bar->setProperty("movemode", true);
+    bar->ownAction(mypicbtns::cmdEdit);
+    const bool bookingEnabled = m_cmdbron->isEnabled();
+    enterEditing(Stays);
+    m_cmdbron->setEnabled(bookingEnabled);
+    bar->redisplay();
 }
 
 void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &timeOfDay)
@@ -621,8 +777,11 @@ void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, c
 
 void zaselFromCell(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &time)
 {
-    if (bringForwardOpen(QStringLiteral("FRMZASEL_CS")))
+    if (auto *open = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+        open && open->tables().curzasel.hasCurrent()) {
+        open->fillStayFromCell(ckorp, ckomn, day);
         return;
+    }
     handOver(globals().curnewzasel, {{QStringLiteral("ckorp"), ckorp.trimmed()},
                                      {QStringLiteral("ckomn"), ckomn.trimmed()},
                                      {QStringLiteral("ddz"), day},

@@ -46,6 +46,23 @@ public:
     // "Полная картина": every child row of the current guest, whatever its dates.
     void fullPicture();
 
+    // Stays
+    // A new stay of the current guest, exactly as the stays bar's New: checked in now, the
+    // room the chessboard handed over (once), checked out at the latest voucher departure,
+    // then the question whether to take the cancelled booking's room. The stays bar is then
+    // adding; the clerk completes and saves the stay or undoes it.
+    void beginNewStay();
+    // The current guest's stay `stayId` edited, exactly as after the stays bar's Edit, with
+    // the check-in and check-out times already changed to `ttz` and `ttv`. False, and
+    // nothing changes, when the guest has no such stay in the window.
+    bool beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDateTime &ttv);
+    // The right button on a room and day of the chessboard or a floor plan while a stay row
+    // is current (see stays::fillFromCell).
+    void fillStayFromCell(const QString &ckorp, const QString &ckomn, const QDate &day);
+    // Moving a guest
+    // True from the move dialog's OK until the move is saved or undone.
+    bool moveMode() const;
+
 private:
     QWidget *buildGuestSection();
     QWidget *buildChildSection(Section s, const QString &caption, const QVector<GridColumn> &columns);
@@ -79,8 +96,22 @@ private:
     void pickBirthDate();
     SaveAnswer storePeriod();
     void deletePeriod();
-    void pickPeriodTime(const QString &column);
     void refreshAll();
+
+    // Stays
+    void wireStaysBar();
+    void newStay();
+    SaveAnswer storeStay();
+    void afterStaySave(SaveAnswer answer);
+    void deleteStay();
+    // A header's date-time picker for a field of a child section's current row, while its
+    // bar edits (the periods' and the stays' times).
+    void pickChildMoment(Section s, const QString &column);
+    // Moving a guest
+    // "Переселить" acts, and is enabled, only while no section edits and a stay is current.
+    bool canMove() const;
+    void showMoveButton();
+    void startMove();
 
     db::Connection *m_connection;
     Checkin m_logic;
@@ -96,6 +127,7 @@ private:
     QPushButton *m_cmdbron = nullptr;
     QPushButton *m_cmdfullpicture = nullptr;
     QPushButton *m_cmdMove = nullptr;
+    qint64 m_movedStay = 0; // the stay being moved, while the stays bar is in move mode
 };
 
 // Opens the check-in window: without a building, room and date it starts empty; with them
@@ -105,8 +137,8 @@ void frmzasel_cs(const QString &ckorp = QString(), const QString &ckomn = QStrin
                  const QString &timeOfDay = QString());
 
 // The right button on a room and day (chessboard, floor plans): with the check-in window open
-// it comes to the front; otherwise the room and day are left in curnewzasel for the next new
-// stay and the window opens on the room, the day and the time of day (the chessboard's
-// "12:00:00", a floor plan's own time).
+// on a stay row it fills that row; otherwise the room and day are left in curnewzasel for the
+// next new stay and the window opens (or comes to the front) on the room, the day and the
+// time of day (the chessboard's "12:00:00", a floor plan's own time).
 void zaselFromCell(const QString &ckorp, const QString &ckomn, const QDate &day,
                    const QString &time = QStringLiteral("12:00:00"));

@@ -148,7 +148,7 @@ void ArrivalDepartureTest::save()
     QCOMPARE(t.curzasel.count(), 3);
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdNext cmdEnd cmdEdit cmdDelete"));
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
 }
 
 void ArrivalDepartureTest::refusedByTheServer()

@@ -281,9 +281,9 @@ void CheckinWindowTest::oneSectionEditsAtATime()
         w->resize(1100, 720);
         w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/zasel-edit%1.png").arg(section));
     }
-    QCOMPARE(enabledButtons(w->bar(editing)), editing == S::Vouchers || editing == S::Stays
-                                                  ? QStringLiteral("cmdUndo")
-                                                  : QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(enabledButtons(w->bar(editing)),
+             editing == S::Vouchers ? QStringLiteral("cmdUndo") : QStringLiteral("cmdSave cmdUndo"));
+    QVERIFY(!w->moveButton()->isEnabled());
     for (int other = S::Guest; other <= S::Stays; ++other)
         if (other != section)
             QCOMPARE(enabledButtons(w->bar(S(other))), QString());
@@ -313,7 +313,8 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     QVERIFY(!w->grid(S::Vouchers)->rowSetModel()->isEditable(tipColumn));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdEdit cmdDelete"));
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNew cmdEdit cmdDelete"));
+    QVERIFY(w->moveButton()->isEnabled());
     w->fullPictureButton()->click();
     QCOMPARE(t.curzasel.count(), 3);
 }
@@ -494,6 +495,7 @@ void CheckinWindowTest::stayBarAfterAGuestSave()
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());
+    QVERIFY(!w->moveButton()->isEnabled());
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdNext cmdEnd cmdEdit cmdDelete"));
     QVERIFY(w->bookingButton()->isEnabled());
     // Moving through the stays leaves their bar disabled.
@@ -504,13 +506,13 @@ void CheckinWindowTest::stayBarAfterAGuestSave()
     // Moving to the next guest and back enables it.
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
     w->bar(S::Guest)->click(mypicbtns::cmdBack);
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
     // So does "Полная картина".
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());
     w->fullPictureButton()->click();
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
 }
 
 void CheckinWindowTest::deleteKeptOrDone()
@@ -588,7 +590,7 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
 
 // The right button on room 101 on the 7th: the room and the day at the check-in hour are
 // left for the next new stay, and the window opens on the guests in the room at noon;
-// pressed again, it only brings that window forward.
+// pressed again on a browsed stay, it changes nothing.
 void CheckinWindowTest::rightButtonOnTheChessboardChecksIn()
 {
     FrmChess chess(m_f.desk.get(), QStringLiteral("WS-A"));

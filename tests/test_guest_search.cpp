@@ -138,7 +138,7 @@ void GuestSearchTest::dialogLoadsTheChosenGuest()
     QCOMPARE(t.curpo.count(), 2);
     QCOMPARE(t.curzasel.count(), 3);
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
     QVERIFY(w->field(QStringLiteral("cfam"))->isReadOnly());
 
     // A guest without any rows: empty child grids, and no way to add a period.

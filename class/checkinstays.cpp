@@ -1,0 +1,175 @@
+#include "class/checkinstays.h"
+
+#include "app/dialogs.h"
+#include "app/globals.h"
+#include "app/proc_cs.h"
+
+namespace stays {
+
+namespace {
+// What a stay procedure answered, read in the order otkat, neperesek, lid.
+struct StayReply {
+    enum Kind { Stored, Overfull, RolledBack, Failed } kind = Failed;
+    qint64 lid = 0;
+};
+
+StayReply readReply(const db::QueryResult &r)
+{
+    if (!r.ok || r.first().isEmpty())
+        return {};
+    const db::ResultSet &set = r.first();
+    for (const char *column : {"otkat", "neperesek", "lid"})
+        if (set.column(QLatin1String(column)) < 0)
+            return {};
+    if (set.value(0, "otkat").toLongLong() == 1)
+        return {StayReply::RolledBack};
+    const QString neperesek = set.value(0, "neperesek").toString().trimmed();
+    if (neperesek == QLatin1String("0"))
+        return {StayReply::Overfull};
+    if (neperesek != QLatin1String("1"))
+        return {};
+    const qint64 lid = set.value(0, "lid").toString().trimmed().toLongLong();
+    return lid > 0 ? StayReply{StayReply::Stored, lid} : StayReply{};
+}
+
+// The row as stored (before this editing began) or as it is now.
+OccupiedChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
+{
+    const auto v = [&](const char *field) {
+        return stored ? curzasel.oldValue(row, QLatin1String(field)) : curzasel.value(row, QLatin1String(field));
+    };
+    return occupiedChange(v("ckorp"), v("ckomn"), delta, v("ttz").toDateTime(), v("ttv").toDateTime());
+}
+
+} // namespace
+
+OccupiedChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
+                              const QDateTime &ttv)
+{
+    return OccupiedChange{ckorp.toString().trimmed(), ckomn.toString().trimmed(), delta, ttz.date(), ttz, ttv};
+}
+
+db::Param roomCode(const QVariant &value)
+{
+    return db::Param::text(value.toString().trimmed());
+}
+
+void trimRoom(RowSet &curzasel)
+{
+    for (const char *field : {"ckorp", "ckomn"})
+        curzasel.setValue(QLatin1String(field), curzasel.value(QLatin1String(field)).toString().trimmed());
+}
+
+SaveAnswer callConfirmingOverfill(const std::function<db::QueryResult(int force)> &call, qint64 *lid)
+{
+    StayReply reply = readReply(call(0));
+    if (reply.kind == StayReply::Overfull) {
+        if (dialogs().ask(kOverfill, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+            return SaveAnswer::Refused;
+        reply = readReply(call(1));
+    }
+    switch (reply.kind) {
+    case StayReply::Stored: *lid = reply.lid; return SaveAnswer::Stored;
+    case StayReply::Overfull:
+    case StayReply::RolledBack: return SaveAnswer::Refused;
+    case StayReply::Failed: break;
+    }
+    return SaveAnswer::Failed;
+}
+
+
+void startNewStay(RowSet &curzasel, RowSet &curnewzasel, const RowSet &vouchers, const QDateTime &now)
+{
+    curzasel.setValue("ttz", now);
+    curnewzasel.clearFilter();
+    if (curnewzasel.first())
+        for (const char *field : {"ckorp", "ckomn"})
+            curzasel.setValue(QLatin1String(field), curnewzasel.value(QLatin1String(field)));
+    curnewzasel.deleteAll();
+    QVariant latest;
+    for (int r = 0; r < vouchers.count(); ++r) {
+        const QVariant tto = vouchers.value(r, "tto");
+        if (!pusto(tto) && (latest.isNull() || tto.toDateTime() > latest.toDateTime()))
+            latest = tto;
+    }
+    curzasel.setValue("ttv", latest);
+}
+
+void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel)
+{
+    for (const char *field : {"ckorp", "ckomn"})
+        curzasel.setValue(QLatin1String(field), curbronzasel.value(0, QLatin1String(field)));
+}
+
+bool stayReady(const RowSet &curzasel)
+{
+    for (const char *field : {"ttz", "ckorp", "ckomn", "ttv"})
+        if (pusto(curzasel.value(QLatin1String(field)))) {
+            dialogs().message(kIncomplete, kAttention);
+            return false;
+        }
+    if (curzasel.value("ttv").toDateTime() < curzasel.value("ttz").toDateTime()) {
+        dialogs().message(kOutOfOrder, kAttention);
+        return false;
+    }
+    return true;
+}
+
+SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
+                     QVector<OccupiedChange> *changes)
+{
+    if (!stayReady(curzasel))
+        return SaveAnswer::Invalid;
+    if (!connection)
+        return SaveAnswer::Failed;
+    const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value("znid").toLongLong());
+    const db::Params values{who,
+                            db::Param::moment(curzasel.value("ttz").toDateTime()),
+                            db::Param::moment(curzasel.value("ttv").toDateTime()),
+                            roomCode(curzasel.value("ckorp")),
+                            roomCode(curzasel.value("ckomn"))};
+    const QString sql = adding ? QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)")
+                               : QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, ?)");
+    qint64 lid = 0;
+    const SaveAnswer answer = callConfirmingOverfill(
+        [&](int force) { return connection->exec(sql, db::Params(values) << db::Param::integer(force)); }, &lid);
+    if (answer != SaveAnswer::Stored)
+        return answer;
+    curzasel.setValue("znid", lid);
+    curzasel.setValue("lnid", guest);
+    trimRoom(curzasel);
+    if (changes) {
+        const int row = curzasel.current();
+        if (!adding)
+            changes->append(rowChange(curzasel, row, -1, true));
+        changes->append(rowChange(curzasel, row, 1, false));
+    }
+    return SaveAnswer::Stored;
+}
+
+bool deleteStay(db::Connection *connection, qint64 stayId)
+{
+    return connection &&
+           connection->exec(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {db::Param::integer(stayId)}).ok;
+}
+
+OccupiedChange currentStayOff(const RowSet &curzasel)
+{
+    return rowChange(curzasel, curzasel.current(), -1, false);
+}
+
+void fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
+{
+    if (!curzasel.hasCurrent())
+        return;
+    if (pusto(curzasel.value("ttz")))
+        curzasel.setValue("ttz", startMoment(day, globals().calchourz));
+    else if (pusto(curzasel.value("ttv")))
+        curzasel.setValue("ttv", endMoment(day, globals().calchourv));
+    if (editing) {
+        curzasel.setValue("ckorp", ckorp.trimmed());
+        curzasel.setValue("ckomn", ckomn.trimmed());
+    }
+}
+
+} // namespace stays
