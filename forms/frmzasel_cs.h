@@ -5,6 +5,7 @@
 // locked. Opened empty from the menu, or on a room at a moment (the guests there then).
 
 #include "class/checkin.h"
+#include "class/checkinvouchers.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
 
@@ -46,6 +47,9 @@ public:
     // "Полная картина": every child row of the current guest, whatever its dates.
     void fullPicture();
 
+    // Vouchers: what the row being added is (none outside adding).
+    checkinvouchers::Mark voucherMark() const { return m_voucherMark; }
+
 private:
     QWidget *buildGuestSection();
     QWidget *buildChildSection(Section s, const QString &caption, const QVector<GridColumn> &columns);
@@ -82,6 +86,21 @@ private:
     void pickPeriodTime(const QString &column);
     void refreshAll();
 
+    // Vouchers
+    void wireVouchers();
+    void newVoucher();
+    SaveAnswer storeVoucher();
+    void afterVoucherSave(SaveAnswer answer);
+    void undoVoucher();
+    void deleteVoucher();
+    void pickVoucherDate(const QString &column);
+    void voucherCellLeft(int column);
+    // The one step by which a voucher Save hands over to the stays section: the stay the
+    // server asked for after a new or attached voucher, entered through the stays bar as
+    // if its own New (a new stay of the current guest) or Edit (the named stay, if the
+    // guest has it, with the new check-in and check-out times) had been pressed.
+    void followStayInstruction(const checkinvouchers::StayInstruction &instruction);
+
     db::Connection *m_connection;
     Checkin m_logic;
     CheckinTables m_t;
@@ -96,6 +115,11 @@ private:
     QPushButton *m_cmdbron = nullptr;
     QPushButton *m_cmdfullpicture = nullptr;
     QPushButton *m_cmdMove = nullptr;
+
+    // Vouchers
+    checkinvouchers::Mark m_voucherMark = checkinvouchers::Mark::None;
+    checkinvouchers::StayInstruction m_voucherStay; // asked for by the last voucher Save
+    bool m_placingVoucherCursor = false;            // a picker puts the cursor on its column
 };
 
 // Opens the check-in window: without a building, room and date it starts empty; with them
