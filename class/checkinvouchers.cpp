@@ -72,14 +72,12 @@ void takeExisting(RowSet &curput, const db::ResultSet &vouchers, int row)
 
 void arrivalDateLeft(RowSet &curput)
 {
-    const QDate d = curput.value(QStringLiteral("ddp")).toDate();
-    curput.setValue(QStringLiteral("ttp"), d.isValid() ? QVariant(startMoment(d, globals().calchourz)) : QVariant());
+    followStartDate(curput, QStringLiteral("ddp"), QStringLiteral("ttp"));
 }
 
 void departureDateLeft(RowSet &curput)
 {
-    const QDate d = curput.value(QStringLiteral("ddo")).toDate();
-    curput.setValue(QStringLiteral("tto"), d.isValid() ? QVariant(endMoment(d, globals().calchourv)) : QVariant());
+    followEndDate(curput, QStringLiteral("ddo"), QStringLiteral("tto"));
 }
 
 Check check(const RowSet &curput)

@@ -33,16 +33,18 @@ private slots:
     void checksOfASave_data();
     void checksOfASave();
     void newVoucherEditsTheStayItReaches();
-    void newVoucherStartsANewStay();
+    void newVoucherStartsANewStayAnEditedOneNever();
     void attachedVoucherKeepsItsStoredValues();
     void noVoucherToAttach();
-    void editedVoucherNeverOpensTheStays();
     void sharedVoucherEditedForBoth();
     void undoDropsTheNewRow();
     void deleteAndTheKeepRule();
 
 private:
-    void setCell(FrmZasel &w, const QString &field, const QVariant &value);
+    void setCell(FrmZasel &w, const QString &field, const QVariant &value)
+    {
+        checkinfixture::setCell(w, S::Vouchers, field, value);
+    }
     void moveToCell(FrmZasel &w, const QString &field);
     // Presses New and answers the question (and the list, for No, with `row`).
     void pressNew(FrmZasel &w, Answer answer, int row = 0);
@@ -64,13 +66,6 @@ void CheckinVouchersTest::cleanup()
 {
     QCOMPARE(m_f.failures.size(), 0);
     m_f.stop();
-}
-
-void CheckinVouchersTest::setCell(FrmZasel &w, const QString &field, const QVariant &value)
-{
-    RowSetGrid *grid = w.grid(S::Vouchers);
-    const QModelIndex cell = grid->model()->index(grid->rowSet()->current(), grid->rowSetModel()->columnOf(field));
-    QVERIFY(grid->model()->setData(cell, value, Qt::EditRole));
 }
 
 void CheckinVouchersTest::moveToCell(FrmZasel &w, const QString &field)
@@ -348,8 +343,9 @@ void CheckinVouchersTest::newVoucherEditsTheStayItReaches()
     QCOMPARE(t.curzasel.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
 }
 
-// A May voucher reaches no stay of ПЕТРОВ: the stays bar starts a new stay.
-void CheckinVouchersTest::newVoucherStartsANewStay()
+// A May voucher reaches no stay of ПЕТРОВ: the stays bar starts a new stay. After that, an
+// edited voucher is stored by editputtr alone and leaves the stays browsing.
+void CheckinVouchersTest::newVoucherStartsANewStayAnEditedOneNever()
 {
     FrmZasel *w = openZasel();
     QVERIFY(w);
@@ -368,6 +364,20 @@ void CheckinVouchersTest::newVoucherStartsANewStay()
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
     QCOMPARE(t.curzasel.count(), 3);
     QVERIFY(!w->editing());
+
+    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 1; }));
+    w->grid(S::Vouchers)->refresh();
+    w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
+    setCell(*w, QStringLiteral("ddo"), QDate(2016, 3, 12));
+    setCell(*w, QStringLiteral("tto"), at(3, 13, 12));
+    w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
+    QCOMPARE(voucherOnServer(1),
+             QStringLiteral("АБ 000001,01.03.2016,12.03.2016,01.03.2016 14:00:00,13.03.2016 12:00:00,1,1,1850.50"));
+    QVERIFY(!w->editing());
+    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
+    QCOMPARE(t.curzasel.count(), 3);
+    // No arrival row comes with an edit: the one of the May voucher and ПЕТРОВ's two.
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM priot WHERE nid = 1")).toLongLong(), 3);
 }
 
 // КУЗНЕЦОВ's voucher 6 (the sixth row of the list) given to ПЕТРОВ as well: only the two ids
@@ -426,34 +436,6 @@ void CheckinVouchersTest::noVoucherToAttach()
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Недостаточно введенных данных."));
     QVERIFY(w->bar(S::Vouchers)->addmode());
     QCOMPARE(linksOnServer(), QString());
-}
-
-// After a new voucher handed over to the stays, an edited voucher is stored by editputtr
-// alone and leaves the stays browsing.
-void CheckinVouchersTest::editedVoucherNeverOpensTheStays()
-{
-    FrmZasel *w = openZasel();
-    QVERIFY(w);
-    CheckinTables &t = w->tables();
-    pressNew(*w, Answer::Yes);
-    fillVoucher(*w, 5, QStringLiteral("НВ 000012"));
-    w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
-    QVERIFY(w->bar(S::Stays)->addmode());
-    w->bar(S::Stays)->click(mypicbtns::cmdUndo);
-
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 1; }));
-    w->grid(S::Vouchers)->refresh();
-    w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("ddo"), QDate(2016, 3, 12));
-    setCell(*w, QStringLiteral("tto"), at(3, 13, 12));
-    w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
-    QCOMPARE(voucherOnServer(1),
-             QStringLiteral("АБ 000001,01.03.2016,12.03.2016,01.03.2016 14:00:00,13.03.2016 12:00:00,1,1,1850.50"));
-    QVERIFY(!w->editing());
-    QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdEdit"));
-    QCOMPARE(t.curzasel.count(), 3);
-    // No arrival row comes with an edit.
-    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM priot WHERE nid = 1")).toLongLong(), 3);
 }
 
 // One stored voucher linked to both guests: edited from one, both show the change.
