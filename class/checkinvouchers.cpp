@@ -103,10 +103,9 @@ StayInstruction readInstruction(const db::ResultSet &answer)
         // The procedures answer newzasel 0 when they stored nothing (the guest or the
         // voucher is gone): no stay to enter then.
         const QVariant stored = answer.rows[0].value(0);
-        if (first.compare(QLatin1String("newzasel"), Qt::CaseInsensitive) == 0 &&
-            (stored.isNull() || stored.toString().trimmed() == QLatin1String("0")))
-            return out;
-        out.kind = StayInstruction::Kind::NewStay;
+        const bool nothingStored = first.compare(QLatin1String("newzasel"), Qt::CaseInsensitive) == 0 &&
+                                   (stored.isNull() || stored.toString().trimmed() == QLatin1String("0"));
+        out.kind = nothingStored ? StayInstruction::Kind::NotStored : StayInstruction::Kind::NewStay;
         return out;
     }
     out.kind = StayInstruction::Kind::EditStay;

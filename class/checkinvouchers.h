@@ -20,6 +20,8 @@ inline const QString kNewOrExistingTitle = QStringLiteral("Новая или с�
 inline const QString kIncomplete = QStringLiteral("Недостаточно введенных данных.");
 inline const QString kOutOfOrder = QStringLiteral("Неверное время путевки.");
 inline const QString kListTitle = QStringLiteral("Путевки");
+// The server stored nothing: the guest or the voucher was removed at another desk.
+inline const QString kNotStored = QStringLiteral("Путевка не сохранена: отдыхающий или путевка уже удалены.");
 
 // What a row being added is: a voucher created for the guest, or an existing voucher
 // linked to the guest as well. None outside adding.
@@ -48,11 +50,11 @@ enum class Check { Complete, Missing, OutOfOrder };
 // coupon flag NULL. OutOfOrder: departure date or time before arrival.
 Check check(const RowSet &curput);
 
-// What the server asks the window to do with the guest's stays after a new or attached
-// voucher: nothing (it stored nothing), start a new stay, or change the stay `stayId` to
-// the times ttz, ttv.
+// What the server asks the window to do with the guest's stays after a voucher Save:
+// nothing (an edit), start a new stay, or change the stay `stayId` to the times ttz, ttv;
+// or it stored nothing at all (the guest or the voucher is gone).
 struct StayInstruction {
-    enum class Kind { Nothing, NewStay, EditStay };
+    enum class Kind { Nothing, NewStay, EditStay, NotStored };
     Kind kind = Kind::Nothing;
     qint64 stayId = 0;
     QDateTime ttz;

@@ -667,6 +667,10 @@ SaveAnswer FrmZasel::storeVoucher()
     }
     if (!stay)
         return SaveAnswer::Failed; // the error handler has spoken; the row stays as typed
+    if (stay->kind == StayInstruction::Kind::NotStored) {
+        warn(kNotStored); // the row stays as typed, for Undo
+        return SaveAnswer::Refused;
+    }
     m_voucherStay = *stay;
     // The rows of every listed guest as the server now holds them: an attached voucher
     // with its stored values, a shared one changed for all its guests.
@@ -697,7 +701,8 @@ void FrmZasel::followStayInstruction(const checkinvouchers::StayInstruction &ins
     mypicbtns *stays = m_bars[Stays];
     RowSet &zasel = m_t.curzasel;
     switch (instruction.kind) {
-    case Kind::Nothing: return;
+    case Kind::Nothing:
+    case Kind::NotStored: return;
     case Kind::NewStay:
         stays->click(mypicbtns::cmdNew);
         zasel.setValue(QStringLiteral("lnid"), m_t.curludi.value(QStringLiteral("lnid")));

@@ -36,6 +36,7 @@ private slots:
     void newVoucherStartsANewStayAnEditedOneNever();
     void attachedVoucherKeepsItsStoredValues();
     void noVoucherToAttach();
+    void voucherRemovedMeanwhile();
     void sharedVoucherEditedForBoth();
     void undoDropsTheNewRow();
     void deleteAndTheKeepRule();
@@ -436,6 +437,29 @@ void CheckinVouchersTest::noVoucherToAttach()
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Недостаточно введенных данных."));
     QVERIFY(w->bar(S::Vouchers)->addmode());
     QCOMPARE(linksOnServer(), QString());
+}
+
+// The chosen voucher removed at another desk before the Save: the server stores nothing,
+// the clerk is told, and the row stays for Undo; no stay is entered.
+void CheckinVouchersTest::voucherRemovedMeanwhile()
+{
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    pressNew(*w, Answer::No, 5);
+    QCOMPARE(w->tables().curput.value(QStringLiteral("pnid")).toLongLong(), 6);
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludiput WHERE nidput = 6")).ok);
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM putevki WHERE nid = 6")).ok);
+    w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
+    QCOMPARE(scriptDialogs().shown.last().text, checkinvouchers::kNotStored);
+    QVERIFY(w->bar(S::Vouchers)->addmode());
+    QCOMPARE(w->voucherMark(), Mark::ExistingVoucher);
+    QVERIFY(!w->bar(S::Stays)->editmode());
+    QCOMPARE(linksOnServer(), QStringLiteral("1-1 1-2 2-3 3-4 4-5"));
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM priot WHERE nid = 1")).toLongLong(), 2);
+    w->bar(S::Vouchers)->click(mypicbtns::cmdUndo);
+    QVERIFY(!w->editing());
+    QCOMPARE(w->tables().curput.count(), 1);
 }
 
 // One stored voucher linked to both guests: edited from one, both show the change.
