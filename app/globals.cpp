@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include "app/proc_cs.h"
+
 Globals &globals()
 {
     static Globals g;
@@ -21,4 +23,16 @@ void handOver(RowSet &table, const QVariantHash &row)
     table.clearFilter();
     table.deleteAll();
     table.appendRow(row);
+}
+
+void followStartDate(RowSet &set, const QString &dateField, const QString &momentField)
+{
+    const QDate d = set.value(dateField).toDate();
+    set.setValue(momentField, d.isValid() ? QVariant(startMoment(d, globals().calchourz)) : QVariant());
+}
+
+void followEndDate(RowSet &set, const QString &dateField, const QString &momentField)
+{
+    const QDate d = set.value(dateField).toDate();
+    set.setValue(momentField, d.isValid() ? QVariant(endMoment(d, globals().calchourv)) : QVariant());
 }

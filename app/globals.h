@@ -67,3 +67,9 @@ Globals &globals();
 
 // Writes the one row of a hand-over table: every row it had is removed first.
 void handOver(RowSet &table, const QVariantHash &row);
+
+// The moment rule with the site's hours on the current row of a set: the moment field
+// becomes the date field's date at the check-in hour (a start) or the next day at the
+// check-out hour (an end); an empty date empties it.
+void followStartDate(RowSet &set, const QString &dateField, const QString &momentField);
+void followEndDate(RowSet &set, const QString &dateField, const QString &momentField);

@@ -169,14 +169,12 @@ void startNewLine(RowSet &lines, RowSet &prefill, const QDate &today)
 
 void startDateLeft(RowSet &lines)
 {
-    const QDate d = lines.value("ddn").toDate();
-    lines.setValue("ttn", d.isValid() ? QVariant(startMoment(d, globals().calchourz)) : QVariant());
+    followStartDate(lines, QStringLiteral("ddn"), QStringLiteral("ttn"));
 }
 
 void endDateLeft(RowSet &lines)
 {
-    const QDate d = lines.value("ddk").toDate();
-    lines.setValue("ttk", d.isValid() ? QVariant(endMoment(d, globals().calchourv)) : QVariant());
+    followEndDate(lines, QStringLiteral("ddk"), QStringLiteral("ttk"));
 }
 
 namespace {

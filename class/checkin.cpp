@@ -69,9 +69,9 @@ QString placeholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-// Rows of a joined result cut down to some of its columns: each value of `key` once (rows
-// whose key is null left out), ordered by `order`.
-db::ResultSet cut(const db::ResultSet &joined, const QStringList &columns, const QString &key,
+// Rows of a joined result cut down to some of its columns: each combination of the `key`
+// values once (rows with a null among them left out), ordered by `order`.
+db::ResultSet cut(const db::ResultSet &joined, const QStringList &columns, const QStringList &key,
                   const QStringList &order)
 {
     db::ResultSet out;
@@ -79,13 +79,21 @@ db::ResultSet cut(const db::ResultSet &joined, const QStringList &columns, const
     QVector<int> from;
     for (const QString &c : columns)
         from << joined.column(c);
-    const int keyColumn = joined.column(key);
+    QVector<int> keyColumns;
+    for (const QString &k : key)
+        keyColumns << joined.column(k);
     QSet<QString> seen;
     for (const auto &row : joined.rows) {
-        const QVariant k = row.value(keyColumn);
-        if (k.isNull() || seen.contains(k.toString()))
+        QStringList k;
+        for (int c : keyColumns) {
+            if (row.value(c).isNull())
+                break;
+            k << row.value(c).toString();
+        }
+        const QString combination = k.join(u'|');
+        if (k.size() < keyColumns.size() || seen.contains(combination))
             continue;
-        seen.insert(k.toString());
+        seen.insert(combination);
         QVector<QVariant> values;
         for (int c : from)
             values << (c >= 0 ? row.value(c) : QVariant());
@@ -179,11 +187,13 @@ bool Checkin::readRoom(CheckinTables &t, const QString &ckorp, const QString &ck
         return false;
     const db::ResultSet &rows = joined.first();
     QStringList guest = columnsOf(t.curludi);
-    t.curludi.fill(cut(rows, guest, QStringLiteral("lnid"), {QStringLiteral("lnid")}));
-    t.curput.fill(cut(rows, columnsOf(t.curput), QStringLiteral("pnid"), {QStringLiteral("lnid"), QStringLiteral("ttp")}));
-    t.curpo.fill(cut(rows, columnsOf(t.curpo), QStringLiteral("ponid"), {QStringLiteral("lnid"), QStringLiteral("ttpf")}));
+    t.curludi.fill(cut(rows, guest, {QStringLiteral("lnid")}, {QStringLiteral("lnid")}));
+    // A voucher two listed guests share is a row of each.
+    t.curput.fill(cut(rows, columnsOf(t.curput), {QStringLiteral("lnid"), QStringLiteral("pnid")},
+                      {QStringLiteral("lnid"), QStringLiteral("ttp")}));
+    t.curpo.fill(cut(rows, columnsOf(t.curpo), {QStringLiteral("ponid")}, {QStringLiteral("lnid"), QStringLiteral("ttpf")}));
     t.curzasel.fill(
-        cut(rows, columnsOf(t.curzasel), QStringLiteral("znid"), {QStringLiteral("lnid"), QStringLiteral("ttz")}));
+        cut(rows, columnsOf(t.curzasel), {QStringLiteral("znid")}, {QStringLiteral("lnid"), QStringLiteral("ttz")}));
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "forms/frmzasel_cs.h"
 
 #include "app/dialogs.h"
+#include "app/errlog.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
+#include "class/checkinvouchers.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frmludifind_cs.h"
@@ -17,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,7 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     wireGuestBar();
     wireChildBars();
     wireStaysBar();
+    wireVouchers();
 }
 
 RowSetGrid *FrmZasel::grid(Section s) const
@@ -414,17 +418,6 @@ void FrmZasel::evaluate(Section s)
     m_bars[s]->Init();
     if (s == Guest)
         m_bars[s]->button(mypicbtns::cmdLocate)->setEnabled(true);
-    holdUnbuiltButtons(s);
-}
-
-// The vouchers are shown and can be browsed, but they are not added, stored or deleted from
-// this window yet: those buttons stay disabled.
-void FrmZasel::holdUnbuiltButtons(Section s)
-{
-    if (s != Vouchers)
-        return;
-    for (auto b : {mypicbtns::cmdNew, mypicbtns::cmdDelete, mypicbtns::cmdSave})
-        m_bars[s]->button(b)->setEnabled(false);
 }
 
 void FrmZasel::enterEditing(Section s)
@@ -444,7 +437,6 @@ void FrmZasel::enterEditing(Section s)
         if (other != s)
             lock(Section(other));
     m_cmdbron->setEnabled(false);
-    holdUnbuiltButtons(s);
 }
 
 void FrmZasel::afterChildEditing(Section s)
@@ -453,7 +445,6 @@ void FrmZasel::afterChildEditing(Section s)
     for (int other = Guest; other <= Stays; ++other)
         if (other != s)
             evaluate(Section(other));
-    holdUnbuiltButtons(s);
     m_cmdbron->setEnabled(true);
 }
 
@@ -619,6 +610,7 @@ void FrmZasel::newStay()
 {
     m_bars[Stays]->ownAction(mypicbtns::cmdNew);
     enterEditing(Stays);
+    m_t.curzasel.setValue(QStringLiteral("lnid"), m_t.curludi.value(QStringLiteral("lnid")));
     stays::startNewStay(m_t.curzasel, globals().curnewzasel, m_t.curput, nowMoment());
     m_grids[Stays]->refresh();
     if (dialogs().ask(stays::kFromBooking, kQuestion, Buttons::OkCancel, Answer::Cancel) == Answer::Ok)
@@ -754,6 +746,179 @@ void FrmZasel::startMove()
     enterEditing(Stays);
     m_cmdbron->setEnabled(bookingEnabled);
     bar->redisplay();
+}
+
+// Vouchers
+
+void FrmZasel::wireVouchers()
+{
+    mypicbtns *bar = m_bars[Vouchers];
+    bar->setAction(mypicbtns::cmdNew, [this] { newVoucher(); });
+    bar->setAction(mypicbtns::cmdUndo, [this] { undoVoucher(); });
+    bar->setAction(mypicbtns::cmdDelete, [this] { deleteVoucher(); });
+    bar->setSaveAction([this] { return storeVoucher(); }, OnRefusal::KeepEditing,
+                       [this](SaveAnswer answer) { afterVoucherSave(answer); });
+    RowSetGrid *grid = m_grids[Vouchers];
+    connect(grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { pickVoucherDate(field); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now, const QModelIndex &was) {
+                if (!m_placingVoucherCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
+                    voucherCellLeft(was.column());
+            });
+}
+
+void FrmZasel::newVoucher()
+{
+    using namespace checkinvouchers;
+    const Answer answer = dialogs().ask(kNewOrExisting, kNewOrExistingTitle, Buttons::YesNoCancel, Answer::Cancel);
+    if (answer == Answer::Cancel)
+        return;
+    const QVariant guest = m_t.curludi.value(QStringLiteral("lnid"));
+    m_bars[Vouchers]->ownAction(mypicbtns::cmdNew);
+    enterEditing(Vouchers);
+    m_t.curput.setValue(QStringLiteral("lnid"), guest);
+    if (answer == Answer::Yes) {
+        startNew(m_t.curput, QDate::currentDate());
+        m_voucherMark = Mark::NewVoucher;
+        return;
+    }
+    // An existing voucher; with none to choose the row stays blank and the Save says so.
+    if (const std::optional<db::ResultSet> existing = existingVouchers(*m_connection))
+        takeExisting(m_t.curput, *existing, dialogs().pickRow(existingList(*existing), kListTitle));
+    m_voucherMark = Mark::ExistingVoucher;
+}
+
+SaveAnswer FrmZasel::storeVoucher()
+{
+    using namespace checkinvouchers;
+    // Save takes the cursor out of the cell it stands in.
+    voucherCellLeft(m_grids[Vouchers]->currentIndex().column());
+    RowSet &put = m_t.curput;
+    switch (check(put)) {
+    case Check::Missing: dialogs().message(kIncomplete, kProgramTitle); return SaveAnswer::Invalid;
+    case Check::OutOfOrder: dialogs().message(kOutOfOrder, kProgramTitle); return SaveAnswer::Invalid;
+    case Check::Complete: break;
+    }
+    std::optional<StayInstruction> stay = StayInstruction{};
+    if (!m_bars[Vouchers]->addmode()) {
+        if (!editVoucher(*m_connection, put))
+            return SaveAnswer::Failed;
+    } else if (m_voucherMark == Mark::ExistingVoucher) {
+        stay = attachVoucher(*m_connection, put.value(QStringLiteral("lnid")).toLongLong(),
+                             put.value(QStringLiteral("pnid")).toLongLong());
+    } else {
+        stay = createVoucher(*m_connection, m_t.curludi.value(QStringLiteral("lnid")).toLongLong(), put);
+    }
+    if (!stay)
+        return SaveAnswer::Failed; // the error handler has spoken; the row stays as typed
+    if (stay->kind == StayInstruction::Kind::NotStored) {
+        warn(kNotStored); // the row stays as typed, for Undo
+        return SaveAnswer::Refused;
+    }
+    m_voucherStay = *stay;
+    // The rows of every listed guest as the server now holds them: an attached voucher
+    // with its stored values, a shared one changed for all its guests.
+    QVector<qint64> guests;
+    for (int r = 0; r < m_t.curludi.count(); ++r)
+        guests << m_t.curludi.value(r, QStringLiteral("lnid")).toLongLong();
+    m_logic.readChildren(m_t, guests);
+    return SaveAnswer::Stored;
+}
+
+void FrmZasel::afterVoucherSave(SaveAnswer answer)
+{
+    if (answer != SaveAnswer::Stored)
+        return;
+    evaluate(Guest);
+    m_bars[Guest]->setallprop();
+    m_grids[Vouchers]->setColumnReadOnly(QStringLiteral("ntip"), true);
+    follow();
+    m_cmdbron->setEnabled(true);
+    m_voucherMark = checkinvouchers::Mark::None;
+    refreshAll();
+    followStayInstruction(std::exchange(m_voucherStay, {}));
+}
+
+void FrmZasel::followStayInstruction(const checkinvouchers::StayInstruction &instruction)
+{
+    using Kind = checkinvouchers::StayInstruction::Kind;
+    switch (instruction.kind) {
+    case Kind::Nothing:
+    case Kind::NotStored: return;
+    case Kind::NewStay: beginNewStay(); return;
+    case Kind::EditStay: beginStayEdit(instruction.stayId, instruction.ttz, instruction.ttv); return;
+    }
+}
+
+void FrmZasel::undoVoucher()
+{
+    m_bars[Vouchers]->ownAction(mypicbtns::cmdUndo);
+    afterChildEditing(Vouchers);
+    m_voucherMark = checkinvouchers::Mark::None;
+}
+
+void FrmZasel::deleteVoucher()
+{
+    RowSet &put = m_t.curput;
+    if (!put.hasCurrent() || !confirmDelete())
+        return;
+    const checkinvouchers::Removal removal =
+        checkinvouchers::removeVoucher(*m_connection, put.value(QStringLiteral("pnid")).toLongLong(),
+                                       m_t.curludi.value(QStringLiteral("lnid")).toLongLong());
+    if (removal == checkinvouchers::Removal::Failed)
+        return; // the error handler has spoken; the row stays as the server still has it
+    if (removal == checkinvouchers::Removal::Removed) {
+        put.deleteCurrent();
+        put.commit();
+    }
+    // Kept by the server (the guest no longer held it there): the row stays, silently.
+    follow();
+    afterChildEditing(Vouchers);
+    // A guest without a voucher is not placed in a room.
+    if (put.isEmpty())
+        lock(Stays);
+}
+
+void FrmZasel::pickVoucherDate(const QString &column)
+{
+    if (!m_bars[Vouchers]->editmode() || !m_t.curput.hasCurrent())
+        return;
+    const bool isDate = column == QLatin1String("ddp") || column == QLatin1String("ddo");
+    if (!isDate && column != QLatin1String("ttp") && column != QLatin1String("tto"))
+        return;
+    RowSetGrid *grid = m_grids[Vouchers];
+    grid->finishEditing();
+    // The picker takes the cursor out of the cell it stood in.
+    voucherCellLeft(grid->currentIndex().column());
+    RowSet &put = m_t.curput;
+    const QString slot = QStringLiteral("m_") + column;
+    if (isDate) {
+        put.setValue(column, pickDate(slot, put.value(column), this));
+        if (column == QLatin1String("ddp"))
+            checkinvouchers::arrivalDateLeft(put);
+        else
+            checkinvouchers::departureDateLeft(put);
+    } else {
+        put.setValue(column, pickMoment(slot, put.value(column), this));
+    }
+    m_placingVoucherCursor = true;
+    grid->focusCell(column);
+    m_placingVoucherCursor = false;
+    refreshAll();
+}
+
+void FrmZasel::voucherCellLeft(int column)
+{
+    if (!m_bars[Vouchers]->editmode() || !m_t.curput.hasCurrent() || column < 0)
+        return;
+    const QString field = m_grids[Vouchers]->rowSetModel()->column(column).field;
+    if (field == QLatin1String("ddp"))
+        checkinvouchers::arrivalDateLeft(m_t.curput);
+    else if (field == QLatin1String("ddo"))
+        checkinvouchers::departureDateLeft(m_t.curput);
+    else
+        return;
+    m_grids[Vouchers]->viewport()->update();
 }
 
 void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &timeOfDay)

@@ -5,6 +5,7 @@
 // locked. Opened empty from the menu, or on a room at a moment (the guests there then).
 
 #include "class/checkin.h"
+#include "class/checkinvouchers.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
 
@@ -62,6 +63,8 @@ public:
     // Moving a guest
     // True from the move dialog's OK until the move is saved or undone.
     bool moveMode() const;
+    // Vouchers: what the row being added is (none outside adding).
+    checkinvouchers::Mark voucherMark() const { return m_voucherMark; }
 
 private:
     QWidget *buildGuestSection();
@@ -85,7 +88,6 @@ private:
     void enterEditing(Section s);
     // The other bars after one section's Undo or Save, and the booking button.
     void afterChildEditing(Section s);
-    void holdUnbuiltButtons(Section s);
 
     void showGuest();
     void gatherGuest();
@@ -112,6 +114,20 @@ private:
     bool canMove() const;
     void showMoveButton();
     void startMove();
+    // Vouchers
+    void wireVouchers();
+    void newVoucher();
+    SaveAnswer storeVoucher();
+    void afterVoucherSave(SaveAnswer answer);
+    void undoVoucher();
+    void deleteVoucher();
+    void pickVoucherDate(const QString &column);
+    void voucherCellLeft(int column);
+    // The one step by which a voucher Save hands over to the stays section: the stay the
+    // server asked for after a new or attached voucher, entered through the stays bar as
+    // if its own New (a new stay of the current guest) or Edit (the named stay, if the
+    // guest has it, with the new check-in and check-out times) had been pressed.
+    void followStayInstruction(const checkinvouchers::StayInstruction &instruction);
 
     db::Connection *m_connection;
     Checkin m_logic;
@@ -128,6 +144,11 @@ private:
     QPushButton *m_cmdfullpicture = nullptr;
     QPushButton *m_cmdMove = nullptr;
     qint64 m_movedStay = 0; // the stay being moved, while the stays bar is in move mode
+
+    // Vouchers
+    checkinvouchers::Mark m_voucherMark = checkinvouchers::Mark::None;
+    checkinvouchers::StayInstruction m_voucherStay; // asked for by the last voucher Save
+    bool m_placingVoucherCursor = false;            // a picker puts the cursor on its column
 };
 
 // Opens the check-in window: without a building, room and date it starts empty; with them

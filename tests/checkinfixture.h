@@ -88,6 +88,14 @@ inline QVariant stored(db::Connection &admin, const QString &sql, const db::Para
     return r.ok && !r.first().isEmpty() ? r.first().rows[0].value(0) : QVariant();
 }
 
+// A value put into a cell of the current row of a section's grid, as its editor puts it.
+inline void setCell(FrmZasel &w, FrmZasel::Section s, const QString &field, const QVariant &value)
+{
+    RowSetGrid *grid = w.grid(s);
+    const QModelIndex cell = grid->model()->index(grid->rowSet()->current(), grid->rowSetModel()->columnOf(field));
+    QVERIFY(grid->model()->setData(cell, value, Qt::EditRole));
+}
+
 // The check-in window opened as the chessboard opens it (empty without a day).
 inline FrmZasel *openZasel(const QString &ckorp = QStringLiteral("1"), const QString &ckomn = QStringLiteral("101"),
                            const QDate &day = kDay, const QString &time = kNoon)

@@ -31,7 +31,6 @@ private slots:
 
 private:
     FrmZasel *openPetrov(); // ПЕТРОВ with all of his rows, the January period current
-    void setCell(FrmZasel &w, const QString &field, const QVariant &value);
     QString periodsOnServer();
     QString othersOnServer();
 
@@ -55,13 +54,6 @@ FrmZasel *ArrivalDepartureTest::openPetrov()
     if (w)
         w->fullPictureButton()->click();
     return w;
-}
-
-void ArrivalDepartureTest::setCell(FrmZasel &w, const QString &field, const QVariant &value)
-{
-    RowSetGrid *grid = w.grid(S::Periods);
-    const QModelIndex cell = grid->model()->index(grid->rowSet()->current(), grid->rowSetModel()->columnOf(field));
-    QVERIFY(grid->model()->setData(cell, value, Qt::EditRole));
 }
 
 QString ArrivalDepartureTest::periodsOnServer()
@@ -121,8 +113,8 @@ void ArrivalDepartureTest::save()
     const QString before = periodsOnServer();
     const QString others = othersOnServer();
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("ttpf"), ttpf);
-    setCell(*w, QStringLiteral("ttof"), ttof);
+    setCell(*w, S::Periods, QStringLiteral("ttpf"), ttpf);
+    setCell(*w, S::Periods, QStringLiteral("ttof"), ttof);
     w->bar(S::Periods)->click(mypicbtns::cmdSave);
     if (!message.isEmpty()) {
         QCOMPARE(scriptDialogs().shown.size(), 1);
@@ -159,7 +151,7 @@ void ArrivalDepartureTest::refusedByTheServer()
     // row returns to what it held, without a message.
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM priot WHERE rowid = 2")).ok);
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("ttof"), at(1, 20, 12));
+    setCell(*w, S::Periods, QStringLiteral("ttof"), at(1, 20, 12));
     w->bar(S::Periods)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.size(), 0);
     QVERIFY(!w->editing());

@@ -229,7 +229,7 @@ void CheckinWindowTest::opensOnARoomAtAMoment()
                                                : QStringLiteral("cmdNew cmdEdit cmdDelete cmdLocate cmdClose");
     QCOMPARE(enabledButtons(w->bar(S::Guest)), guestBar);
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdEdit cmdDelete"));
-    QCOMPARE(enabledButtons(w->bar(S::Vouchers)), QStringLiteral("cmdEdit"));
+    QCOMPARE(enabledButtons(w->bar(S::Vouchers)), QStringLiteral("cmdNew cmdEdit cmdDelete"));
 }
 
 void CheckinWindowTest::fullPictureAndNavigation()
@@ -281,8 +281,7 @@ void CheckinWindowTest::oneSectionEditsAtATime()
         w->resize(1100, 720);
         w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/zasel-edit%1.png").arg(section));
     }
-    QCOMPARE(enabledButtons(w->bar(editing)),
-             editing == S::Vouchers ? QStringLiteral("cmdUndo") : QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(enabledButtons(w->bar(editing)), QStringLiteral("cmdSave cmdUndo"));
     QVERIFY(!w->moveButton()->isEnabled());
     for (int other = S::Guest; other <= S::Stays; ++other)
         if (other != section)
