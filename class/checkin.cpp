@@ -69,8 +69,9 @@ QString placeholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-// Rows of a joined result cut down to some of its columns: each value of `key` once (rows
-// whose key is null left out), ordered by `order`.
+// Rows of a joined result cut down to some of its columns: each guest's value of `key` once
+// (rows whose key is null left out), ordered by `order`. The guest belongs to the key: one
+// voucher may be linked to several guests, and each of them lists it.
 db::ResultSet cut(const db::ResultSet &joined, const QStringList &columns, const QString &key,
                   const QStringList &order)
 {
@@ -80,12 +81,14 @@ db::ResultSet cut(const db::ResultSet &joined, const QStringList &columns, const
     for (const QString &c : columns)
         from << joined.column(c);
     const int keyColumn = joined.column(key);
+    const int guestColumn = joined.column(QStringLiteral("lnid"));
     QSet<QString> seen;
     for (const auto &row : joined.rows) {
         const QVariant k = row.value(keyColumn);
-        if (k.isNull() || seen.contains(k.toString()))
+        const QString guestAndKey = row.value(guestColumn).toString() + u'/' + k.toString();
+        if (k.isNull() || seen.contains(guestAndKey))
             continue;
-        seen.insert(k.toString());
+        seen.insert(guestAndKey);
         QVector<QVariant> values;
         for (int c : from)
             values << (c >= 0 ? row.value(c) : QVariant());

@@ -39,6 +39,7 @@ private slots:
     void opensOnARoomAtAMoment_data();
     void opensOnARoomAtAMoment();
     void fullPictureAndNavigation();
+    void sharedVoucherShownForEachGuest();
     void oneSectionEditsAtATime_data();
     void oneSectionEditsAtATime();
     void newGuestFromTheBooking_data();
@@ -257,6 +258,29 @@ void CheckinWindowTest::fullPictureAndNavigation()
     w->bar(S::Guest)->click(mypicbtns::cmdTop);
     QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({2, 3, 1}));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+}
+
+// A voucher may be linked to several guests: ПЕТРОВА, in the room on ПЕТРОВ's voucher, has it
+// among her own rows too.
+void CheckinWindowTest::sharedVoucherShownForEachGuest()
+{
+    QVERIFY(m_f.db->runSql(QStringLiteral(
+        "INSERT INTO ludi (nid, cfam, cimya, cotch, ddr, addrstr, mrstr) VALUES\n"
+        "  (7, 'ПЕТРОВА', 'ОЛЬГА', 'ИВАНОВНА', '1952-01-01', 'Г. ТУЛА', 'Г. ТУЛА');\n"
+        "INSERT INTO ludiput (nidchel, nidput) VALUES (7, 1);\n"
+        "INSERT INTO priot (rowid, nid, ttpf, ttof) VALUES (7, 7, '2016-03-01 14:00:00', '2016-03-11 12:00:00');\n"
+        "INSERT INTO zasel (rowid, nid, ttz, ttv, ckorp, ckomn) VALUES\n"
+        "  (8, 7, '2016-03-01 14:00:00', '2016-03-11 12:00:00', '1', '101');\n")));
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    CheckinTables &t = w->tables();
+    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6, 7}));
+    // Opened on the room: each guest's vouchers at the moment, whichever guest is current.
+    t.curput.clearFilter();
+    QStringList links;
+    for (int r = 0; r < t.curput.count(); ++r)
+        links << t.curput.value(r, QStringLiteral("lnid")).toString() + u':' + t.curput.value(r, QStringLiteral("pnid")).toString();
+    QCOMPARE(links, QStringList({"1:1", "6:6", "7:1"}));
 }
 
 void CheckinWindowTest::oneSectionEditsAtATime_data()
