@@ -227,6 +227,9 @@ QWidget *FrmZasel::buildGuestSection()
     for (const auto &[column, width] : {std::pair{"ddr", 90}, {"kogda", 90}, {"seria", 60}, {"nomer", 80},
                                         {"dom", 70}, {"korp", 60}, {"kv", 70}, {"nomer_ib", 90}})
         m_fields.value(QLatin1String(column))->setMaximumWidth(width);
+    // A date field never gets narrower than a whole date, however the row is shared out.
+    for (QLineEdit *date : {ddr, kogda})
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12);
     return m_guestBox;
 }
 

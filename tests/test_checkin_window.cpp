@@ -50,6 +50,7 @@ private slots:
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
+    void dateFieldsShowAWholeDate();
     void rightButtonOnTheChessboardChecksIn();
 
 private:
@@ -608,6 +609,26 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
+}
+
+// The birth date and the date of issue show all of "dd.mm.yyyy", however wide the window.
+void CheckinWindowTest::dateFieldsShowAWholeDate()
+{
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    for (const QSize &size : {w->size(), QSize(1100, 720), QSize(1600, 900)}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        for (const char *column : {"ddr", "kogda"}) {
+            QLineEdit *date = w->field(QLatin1String(column));
+            const int needed = date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 8;
+            QVERIFY2(date->width() >= needed, qPrintable(QStringLiteral("%1 at %2 wide: %3 < %4")
+                                                             .arg(QLatin1String(column))
+                                                             .arg(size.width())
+                                                             .arg(date->width())
+                                                             .arg(needed)));
+        }
+    }
 }
 
 // The right button on room 101 on the 7th: the room and the day at the check-in hour are
