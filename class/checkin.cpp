@@ -246,6 +246,12 @@ void Checkin::tidyNames(RowSet &curludi)
     }
 }
 
+bool Checkin::dateTextReadable(const QString &text)
+{
+    const bool blank = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    return blank || readDate(text).isValid();
+}
+
 db::Params Checkin::guestParams(const RowSet &curludi)
 {
     const auto v = [&curludi](const char *field) { return curludi.value(QLatin1String(field)); };

@@ -52,6 +52,9 @@ public:
     // false is returned when a required value is missing.
     static bool guestComplete(const RowSet &curludi);
     static void tidyNames(RowSet &curludi);
+    // A date field's text as the clerk left it: blank, or a whole date. A date that is none
+    // (31 February) is shown to the clerk rather than stored as no date.
+    static bool dateTextReadable(const QString &text);
     // The nineteen values sent for the current guest row: texts trimmed, optional values
     // that are empty (a clear flag and a 0 among them) as NULL.
     static db::Params guestParams(const RowSet &curludi);

@@ -489,6 +489,10 @@ SaveAnswer FrmZasel::storeGuest()
         warn(QStringLiteral("Не все данные заполнены."));
         return SaveAnswer::Invalid;
     }
+    if (!Checkin::dateTextReadable(m_fields.value(QStringLiteral("kogda"))->text())) {
+        warn(QStringLiteral("Неверная дата выдачи паспорта."));
+        return SaveAnswer::Invalid;
+    }
     Checkin::tidyNames(g);
     const db::Params values = Checkin::guestParams(g);
     if (m_bars[Guest]->addmode()) {

@@ -47,6 +47,7 @@ private slots:
     void newGuestSavedTrimmedWithNulls();
     void incompleteGuestIsNotSent();
     void editedGuestWritesEveryColumn();
+    void unreadableIssueDateIsNotDropped();
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
@@ -509,6 +510,29 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
     for (const char *column : {"kem", "kogda", "nomer_ib", "prim"})
         QVERIFY2(again.first().value(0, QLatin1String(column)).isNull(), column);
     QCOMPARE(again.first().value(0, QStringLiteral("lris")).toLongLong(), 0);
+}
+
+// An issue date typed wrong (31 February) is shown to the clerk, not stored as no date.
+void CheckinWindowTest::unreadableIssueDateIsNotDropped()
+{
+    QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE ludi SET kogda = '2010-02-01' WHERE nid = 1;")));
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("01.02.2010"));
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"kogda", "31022010"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Неверная дата выдачи паспорта."));
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
+    QVERIFY(w->bar(S::Guest)->editmode());
+    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("31.02.2010"));
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 1));
+    // Corrected, it is stored.
+    type(*w, {{"kogda", "28022010"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 28));
 }
 
 void CheckinWindowTest::stayBarAfterAGuestSave()
