@@ -60,7 +60,9 @@ public:
     static db::Params guestParams(const RowSet &curludi);
     // A new guest: its id, nullopt when the server gave none.
     std::optional<qint64> insertGuest(const db::Params &values);
-    bool updateGuest(qint64 guestId, const db::Params &values);
+    // An existing guest: true when stored, false when the guest is no longer on the server
+    // (removed at another desk), nullopt when the statement failed.
+    std::optional<bool> updateGuest(qint64 guestId, const db::Params &values);
     // The server deletes a guest only without child rows: true deleted, false kept,
     // nullopt when the statement failed or gave no answer.
     std::optional<bool> deleteGuest(qint64 guestId);

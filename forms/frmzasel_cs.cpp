@@ -502,8 +502,10 @@ SaveAnswer FrmZasel::storeGuest()
         g.setValue(QStringLiteral("lnid"), *lid);
         return SaveAnswer::Stored;
     }
-    return m_logic.updateGuest(g.value(QStringLiteral("lnid")).toLongLong(), values) ? SaveAnswer::Stored
-                                                                                      : SaveAnswer::Failed;
+    const std::optional<bool> updated = m_logic.updateGuest(g.value(QStringLiteral("lnid")).toLongLong(), values);
+    if (updated && !*updated)
+        warn(QStringLiteral("Отдыхающий не найден: его удалили на другом рабочем месте."));
+    return updated.value_or(false) ? SaveAnswer::Stored : SaveAnswer::Failed;
 }
 
 void FrmZasel::newGuest()

@@ -48,6 +48,7 @@ private slots:
     void incompleteGuestIsNotSent();
     void editedGuestWritesEveryColumn();
     void unreadableIssueDateIsNotDropped();
+    void guestRemovedElsewhereIsNotSavedAsStored();
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
@@ -533,6 +534,31 @@ void CheckinWindowTest::unreadableIssueDateIsNotDropped()
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(!w->editing());
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 28));
+}
+
+// ПЕТРОВ, being edited here, is removed from the server meanwhile: the save finds no guest to
+// update, says so and stays in editing; nothing claims the change is stored.
+void CheckinWindowTest::guestRemovedElsewhereIsNotSavedAsStored()
+{
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"prim", "ДИЕТА"}});
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludi WHERE nid = 1")).ok);
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().text,
+             QStringLiteral("Отдыхающий не найден: его удалили на другом рабочем месте."));
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
+    QVERIFY(w->bar(S::Guest)->editmode());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = 1")).toLongLong(), 0);
+    // A save that changes nothing of a guest still there is a save.
+    w->bar(S::Guest)->click(mypicbtns::cmdUndo);
+    w->bar(S::Guest)->click(mypicbtns::cmdNext);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
 }
 
 void CheckinWindowTest::stayBarAfterAGuestSave()
