@@ -253,6 +253,12 @@ void Checkin::tidyNames(RowSet &curludi)
     }
 }
 
+bool Checkin::dateTextReadable(const QString &text)
+{
+    const bool blank = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    return blank || readDate(text).isValid();
+}
+
 db::Params Checkin::guestParams(const RowSet &curludi)
 {
     const auto v = [&curludi](const char *field) { return curludi.value(QLatin1String(field)); };
@@ -294,7 +300,7 @@ std::optional<qint64> Checkin::insertGuest(const db::Params &values)
     return lid;
 }
 
-bool Checkin::updateGuest(qint64 guestId, const db::Params &values)
+std::optional<bool> Checkin::updateGuest(qint64 guestId, const db::Params &values)
 {
     QStringList sets;
     for (const QString &c : guestColumns())
@@ -304,10 +310,19 @@ bool Checkin::updateGuest(qint64 guestId, const db::Params &values)
     sets[guestColumns().indexOf(QStringLiteral("lris"))] = QStringLiteral("lris = COALESCE(?, 0)");
     db::Params params = values;
     params << db::Param::integer(guestId);
-    return m_connection
-        ->exec(QStringLiteral("UPDATE ludi SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE nid = ?"),
-               params)
-        .ok;
+    const db::QueryResult updated = m_connection->exec(
+        QStringLiteral("UPDATE ludi SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE nid = ?"), params);
+    if (!updated.ok)
+        return std::nullopt;
+    // The server counts the rows it changed: a save that changes nothing changes none, so
+    // only a guest who is gone makes it no save.
+    if (updated.affected != 0)
+        return true;
+    const db::QueryResult still =
+        m_connection->exec(QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = ?"), {db::Param::integer(guestId)});
+    if (!still.ok)
+        return std::nullopt;
+    return still.first().rows.value(0).value(0).toLongLong() > 0;
 }
 
 std::optional<bool> Checkin::deleteGuest(qint64 guestId)

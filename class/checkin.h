@@ -52,12 +52,17 @@ public:
     // false is returned when a required value is missing.
     static bool guestComplete(const RowSet &curludi);
     static void tidyNames(RowSet &curludi);
+    // A date field's text as the clerk left it: blank, or a whole date. A date that is none
+    // (31 February) is shown to the clerk rather than stored as no date.
+    static bool dateTextReadable(const QString &text);
     // The nineteen values sent for the current guest row: texts trimmed, optional values
     // that are empty (a clear flag and a 0 among them) as NULL.
     static db::Params guestParams(const RowSet &curludi);
     // A new guest: its id, nullopt when the server gave none.
     std::optional<qint64> insertGuest(const db::Params &values);
-    bool updateGuest(qint64 guestId, const db::Params &values);
+    // An existing guest: true when stored, false when the guest is no longer on the server
+    // (removed at another desk), nullopt when the statement failed.
+    std::optional<bool> updateGuest(qint64 guestId, const db::Params &values);
     // The server deletes a guest only without child rows: true deleted, false kept,
     // nullopt when the statement failed or gave no answer.
     std::optional<bool> deleteGuest(qint64 guestId);

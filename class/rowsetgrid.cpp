@@ -236,7 +236,11 @@ void RowSetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
     const auto *model = qobject_cast<const RowSetModel *>(index.model());
-    const bool editable = model && model->isEditable(index.column());
+    // While the grid edits, the clerk stays on the current row: the other rows' controls are
+    // drawn greyed, as they take no change.
+    const auto *grid = qobject_cast<const RowSetGrid *>(option.widget);
+    const bool editable = model && model->isEditable(index.column()) &&
+                          (!grid || !grid->currentIndex().isValid() || grid->currentIndex().row() == index.row());
     const QRect box = option.rect.adjusted(1, 1, -1, -1);
     painter->save();
     painter->translate(box.topLeft()); // the style lays out sub-controls from the origin

@@ -240,6 +240,9 @@ QWidget *FrmZasel::buildGuestSection()
     for (const auto &[column, width] : {std::pair{"ddr", 90}, {"kogda", 90}, {"seria", 60}, {"nomer", 80},
                                         {"dom", 70}, {"korp", 60}, {"kv", 70}, {"nomer_ib", 90}})
         m_fields.value(QLatin1String(column))->setMaximumWidth(width);
+    // A date field never gets narrower than a whole date, however the row is shared out.
+    for (QLineEdit *date : {ddr, kogda})
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12);
     return m_guestBox;
 }
 
@@ -486,6 +489,10 @@ SaveAnswer FrmZasel::storeGuest()
         warn(QStringLiteral("Не все данные заполнены."));
         return SaveAnswer::Invalid;
     }
+    if (!Checkin::dateTextReadable(m_fields.value(QStringLiteral("kogda"))->text())) {
+        warn(QStringLiteral("Неверная дата выдачи паспорта."));
+        return SaveAnswer::Invalid;
+    }
     Checkin::tidyNames(g);
     const db::Params values = Checkin::guestParams(g);
     if (m_bars[Guest]->addmode()) {
@@ -495,8 +502,10 @@ SaveAnswer FrmZasel::storeGuest()
         g.setValue(QStringLiteral("lnid"), *lid);
         return SaveAnswer::Stored;
     }
-    return m_logic.updateGuest(g.value(QStringLiteral("lnid")).toLongLong(), values) ? SaveAnswer::Stored
-                                                                                      : SaveAnswer::Failed;
+    const std::optional<bool> updated = m_logic.updateGuest(g.value(QStringLiteral("lnid")).toLongLong(), values);
+    if (updated && !*updated)
+        warn(QStringLiteral("Отдыхающий не найден: его удалили на другом рабочем месте."));
+    return updated.value_or(false) ? SaveAnswer::Stored : SaveAnswer::Failed;
 }
 
 void FrmZasel::newGuest()

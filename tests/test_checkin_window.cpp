@@ -39,6 +39,7 @@ private slots:
     void opensOnARoomAtAMoment_data();
     void opensOnARoomAtAMoment();
     void fullPictureAndNavigation();
+    void sharedVoucherShownForEachGuest();
     void oneSectionEditsAtATime_data();
     void oneSectionEditsAtATime();
     void newGuestFromTheBooking_data();
@@ -46,9 +47,12 @@ private slots:
     void newGuestSavedTrimmedWithNulls();
     void incompleteGuestIsNotSent();
     void editedGuestWritesEveryColumn();
+    void unreadableIssueDateIsNotDropped();
+    void guestRemovedElsewhereIsNotSavedAsStored();
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
+    void dateFieldsShowAWholeDate();
     void rightButtonOnTheChessboardChecksIn();
 
 private:
@@ -257,6 +261,29 @@ void CheckinWindowTest::fullPictureAndNavigation()
     w->bar(S::Guest)->click(mypicbtns::cmdTop);
     QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({2, 3, 1}));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+}
+
+// A voucher may be linked to several guests: ПЕТРОВА, in the room on ПЕТРОВ's voucher, has it
+// among her own rows too.
+void CheckinWindowTest::sharedVoucherShownForEachGuest()
+{
+    QVERIFY(m_f.db->runSql(QStringLiteral(
+        "INSERT INTO ludi (nid, cfam, cimya, cotch, ddr, addrstr, mrstr) VALUES\n"
+        "  (7, 'ПЕТРОВА', 'ОЛЬГА', 'ИВАНОВНА', '1952-01-01', 'Г. ТУЛА', 'Г. ТУЛА');\n"
+        "INSERT INTO ludiput (nidchel, nidput) VALUES (7, 1);\n"
+        "INSERT INTO priot (rowid, nid, ttpf, ttof) VALUES (7, 7, '2016-03-01 14:00:00', '2016-03-11 12:00:00');\n"
+        "INSERT INTO zasel (rowid, nid, ttz, ttv, ckorp, ckomn) VALUES\n"
+        "  (8, 7, '2016-03-01 14:00:00', '2016-03-11 12:00:00', '1', '101');\n")));
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    CheckinTables &t = w->tables();
+    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6, 7}));
+    // Opened on the room: each guest's vouchers at the moment, whichever guest is current.
+    t.curput.clearFilter();
+    QStringList links;
+    for (int r = 0; r < t.curput.count(); ++r)
+        links << t.curput.value(r, QStringLiteral("lnid")).toString() + u':' + t.curput.value(r, QStringLiteral("pnid")).toString();
+    QCOMPARE(links, QStringList({"1:1", "6:6", "7:1"}));
 }
 
 void CheckinWindowTest::oneSectionEditsAtATime_data()
@@ -486,6 +513,54 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
     QCOMPARE(again.first().value(0, QStringLiteral("lris")).toLongLong(), 0);
 }
 
+// An issue date typed wrong (31 February) is shown to the clerk, not stored as no date.
+void CheckinWindowTest::unreadableIssueDateIsNotDropped()
+{
+    QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE ludi SET kogda = '2010-02-01' WHERE nid = 1;")));
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("01.02.2010"));
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"kogda", "31022010"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Неверная дата выдачи паспорта."));
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
+    QVERIFY(w->bar(S::Guest)->editmode());
+    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("31.02.2010"));
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 1));
+    // Corrected, it is stored.
+    type(*w, {{"kogda", "28022010"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 28));
+}
+
+// ПЕТРОВ, being edited here, is removed from the server meanwhile: the save finds no guest to
+// update, says so and stays in editing; nothing claims the change is stored.
+void CheckinWindowTest::guestRemovedElsewhereIsNotSavedAsStored()
+{
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"prim", "ДИЕТА"}});
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludi WHERE nid = 1")).ok);
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().text,
+             QStringLiteral("Отдыхающий не найден: его удалили на другом рабочем месте."));
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
+    QVERIFY(w->bar(S::Guest)->editmode());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = 1")).toLongLong(), 0);
+    // A save that changes nothing of a guest still there is a save.
+    w->bar(S::Guest)->click(mypicbtns::cmdUndo);
+    w->bar(S::Guest)->click(mypicbtns::cmdNext);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+}
+
 void CheckinWindowTest::stayBarAfterAGuestSave()
 {
     FrmZasel *w = openZasel();
@@ -585,6 +660,26 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
+}
+
+// The birth date and the date of issue show all of "dd.mm.yyyy", however wide the window.
+void CheckinWindowTest::dateFieldsShowAWholeDate()
+{
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    for (const QSize &size : {w->size(), QSize(1100, 720), QSize(1600, 900)}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        for (const char *column : {"ddr", "kogda"}) {
+            QLineEdit *date = w->field(QLatin1String(column));
+            const int needed = date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 8;
+            QVERIFY2(date->width() >= needed, qPrintable(QStringLiteral("%1 at %2 wide: %3 < %4")
+                                                             .arg(QLatin1String(column))
+                                                             .arg(size.width())
+                                                             .arg(date->width())
+                                                             .arg(needed)));
+        }
+    }
 }
 
 // The right button on room 101 on the 7th: the room and the day at the check-in hour are

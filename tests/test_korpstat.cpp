@@ -67,6 +67,7 @@ private slots:
     void deleteLeavesTheNextCurrent();
     void failedDeleteLeavesTheFirstCurrent();
     void spinnerStaysWithinOneAndTwo();
+    void onlyTheEditedRowsSpinnerLooksLive();
     void layoutButtonOpensTheEditorOnlyWhileBrowsing();
     void menuOpensOneWindow();
 
@@ -343,6 +344,28 @@ void KorpstatTest::spinnerStaysWithinOneAndTwo()
     QCOMPARE(spinnerLimits(), QStringLiteral("1-2"));
     for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
         QVERIFY(w.grid()->model()->index(r, 1).data(Qt::EditRole).toInt() <= 2);
+}
+
+// While a row is edited the clerk cannot change another row, so only that row's spinner is
+// drawn enabled: its text box has the base colour, the other rows' the greyed one.
+void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    click(w, mypicbtns::cmdNext);
+    click(w, mypicbtns::cmdEdit);
+    RowSetGrid *grid = w.grid();
+    const QImage picture = grid->viewport()->grab().toImage();
+    const auto fieldColour = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        return picture.pixelColor(cell.left() + 6, cell.center().y());
+    };
+    const QColor live = grid->palette().color(QPalette::Active, QPalette::Base);
+    QCOMPARE(fieldColour(1), live);
+    QVERIFY(fieldColour(0) != live);
+    QVERIFY(fieldColour(2) != live);
+    click(w, mypicbtns::cmdUndo);
 }
 
 void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
