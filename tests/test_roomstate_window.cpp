@@ -9,6 +9,7 @@
 #include "app/mmenu.h"
 #include "app/proc_cs.h"
 #include "app/windows.h"
+#include "class/calendar.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mystatecont.h"
@@ -16,6 +17,7 @@
 #include "forms/frmstate_cs.h"
 #include "forms/frmzasel_cs.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace roomstate;
@@ -64,6 +67,7 @@ private slots:
     void everyRebuildKeepsThePage();
     void filterByCategory();
     void dayStartOverAnEarlierDate();
+    void calendarRebuildsWithThePickedMoment();
     void emptyMoment();
     void floorLabelsAndPlan();
     void bedColoursFromTheServer();
@@ -288,6 +292,32 @@ void RoomStateWindowTest::dayStartOverAnEarlierDate()
     const QDateTime before = nowMoment();
     w->button(QStringLiteral("Тек. время"))->click();
     QVERIFY(w->fieldMoment() >= before.addSecs(-1) && w->fieldMoment() <= nowMoment());
+}
+
+// "Календарь" opens on the window's moment; closing it builds the plans for the moment
+// picked, keeping the page.
+void RoomStateWindowTest::calendarRebuildsWithThePickedMoment()
+{
+    QVERIFY(addStay(1, "2", "201", at(3, 9, 14), at(3, 12, 12)));
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    w->pageFrame()->setActivePage(2);
+    QCOMPARE(w->plan(2)->rooms().at(0).beds.at(0).fill, Fill::Free);
+    QDateTime openedOn;
+    testdb::onModal([&] { w->button(QStringLiteral("Календарь"))->click(); },
+                    [&openedOn](QWidget *modal) {
+                        auto *picker = qobject_cast<timecalendar1 *>(modal);
+                        QVERIFY(picker);
+                        openedOn = picker->moment();
+                        picker->calendarControl()->setSelectedDate(QDate(2016, 3, 10));
+                        picker->spnHours->setValue(9);
+                        picker->spnMin->setValue(15);
+                        picker->accept();
+                    });
+    QCOMPARE(openedOn, at(3, 7, 12));
+    QCOMPARE(w->fieldMoment(), at(3, 10, 9, 15));
+    QCOMPARE(w->pageFrame()->activePage(), 2);
+    QCOMPARE(w->plan(2)->rooms().at(0).beds.at(0).fill, Fill::Occupied);
 }
 
 // A date that cannot be read: the plans show every bed plain white and nobody is asked;
