@@ -66,10 +66,10 @@ void FrmState::buildStrip()
         p.setColor(QPalette::Window, colour(kLegend[i].second));
         p.setColor(QPalette::WindowText, Qt::black);
         swatch->setPalette(p);
-        swatch->setGeometry(2, top, 12, 12);
+        swatch->setGeometry(1, top, 11, 11);
         auto *caption = new QLabel(kLegend[i].first, this);
         caption->setFont(stripFont(7));
-        caption->setGeometry(16, top - 1, 58, 14);
+        caption->setGeometry(14, top - 1, 59, 14);
     }
 
     const auto field = [this](const QString &name, const QString &mask, const QString &accessible, int top) {
