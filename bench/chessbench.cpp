@@ -16,7 +16,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 using bench::best;
@@ -119,20 +118,9 @@ double hoverRepaint(FrmChess &w, double *paintsPerMove)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: chessbench \"<ODBC connection string>\"\n");
-        return 2;
-    }
-    db::DbError error;
-    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
-    if (!c) {
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    const auto c = bench::connectFromArguments(argc, argv, "chessbench");
+    if (!c)
         return 1;
-    }
-    db::setFailureHandler([](const db::StatementFailure &f) {
-        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
-    });
-    globals().gnsoed = c.get();
     globals().workstation = QStringLiteral("bench");
     globals().months = QStringList{"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ",     "АПРЕЛЬ",  "МАЙ",    "ИЮНЬ",
                                    "ИЮЛЬ",   "АВГУСТ",  "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"};

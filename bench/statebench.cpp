@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QTextStream>
 
-#include <cstdio>
 
 using bench::best;
 using bench::millis;
@@ -23,20 +22,9 @@ using bench::peakKilobytes;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: statebench \"<ODBC connection string>\"\n");
-        return 2;
-    }
-    db::DbError error;
-    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
-    if (!c) {
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    const auto c = bench::connectFromArguments(argc, argv, "statebench");
+    if (!c)
         return 1;
-    }
-    db::setFailureHandler([](const db::StatementFailure &f) {
-        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
-    });
-    globals().gnsoed = c.get();
     QTextStream out(stdout);
     out.setRealNumberPrecision(1);
     out.setRealNumberNotation(QTextStream::FixedNotation);

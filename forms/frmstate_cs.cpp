@@ -282,7 +282,6 @@ void frmstate_cs(const QDateTime &moment, bool firstOpening)
         return;
     }
     showWindow(window);
-    QWidget *frame = window->parentWidget() ? window->parentWidget() : window;
-    if (firstOpening && !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        frame->showMaximized();
+    if (firstOpening)
+        maximiseWindow(window);
 }

@@ -1,7 +1,7 @@
 // The room state window on a small resort and on the demo database: opening from the menu,
 // the controls that rebuild the plans, the category filter, the totals box, the floor
 // labels, the bed colours the server's counts give, and the presses on a room.
-#include "testsupport.h"
+#include "chessfixture.h"
 
 #include "app/dialogs.h"
 #include "app/globals.h"
@@ -31,13 +31,9 @@
 #include <QtTest>
 
 using namespace roomstate;
+using chessfixture::at;
 
 namespace {
-QDateTime at(int month, int day, int h, int m = 0, int s = 0)
-{
-    return wallClock(QDate(2016, month, day), QTime(h, m, s));
-}
-
 // Buildings in code order: "1" (two floors), "10", "2", "3" (no rooms). Building 10 has a
 // room where building 1 has none, at (49, 25).
 const char *kResort =
@@ -79,9 +75,15 @@ private slots:
 
 private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
-    bool addStay(int guest, const QString &korp, const QString &komn, const QDateTime &ttz, const QDateTime &ttv);
+    bool addStay(int guest, const QString &korp, const QString &komn, const QDateTime &ttz, const QDateTime &ttv)
+    {
+        return chessfixture::addStay(*m_admin, guest, korp, komn, ttz, ttv);
+    }
     bool addBooking(const QString &korp, const QString &komn, int beds, const QDateTime &ttn, const QDateTime &ttk,
-                    const char *invoiced = nullptr, const char *paid = nullptr);
+                    const QDate &ddso = {}, const QDate &ddo = {})
+    {
+        return chessfixture::addBooking(*m_admin, 1, korp, komn, beds, ttn, ttk, ddso, ddo);
+    }
     static QStringList roomsShown(FrmState &w, int page);
     static void leave(QLineEdit *field);
     static void press(mystatecont *plan, const QPoint &at, Qt::MouseButton b, Qt::KeyboardModifiers m = Qt::NoModifier)
@@ -97,8 +99,7 @@ private:
 
 void RoomStateWindowTest::initTestCase()
 {
-    globals().calchourz = QStringLiteral("14:00:00");
-    globals().calchourv = QStringLiteral("12:00:00");
+    chessfixture::fillGlobals();
 }
 
 void RoomStateWindowTest::init()
@@ -138,29 +139,6 @@ std::unique_ptr<FrmState> RoomStateWindowTest::openWindow(const QDateTime &momen
     w->resize(1000, 700);
     w->show();
     return w;
-}
-
-bool RoomStateWindowTest::addStay(int guest, const QString &korp, const QString &komn, const QDateTime &ttz,
-                                  const QDateTime &ttv)
-{
-    return m_admin
-        ->exec(QStringLiteral("INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (?, ?, ?, ?, ?)"),
-               {db::Param::integer(guest), db::Param::moment(ttz), db::Param::moment(ttv), db::Param::text(korp),
-                db::Param::text(komn)})
-        .ok;
-}
-
-bool RoomStateWindowTest::addBooking(const QString &korp, const QString &komn, int beds, const QDateTime &ttn,
-                                     const QDateTime &ttk, const char *invoiced, const char *paid)
-{
-    return m_admin
-        ->exec(QStringLiteral("INSERT INTO bronir (nid, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo) "
-                              "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {db::Param::date(ttn.date()), db::Param::date(ttk.date().addDays(-1)), db::Param::moment(ttn),
-                db::Param::moment(ttk), db::Param::text(korp), db::Param::text(komn), db::Param::integer(beds),
-                invoiced ? db::Param::text(QString::fromLatin1(invoiced)) : db::Param::null(),
-                paid ? db::Param::text(QString::fromLatin1(paid)) : db::Param::null()})
-        .ok;
 }
 
 QStringList RoomStateWindowTest::roomsShown(FrmState &w, int page)
@@ -369,11 +347,11 @@ void RoomStateWindowTest::bedColoursFromTheServer()
     // them takes.
     QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
     QVERIFY(addStay(3, "1", "101", at(3, 6, 14), at(3, 10, 12)));
-    QVERIFY(addBooking("1", "101", 1, at(3, 5, 14), at(3, 10, 12), "2016-02-01", "2016-02-02"));
+    QVERIFY(addBooking("1", "101", 1, at(3, 5, 14), at(3, 10, 12), QDate(2016, 2, 1), QDate(2016, 2, 2)));
     // Room 102 (3 beds): a preliminary booking of one bed, an invoiced one, and a guest
     // expected at 16:00 today.
     QVERIFY(addBooking("1", "102", 1, at(3, 6, 14), at(3, 9, 12)));
-    QVERIFY(addBooking("1", "102", 1, at(3, 6, 14), at(3, 9, 12), "2016-02-01"));
+    QVERIFY(addBooking("1", "102", 1, at(3, 6, 14), at(3, 9, 12), QDate(2016, 2, 1)));
     QVERIFY(addStay(2, "1", "102", at(3, 7, 16), at(3, 12, 12)));
     // Room 111 (1 bed): two guests in it at once (an over-fill confirmed at the desk).
     QVERIFY(addStay(2, "1", "111", at(3, 1, 14), at(3, 8, 12)));
@@ -507,22 +485,20 @@ void RoomStateWindowTest::leftAndRightButtonsBookAndCheckIn()
     press(w->plan(2), QPoint(10, 34), Qt::LeftButton);
     auto *bron = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
     QVERIFY(bron);
-    const RowSet &nb = globals().curnewbron;
-    QCOMPARE(nb.count(), 1);
-    QCOMPARE(nb.value(QStringLiteral("ckorp")).toString(), QStringLiteral("2"));
-    QCOMPARE(nb.value(QStringLiteral("ckomn")).toString(), QStringLiteral("201"));
-    QCOMPARE(nb.value(QStringLiteral("ddn")).toDate(), QDate(2016, 3, 7));
-    QCOMPARE(nb.value(QStringLiteral("ttn")).toDateTime(), at(3, 7, 14));
+    // The room and day left for the next new line or stay: building, room, day, moment.
+    const auto handedOver = [](const RowSet &r, const char *day, const char *moment) {
+        return r.count() == 1 ? QVariantList{r.value(QStringLiteral("ckorp")), r.value(QStringLiteral("ckomn")),
+                                             r.value(QLatin1String(day)), r.value(QLatin1String(moment))}
+                              : QVariantList();
+    };
+    QCOMPARE(handedOver(globals().curnewbron, "ddn", "ttn"),
+             (QVariantList{"2", "201", QDate(2016, 3, 7), at(3, 7, 14)}));
     delete bron;
 
     press(w->plan(0), QPoint(40, 30), Qt::RightButton);
     QVERIFY(FormRef(QStringLiteral("FRMZASEL_CS")));
-    const RowSet &nz = globals().curnewzasel;
-    QCOMPARE(nz.count(), 1);
-    QCOMPARE(nz.value(QStringLiteral("ckorp")).toString(), QStringLiteral("1"));
-    QCOMPARE(nz.value(QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
-    QCOMPARE(nz.value(QStringLiteral("ddz")).toDate(), QDate(2016, 3, 7));
-    QCOMPARE(nz.value(QStringLiteral("ttz")).toDateTime(), at(3, 7, 14));
+    QCOMPARE(handedOver(globals().curnewzasel, "ddz", "ttz"),
+             (QVariantList{"1", "102", QDate(2016, 3, 7), at(3, 7, 14)}));
     QCOMPARE(m_failures.size(), 0);
 }
 
