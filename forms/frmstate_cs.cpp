@@ -149,6 +149,7 @@ void FrmState::build(const QDateTime &moment)
 void FrmState::showStates(const QDateTime &moment, const std::optional<RoomStates> &states)
 {
     setUpdatesEnabled(false);
+    m_moment = moment;
     m_txtDate->setText(moment.isValid() ? showDate(moment.date()) : QString());
     m_txtTime->setText(moment.isValid() ? moment.time().toString(kTimeFormat) : QString());
     int active = 0;
@@ -209,11 +210,14 @@ QPushButton *FrmState::button(const QString &caption) const
 bool FrmState::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the date or the time field for another control of the window builds the
-    // plans again; the window losing focus to a message box or another window does not.
+    // plans again. When the window only loses the focus (to a message box, a menu or
+    // another window) they are built again only if the fields now name another moment,
+    // so that a typed date never stays beside plans of the old one.
     if (event->type() == QEvent::FocusOut && (watched == m_txtDate || watched == m_txtTime)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool windowLeft = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
         // Queued: the control taking the focus may lie on a plan that the build replaces.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (!windowLeft || fieldMoment() != m_moment)
             QMetaObject::invokeMethod(this, [this] { build(fieldMoment()); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);

@@ -65,6 +65,7 @@ private:
 
     db::Connection *m_connection;
     roomstate::Lists m_lists;
+    QDateTime m_moment; // the moment the plans show
     QLineEdit *m_txtDate = nullptr;
     QLineEdit *m_txtTime = nullptr;
     QCheckBox *m_filter = nullptr;

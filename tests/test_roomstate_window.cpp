@@ -85,7 +85,7 @@ private:
         return chessfixture::addBooking(*m_admin, 1, korp, komn, beds, ttn, ttk, ddso, ddo);
     }
     static QStringList roomsShown(FrmState &w, int page);
-    static void leave(QLineEdit *field);
+    static void leave(QLineEdit *field, Qt::FocusReason reason = Qt::TabFocusReason);
     static void press(mystatecont *plan, const QPoint &at, Qt::MouseButton b, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QTest::mousePress(plan->shape(), b, m, at);
@@ -150,9 +150,9 @@ QStringList RoomStateWindowTest::roomsShown(FrmState &w, int page)
     return rooms;
 }
 
-void RoomStateWindowTest::leave(QLineEdit *field)
+void RoomStateWindowTest::leave(QLineEdit *field, Qt::FocusReason reason)
 {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent out(QEvent::FocusOut, reason);
     QCoreApplication::sendEvent(field, &out);
 }
 
@@ -227,6 +227,16 @@ void RoomStateWindowTest::everyRebuildKeepsThePage()
         QCOMPARE(w->pageFrame()->pageCount(), 4);
     }
     QCOMPARE(w->fieldMoment(), at(3, 7, 15, 30));
+    // The window losing the focus builds nothing, unless a typed moment is not shown yet.
+    QPointer<mystatecont> old = w->plan(2);
+    leave(w->txtTime(), Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(old);
+    w->txtTime()->setText(QStringLiteral("16:00:00"));
+    leave(w->txtTime(), Qt::ActiveWindowFocusReason);
+    QTRY_VERIFY(!old);
+    QCOMPARE(w->plan(2)->rooms().size(), 1);
+    QCOMPARE(w->fieldMoment(), at(3, 7, 16));
     // The plans fill the page frame's pages, right of the strip and its line.
     QCOMPARE(w->pageFrame()->geometry(), QRect(75, 0, 925, 700));
     QCOMPARE(w->plan(2)->size(), QSize(925, w->pageFrame()->pageHeight()));
