@@ -1,5 +1,6 @@
 #include "app/mmenu.h"
 
+#include "app/proc_cs.h"
 #include "app/windows.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
@@ -10,6 +11,7 @@
 #include "forms/frmkorpstat_cs.h"
 #include "forms/frmlpu_cs.h"
 #include "forms/frmsoc_cs.h"
+#include "forms/frmstate_cs.h"
 #include "forms/frmtip_cs.h"
 #include "forms/frmzasel_cs.h"
 
@@ -46,7 +48,7 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), [] { frmbron_cs(); }, {}},
         {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), [] { frmzasel_cs(); }, {}},
         // Several room state windows may be open at once: never greyed.
-        {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
+        {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, [] { frmstate_cs(nowMoment(), true); }, {}},
         {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), [] { frmchess_cs(true); }, {}},
         {QStringLiteral("ГРАФИКИ И ОТЧЕТЫ"), {}, nullptr, reports},
         {QStringLiteral("ВЫХОД"), {}, vihod, {}},

@@ -63,6 +63,13 @@ void closeWindow(QWidget *window)
         window->close();
 }
 
+void maximiseWindow(QWidget *window)
+{
+    QWidget *frame = window->parentWidget() ? window->parentWidget() : window;
+    if (!(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        frame->showMaximized();
+}
+
 void bringForward(QWidget *window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()); sub && sub->mdiArea()) {

@@ -17,6 +17,10 @@ QMdiArea *windowArea();
 // Shows a window of the program; it is deleted when it closes.
 void showWindow(QWidget *window);
 
+// Maximises a shown window of the program (in the main window's area, its sub-window)
+// unless it is already maximised or minimised: a first opening from the menu.
+void maximiseWindow(QWidget *window);
+
 // Closes a window of the program: in the main window's area, the sub-window holding it.
 void closeWindow(QWidget *window);
 

@@ -2,6 +2,8 @@
 // procedure, of building the window and painting its first page, of a hover repaint, the
 // peak memory of the process, and the time to fetch the same rows from a plain table.
 // Usage: chessbench "<ODBC connection string>"
+#include "bench/benchsupport.h"
+
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "class/mygrid.h"
@@ -13,40 +15,16 @@
 #include <QMouseEvent>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <functional>
+
+using bench::best;
+using bench::millis;
+using bench::peakKilobytes;
 
 namespace {
 
 QTextStream out(stdout);
-
-double millis(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-// The best of `runs` timings of `work`, in milliseconds.
-double best(int runs, const std::function<void()> &work)
-{
-    double fastest = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        fastest = std::min(fastest, millis(t));
-    }
-    return fastest;
-}
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Copies the procedure's rows into the plain table chessraw, a thousand rows a statement.
 bool fillRawTable(db::Connection &c, const db::ResultSet &rows)
@@ -140,20 +118,9 @@ double hoverRepaint(FrmChess &w, double *paintsPerMove)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: chessbench \"<ODBC connection string>\"\n");
-        return 2;
-    }
-    db::DbError error;
-    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
-    if (!c) {
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    const auto c = bench::connectFromArguments(argc, argv, "chessbench");
+    if (!c)
         return 1;
-    }
-    db::setFailureHandler([](const db::StatementFailure &f) {
-        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
-    });
-    globals().gnsoed = c.get();
     globals().workstation = QStringLiteral("bench");
     globals().months = QStringList{"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ",     "АПРЕЛЬ",  "МАЙ",    "ИЮНЬ",
                                    "ИЮЛЬ",   "АВГУСТ",  "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"};

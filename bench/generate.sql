@@ -8,8 +8,10 @@ SET @d0 = CURDATE() - INTERVAL 5 YEAR;
 INSERT INTO korpstat (ckorp, netag)
 SELECT LPAD(seq, 2, '0'), 5 FROM seq_1_to_20;
 
+-- Rooms on every second column of the first room row of their floor, as the layout editor
+-- places them.
 INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest)
-SELECT LPAD(b.seq, 2, '0'), CONCAT(f.seq, LPAD(n.seq, 2, '0')), f.seq, n.seq * 24, (5 - f.seq) * 168,
+SELECT LPAD(b.seq, 2, '0'), CONCAT(f.seq, LPAD(n.seq, 2, '0')), f.seq, 1 + 48 * (n.seq - 1), 25 + (5 - f.seq) * 168,
        1 + (b.seq * 7 + f.seq * 3 + n.seq) % 3
 FROM seq_1_to_20 b JOIN seq_1_to_5 f JOIN seq_1_to_10 n;
 

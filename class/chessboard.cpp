@@ -319,11 +319,17 @@ int Chessboard::refresh()
 std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn,
                                      const QDate &day)
 {
+    return roomOccupants(connection, ckorp, ckomn, wallClock(day, kNoon));
+}
+
+std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn,
+                                     const QDateTime &moment)
+{
     if (!connection)
         return std::nullopt;
     const db::Param korp = db::Param::text(ckorp.trimmed());
     const db::Param komn = db::Param::text(ckomn.trimmed());
-    const db::Param noon = db::Param::moment(wallClock(day, kNoon));
+    const db::Param at = db::Param::moment(moment);
     const db::QueryResult r = connection->exec(
         QStringLiteral("SELECT b.ttn AS tn, b.ttk AS tk, 'бронь' AS kind, k.cfam, k.cimya, k.cotch, b.nmest "
                        "FROM bronir b JOIN ktobron k ON k.nid = b.nid "
@@ -333,7 +339,7 @@ std::optional<QString> roomOccupants(db::Connection *connection, const QString &
                        "FROM zasel z JOIN ludi l ON l.nid = z.nid "
                        "WHERE z.ckorp = ? AND z.ckomn = ? AND z.ttz <= ? AND z.ttv >= ? "
                        "ORDER BY tn, kind"),
-        {korp, komn, noon, korp, komn, noon, noon});
+        {korp, komn, at, korp, komn, at, at});
     if (!r.ok)
         return std::nullopt;
     QString text;

@@ -146,3 +146,7 @@ private:
 // not ended by the day's noon and the stays covering that noon, by start and then kind.
 // Nothing when the server could not answer (its error handler has said why).
 std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDate &day);
+// The same list at any moment: the bookings not ended by it and the stays covering it (the
+// floor plans' middle button, at the room state window's date and time).
+std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn,
+                                     const QDateTime &moment);

@@ -287,9 +287,8 @@ void frmchess_cs(bool firstOpening)
         return;
     }
     showWindow(window);
-    QWidget *frame = window->parentWidget() ? window->parentWidget() : window;
-    if (firstOpening && !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        frame->showMaximized();
+    if (firstOpening)
+        maximiseWindow(window);
 }
 
 bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,

@@ -50,15 +50,17 @@ inline bool addStay(db::Connection &admin, int guest, const QString &korp, const
         .ok;
 }
 
+// A booking line; with an invoice date `ddso` and a payment date `ddo` when given.
 inline bool addBooking(db::Connection &admin, int booker, const QString &korp, const QString &komn, int beds,
-                       const QDateTime &ttn, const QDateTime &ttk)
+                       const QDateTime &ttn, const QDateTime &ttk, const QDate &ddso = {}, const QDate &ddo = {})
 {
+    const auto date = [](const QDate &d) { return d.isValid() ? db::Param::date(d) : db::Param::null(); };
     return admin
-        .exec(QStringLiteral("INSERT INTO bronir (nid, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        .exec(QStringLiteral("INSERT INTO bronir (nid, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {db::Param::integer(booker), db::Param::date(ttn.date()), db::Param::date(ttk.date().addDays(-1)),
                db::Param::moment(ttn), db::Param::moment(ttk), db::Param::text(korp), db::Param::text(komn),
-               db::Param::integer(beds)})
+               db::Param::integer(beds), date(ddso), date(ddo)})
         .ok;
 }
 

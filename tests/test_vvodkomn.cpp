@@ -27,6 +27,7 @@
 #include <functional>
 
 using namespace roomplan;
+using testdb::onModal;
 
 namespace {
 QString positionText(const QPoint &p)
@@ -34,32 +35,6 @@ QString positionText(const QPoint &p)
     return QString::number(p.x()) + u',' + QString::number(p.y());
 }
 
-// Runs `drive` on the modal window that `open` shows, then closes that window if `drive`
-// left it open; nothing is left waiting on a modal window whatever happens. The window may
-// open at once or after the event that `open` caused has been handled.
-void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)
-{
-    QWidget *before = QApplication::activeModalWidget();
-    QTimer watch;
-    int ticks = 0;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (modal && modal != before) {
-            watch.stop();
-            // Keys go to the focus widget: on a busy machine the window is active only later.
-            QTest::qWaitForWindowActive(modal);
-            drive(modal);
-            if (modal && modal->isVisible())
-                modal->close();
-        } else if (++ticks > 3000) { // 30 s: a loaded machine opens windows slowly
-            watch.stop();
-        }
-    });
-    watch.start(10);
-    open();
-    while (watch.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 } // namespace
 
 class VvodKomnTest : public QObject {

@@ -1,9 +1,13 @@
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
+#include <QtTest>
 #include <QtGlobal>
 
 namespace testdb {
@@ -134,6 +138,30 @@ bool TestDatabase::loadFile(const QString &path) const
 bool TestDatabase::runSql(const QString &sql) const
 {
     return runClient(m_name, sql.toUtf8());
+}
+
+void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)
+{
+    QWidget *before = QApplication::activeModalWidget();
+    QTimer watch;
+    int ticks = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (modal && modal != before) {
+            watch.stop();
+            // Keys go to the focus widget: on a busy machine the window is active only later.
+            QTest::qWaitForWindowActive(modal);
+            drive(modal);
+            if (modal && modal->isVisible())
+                modal->close();
+        } else if (++ticks > 3000) { // 30 s: a loaded machine opens windows slowly
+            watch.stop();
+        }
+    });
+    watch.start(10);
+    open();
+    while (watch.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 } // namespace testdb

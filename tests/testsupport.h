@@ -8,7 +8,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace testdb {
 
@@ -45,6 +48,11 @@ private:
 // scripts work as they do for a person.
 bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input,
                     QByteArray *output = nullptr);
+
+// Runs `drive` on the modal window that `open` shows, then closes that window if `drive`
+// left it open; nothing is left waiting on a modal window whatever happens. The window may
+// open at once or after the event that `open` caused has been handled.
+void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive);
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);

@@ -1,0 +1,65 @@
+#pragma once
+// Timing and memory helpers shared by the benchmarks.
+#include "app/globals.h"
+#include "data/gateway.h"
+
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+inline double millis(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The best of `runs` timings of `work`, in milliseconds.
+inline double best(int runs, const std::function<void()> &work)
+{
+    double fastest = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        fastest = std::min(fastest, millis(t));
+    }
+    return fastest;
+}
+
+// The peak resident memory of the process so far.
+inline long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The desk account's connection from the command line's one argument, made the program's
+// connection, with failed statements reported on stderr; null (after saying why) when
+// there is none.
+inline std::unique_ptr<db::Connection> connectFromArguments(int argc, char *argv[], const char *program)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s \"<ODBC connection string>\"\n", program);
+        return nullptr;
+    }
+    db::DbError error;
+    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
+    if (!c) {
+        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+        return nullptr;
+    }
+    db::setFailureHandler([](const db::StatementFailure &f) {
+        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
+    });
+    globals().gnsoed = c.get();
+    return c;
+}
+
+} // namespace bench

@@ -1,0 +1,586 @@
+// The room state window on a small resort and on the demo database: opening from the menu,
+// the controls that rebuild the plans, the category filter, the totals box, the floor
+// labels, the bed colours the server's counts give, and the presses on a room.
+#include "chessfixture.h"
+
+#include "app/dialogs.h"
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "app/mmenu.h"
+#include "app/proc_cs.h"
+#include "app/windows.h"
+#include "class/calendar.h"
+#include "class/mygrid.h"
+#include "class/mypageframe.h"
+#include "class/mystatecont.h"
+#include "forms/frmbron_cs.h"
+#include "forms/frmstate_cs.h"
+#include "forms/frmzasel_cs.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace roomstate;
+using chessfixture::at;
+
+namespace {
+// Buildings in code order: "1" (two floors), "10", "2", "3" (no rooms). Building 10 has a
+// room where building 1 has none, at (49, 25).
+const char *kResort =
+    "INSERT INTO korpstat (ckorp, netag) VALUES ('2', 1), ('1', 2), ('10', 1), ('3', 1);\n"
+    "INSERT INTO kateg (nkod, ckateg) VALUES (2, 'ЛЮКС'), (3, 'ПОЛУЛЮКС');\n"
+    "INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) VALUES\n"
+    "  ('1', '101', 2, 1, 25, 2, 1), ('1', '102', 2, 25, 25, 3, 2), ('1', '103', 2, 73, 25, 0, 1),\n"
+    "  ('1', '111', 1, 1, 193, 1, 2), ('10', '1001', 1, 49, 25, 2, 1), ('2', '201', 1, 1, 25, 1, 1);\n"
+    "INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (1, 'ИВАНОВ', 'ИВАН', 'ИВАНОВИЧ');\n"
+    "INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES (1, 'ПЕТРОВ', 'ПЁТР', 'ПЕТРОВИЧ'),\n"
+    "  (2, 'СИДОРОВА', 'АННА', 'ПАВЛОВНА'), (3, 'КОЗЛОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');\n";
+
+QPoint centre(const QRect &r)
+{
+    return QPoint(r.left() + r.width() / 2, r.top() + r.height() / 2);
+}
+} // namespace
+
+class RoomStateWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void openedFromTheMenu();
+    void everyRebuildKeepsThePage();
+    void filterByCategory();
+    void dayStartOverAnEarlierDate();
+    void calendarRebuildsWithThePickedMoment();
+    void emptyMoment();
+    void floorLabelsAndPlan();
+    void bedColoursFromTheServer();
+    void totals();
+    void pressesFindTheRoomOfThePlan();
+    void leftAndRightButtonsBookAndCheckIn();
+    void middleButtonAtTheWindowsMoment();
+    void demoDatabase();
+
+private:
+    std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
+    bool addStay(int guest, const QString &korp, const QString &komn, const QDateTime &ttz, const QDateTime &ttv)
+    {
+        return chessfixture::addStay(*m_admin, guest, korp, komn, ttz, ttv);
+    }
+    bool addBooking(const QString &korp, const QString &komn, int beds, const QDateTime &ttn, const QDateTime &ttk,
+                    const QDate &ddso = {}, const QDate &ddo = {})
+    {
+        return chessfixture::addBooking(*m_admin, 1, korp, komn, beds, ttn, ttk, ddso, ddo);
+    }
+    static QStringList roomsShown(FrmState &w, int page);
+    static void leave(QLineEdit *field, Qt::FocusReason reason = Qt::TabFocusReason);
+    static void press(mystatecont *plan, const QPoint &at, Qt::MouseButton b, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::mousePress(plan->shape(), b, m, at);
+    }
+
+    std::unique_ptr<testdb::TestDatabase> m_db;
+    std::unique_ptr<db::Connection> m_admin;
+    std::unique_ptr<db::Connection> m_desk;
+    QVector<db::StatementFailure> m_failures;
+};
+
+void RoomStateWindowTest::initTestCase()
+{
+    chessfixture::fillGlobals();
+}
+
+void RoomStateWindowTest::init()
+{
+    m_db = std::make_unique<testdb::TestDatabase>();
+    QVERIFY(m_db->ready());
+    QVERIFY(m_db->runSql(QString::fromUtf8(kResort)));
+    m_admin = m_db->connectAdmin();
+    m_desk = m_db->connectDesk();
+    QVERIFY(m_admin && m_desk);
+    globals().gnsoed = m_desk.get();
+    globals().curnewbron.deleteAll();
+    globals().curnewzasel.deleteAll();
+    m_failures.clear();
+    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
+    scriptDialogs() = ScriptedDialogs();
+}
+
+void RoomStateWindowTest::cleanup()
+{
+    for (const char *name : {"FRMSTATE_CS", "FRMBRON_CS", "FRMZASEL_CS"})
+        while (QWidget *w = FormRef(QString::fromLatin1(name)))
+            delete w;
+    QCOMPARE(m_failures.size(), 0);
+    db::setFailureHandler({});
+    globals().gnsoed = nullptr;
+    m_desk.reset();
+    m_admin.reset();
+    m_db.reset();
+}
+
+std::unique_ptr<FrmState> RoomStateWindowTest::openWindow(const QDateTime &moment)
+{
+    auto w = std::make_unique<FrmState>(m_desk.get());
+    if (!w->open(moment))
+        return nullptr;
+    w->resize(1000, 700);
+    w->show();
+    return w;
+}
+
+QStringList RoomStateWindowTest::roomsShown(FrmState &w, int page)
+{
+    QStringList rooms;
+    for (const PlanRoom &r : w.plan(page)->rooms())
+        rooms << r.ckomn;
+    rooms.sort();
+    return rooms;
+}
+
+void RoomStateWindowTest::leave(QLineEdit *field, Qt::FocusReason reason)
+{
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(field, &out);
+}
+
+// From the menu: now, page 1, the filter off and the list disabled on its first category,
+// maximised; a second choice opens a second window.
+void RoomStateWindowTest::openedFromTheMenu()
+{
+    MainWindow main;
+    QMenuBar *bar = installMenu(&main);
+    main.show();
+    QAction *item = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text() == QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"))
+            item = a;
+    QVERIFY(item && item->isEnabled());
+    const QDateTime before = nowMoment();
+    item->trigger();
+    auto *w = qobject_cast<FrmState *>(FormRef(QStringLiteral("FRMSTATE_CS")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Состояние номеров"));
+    QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget())->isMaximized());
+    const QDateTime shown = w->fieldMoment();
+    QVERIFY(shown.isValid());
+    QVERIFY(shown >= before.addSecs(-1) && shown <= nowMoment());
+    QCOMPARE(w->txtDate()->text(), showDate(QDate::currentDate()));
+    QCOMPARE(w->pageFrame()->objectName(), QStringLiteral("pgfstate"));
+    QCOMPARE(w->pageFrame()->pageCount(), 4);
+    QCOMPARE(w->pageFrame()->caption(0), QStringLiteral("Корпус 1"));
+    QCOMPARE(w->pageFrame()->caption(1), QStringLiteral("Корпус 10"));
+    QCOMPARE(w->pageFrame()->activePage(), 0);
+    QCOMPARE(w->plan(0)->objectName(), QStringLiteral("state1"));
+    QVERIFY(!w->filter()->isChecked());
+    QVERIFY(!w->combo1()->isEnabled());
+    QCOMPARE(w->combo1()->currentText(), QStringLiteral("ОБЫЧНАЯ"));
+    QCOMPARE(w->combo1()->count(), 3);
+    // Every control is named for the clerk's reader.
+    for (QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (c->focusPolicy() != Qt::NoFocus)
+            QVERIFY2(!c->accessibleName().isEmpty() || !c->property("text").toString().isEmpty(),
+                     qPrintable(c->objectName()));
+    item->trigger();
+    QCOMPARE(main.area()->subWindowList().size(), 2);
+    QVERIFY(item->isEnabled());
+}
+
+// With page 3 active, every control that rebuilds leaves page 3 active on new plans.
+void RoomStateWindowTest::everyRebuildKeepsThePage()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    w->pageFrame()->setActivePage(2);
+    const QVector<std::function<void()>> rebuilds{
+        [&] { w->cmdNow(); },
+        [&] { w->cmdDayStart(); },
+        [&] {
+            w->txtDate()->setText(QStringLiteral("07.03.2016"));
+            leave(w->txtDate());
+        },
+        [&] {
+            w->txtTime()->setText(QStringLiteral("15:30:00"));
+            leave(w->txtTime());
+        },
+        [&] { w->filter()->click(); },
+        [&] { w->combo1()->setCurrentIndex(1); },
+        [&] { w->filter()->click(); },
+    };
+    for (int i = 0; i < rebuilds.size(); ++i) {
+        QPointer<mystatecont> old = w->plan(2);
+        rebuilds[i]();
+        QTRY_VERIFY2(!old, qPrintable(QString::number(i)));
+        QCOMPARE(w->pageFrame()->activePage(), 2);
+        QCOMPARE(w->pageFrame()->pageCount(), 4);
+    }
+    QCOMPARE(w->fieldMoment(), at(3, 7, 15, 30));
+    // The window losing the focus builds nothing, unless a typed moment is not shown yet.
+    QPointer<mystatecont> old = w->plan(2);
+    leave(w->txtTime(), Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(old);
+    w->txtTime()->setText(QStringLiteral("16:00:00"));
+    leave(w->txtTime(), Qt::ActiveWindowFocusReason);
+    QTRY_VERIFY(!old);
+    QCOMPARE(w->plan(2)->rooms().size(), 1);
+    QCOMPARE(w->fieldMoment(), at(3, 7, 16));
+    // The plans fill the page frame's pages, right of the strip and its line.
+    QCOMPARE(w->pageFrame()->geometry(), QRect(75, 0, 925, 700));
+    QCOMPARE(w->plan(2)->size(), QSize(925, w->pageFrame()->pageHeight()));
+    w->resize(800, 500);
+    QCOMPARE(w->pageFrame()->geometry(), QRect(75, 0, 725, 500));
+    QCOMPARE(w->plan(0)->size(), QSize(725, w->pageFrame()->pageHeight()));
+}
+
+// Category 2 with the filter: only its rooms on every plan; unticked: all again, list off.
+void RoomStateWindowTest::filterByCategory()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QCOMPARE(roomsShown(*w, 0), (QStringList{"101", "102", "103", "111"}));
+    w->combo1()->setCurrentIndex(1); // disabled list: the plans stay as they are
+    QCOMPARE(w->combo1()->currentData().toInt(), 2);
+    w->filter()->click();
+    QVERIFY(w->combo1()->isEnabled());
+    QCOMPARE(roomsShown(*w, 0), (QStringList{"102", "111"}));
+    QCOMPARE(roomsShown(*w, 1), QStringList());
+    QCOMPARE(roomsShown(*w, 2), QStringList());
+    w->combo1()->setCurrentIndex(0);
+    QCOMPARE(roomsShown(*w, 0), (QStringList{"101", "103"}));
+    QCOMPARE(roomsShown(*w, 1), QStringList{"1001"});
+    w->filter()->click();
+    QVERIFY(!w->combo1()->isEnabled());
+    QCOMPARE(roomsShown(*w, 0), (QStringList{"101", "102", "103", "111"}));
+    QCOMPARE(roomsShown(*w, 2), QStringList{"201"});
+}
+
+// "Начало дня" over an earlier date: today at midnight; "Тек. время": now.
+void RoomStateWindowTest::dayStartOverAnEarlierDate()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QCOMPARE(w->txtDate()->text(), QStringLiteral("07.03.2016"));
+    QCOMPARE(w->txtTime()->text(), QStringLiteral("12:00:00"));
+    w->button(QStringLiteral("Начало дня"))->click();
+    QCOMPARE(w->txtDate()->text(), showDate(QDate::currentDate()));
+    QCOMPARE(w->txtTime()->text(), QStringLiteral("00:00:00"));
+    const QDateTime before = nowMoment();
+    w->button(QStringLiteral("Тек. время"))->click();
+    QVERIFY(w->fieldMoment() >= before.addSecs(-1) && w->fieldMoment() <= nowMoment());
+}
+
+// "Календарь" opens on the window's moment; closing it builds the plans for the moment
+// picked, keeping the page.
+void RoomStateWindowTest::calendarRebuildsWithThePickedMoment()
+{
+    QVERIFY(addStay(1, "2", "201", at(3, 9, 14), at(3, 12, 12)));
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    w->pageFrame()->setActivePage(2);
+    QCOMPARE(w->plan(2)->rooms().at(0).beds.at(0).fill, Fill::Free);
+    QDateTime openedOn;
+    testdb::onModal([&] { w->button(QStringLiteral("Календарь"))->click(); },
+                    [&openedOn](QWidget *modal) {
+                        auto *picker = qobject_cast<timecalendar1 *>(modal);
+                        QVERIFY(picker);
+                        openedOn = picker->moment();
+                        picker->calendarControl()->setSelectedDate(QDate(2016, 3, 10));
+                        picker->spnHours->setValue(9);
+                        picker->spnMin->setValue(15);
+                        picker->accept();
+                    });
+    QCOMPARE(openedOn, at(3, 7, 12));
+    QCOMPARE(w->fieldMoment(), at(3, 10, 9, 15));
+    QCOMPARE(w->pageFrame()->activePage(), 2);
+    QCOMPARE(w->plan(2)->rooms().at(0).beds.at(0).fill, Fill::Occupied);
+}
+
+// A date that cannot be read: the plans show every bed plain white and nobody is asked;
+// the picker does not open on an empty date.
+void RoomStateWindowTest::emptyMoment()
+{
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QCOMPARE(w->plan(0)->rooms().at(0).beds.at(0).fill, Fill::Occupied);
+    w->txtDate()->setText(QStringLiteral("45.13.2016"));
+    leave(w->txtDate());
+    QTRY_VERIFY(w->txtDate()->text().remove(u'.').trimmed().isEmpty());
+    for (const PlanRoom &r : w->plan(0)->rooms())
+        for (const Bed &b : r.beds)
+            QCOMPARE(b, Bed{});
+    w->button(QStringLiteral("Календарь"))->click(); // nothing modal opens
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// Building 1 of two floors: "Этаж № 2" at the top, "Этаж № 1" 168 pixels lower; the rooms
+// stand where the layout editor placed them, their numbers below them.
+void RoomStateWindowTest::floorLabelsAndPlan()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    mystatecont *plan = w->plan(0);
+    QLabel *two = plan->clientArea()->findChild<QLabel *>(QStringLiteral("label2"));
+    QLabel *one = plan->clientArea()->findChild<QLabel *>(QStringLiteral("label1"));
+    QVERIFY(one && two);
+    QCOMPARE(two->text(), QStringLiteral("Этаж № 2"));
+    QCOMPARE(two->geometry().topLeft(), QPoint(1, 1));
+    QCOMPARE(one->geometry().topLeft(), QPoint(1, 169));
+    QVERIFY(one->font().bold());
+    QCOMPARE(plan->findChildren<QLabel *>().size(), 2);
+    QCOMPARE(plan->shape()->objectName(), QStringLiteral("myshape0"));
+    QCOMPARE(plan->shape()->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(plan->shape()->height() >= 1 + 2 * 168);
+    // A building of one floor: its label at the top.
+    QCOMPARE(w->plan(2)->clientArea()->findChild<QLabel *>(QStringLiteral("label1"))->geometry().topLeft(),
+             QPoint(1, 1));
+}
+
+// The counts of `state` at a moment turn into the colours of the beds as the window draws
+// them: stays, waiting arrivals and the three kinds of booking.
+void RoomStateWindowTest::bedColoursFromTheServer()
+{
+    // Room 101 (2 beds): two guests in and a paid booking of one bed, which the first of
+    // them takes.
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
+    QVERIFY(addStay(3, "1", "101", at(3, 6, 14), at(3, 10, 12)));
+    QVERIFY(addBooking("1", "101", 1, at(3, 5, 14), at(3, 10, 12), QDate(2016, 2, 1), QDate(2016, 2, 2)));
+    // Room 102 (3 beds): a preliminary booking of one bed, an invoiced one, and a guest
+    // expected at 16:00 today.
+    QVERIFY(addBooking("1", "102", 1, at(3, 6, 14), at(3, 9, 12)));
+    QVERIFY(addBooking("1", "102", 1, at(3, 6, 14), at(3, 9, 12), QDate(2016, 2, 1)));
+    QVERIFY(addStay(2, "1", "102", at(3, 7, 16), at(3, 12, 12)));
+    // Room 111 (1 bed): two guests in it at once (an over-fill confirmed at the desk).
+    QVERIFY(addStay(2, "1", "111", at(3, 1, 14), at(3, 8, 12)));
+    QVERIFY(addStay(3, "1", "111", at(3, 1, 14), at(3, 8, 12)));
+    // Room 201 (1 bed): a guest in on a preliminary booking of the bed: red under the
+    // booking's marker.
+    QVERIFY(addStay(2, "2", "201", at(3, 6, 14), at(3, 9, 12)));
+    QVERIFY(addBooking("2", "201", 1, at(3, 1, 14), at(3, 20, 12)));
+    // Building 10's room 1001 with a guest: never counted for building 1.
+    QVERIFY(addStay(3, "10", "1001", at(3, 1, 14), at(3, 8, 12)));
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QHash<QString, PlanRoom> rooms;
+    for (const PlanRoom &r : w->plan(0)->rooms())
+        rooms.insert(r.ckomn, r);
+    using B = Bed;
+    QCOMPARE(rooms["101"].beds, (QVector<B>{{Fill::Occupied, Fill::BookedPaid}, {Fill::Occupied, {}}}));
+    QCOMPARE(rooms["101"].caption, QStringLiteral("101"));
+    QCOMPARE(rooms["102"].beds,
+             (QVector<B>{{Fill::Booked, {}}, {Fill::BookedInvoiced, {}}, {Fill::Waiting, {}}}));
+    QCOMPARE(rooms["111"].beds, (QVector<B>{{Fill::Occupied, {}}}));
+    QCOMPARE(rooms["111"].caption, QStringLiteral("111+"));
+    QCOMPARE(rooms["103"].beds, QVector<B>());
+    QCOMPARE(rooms["103"].caption, QStringLiteral("103"));
+    const PlanRoom r1001 = w->plan(1)->rooms().at(0);
+    QCOMPARE(r1001.beds, (QVector<B>{{Fill::Occupied, {}}, {Fill::Free, {}}}));
+    QCOMPARE(w->plan(2)->rooms().at(0).beds, (QVector<B>{{Fill::Occupied, Fill::Booked}}));
+
+    // The painted plan shows those colours: every bed cell inside its black border, the
+    // marker over the taken paid booking, and the room's box.
+    mystatecont *plan = w->plan(0);
+    const QImage image = plan->clientArea()->grab().toImage();
+    for (const PlanRoom &r : plan->rooms())
+        for (int j = 1; j <= r.beds.size(); ++j) {
+            const QRect cell = bedRect(r.at, r.nmest, j);
+            QCOMPARE(image.pixelColor(centre(cell)), colour(r.beds[j - 1].fill));
+            QCOMPARE(image.pixelColor(cell.topLeft()), QColor(Qt::black));
+            QCOMPARE(image.pixelColor(cell.bottomRight()), QColor(Qt::black));
+        }
+    QCOMPARE(image.pixelColor(centre(markerRect(QPoint(1, 25), 2, 1))), colour(Fill::BookedPaid));
+    QVERIFY(image.pixelColor(centre(markerRect(QPoint(1, 25), 2, 2))) != colour(Fill::BookedPaid));
+    // The legend pairs each caption with its colour in the plan.
+    const QStringList captions{"Предв.забр.", "Забр.со сч.", "Забр.и опл.", "Свободно", "Занято", "Ожидание"};
+    const QVector<Fill> fills{Fill::Booked, Fill::BookedInvoiced, Fill::BookedPaid,
+                              Fill::Free,   Fill::Occupied,       Fill::Waiting};
+    const QImage strip = w->grab(QRect(0, 0, 75, 400)).toImage();
+    for (int i = 0; i < captions.size(); ++i) {
+        QLabel *swatch = w->findChild<QLabel *>(QStringLiteral("swatch%1").arg(i + 1));
+        QVERIFY(swatch);
+        QCOMPARE(swatch->accessibleName(), captions[i]);
+        QCOMPARE(strip.pixelColor(centre(swatch->geometry())), colour(fills[i]));
+    }
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmstate_small.png");
+}
+
+// "Итого": distinct guests per building at the moment, however many vouchers each has,
+// over all beds of the building whatever the filter; buildings without rooms left out.
+void RoomStateWindowTest::totals()
+{
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
+    QVERIFY(addStay(2, "1", "102", at(3, 7, 12), at(3, 12, 12))); // starts at the moment
+    QVERIFY(addStay(3, "2", "201", at(3, 1, 14), at(3, 7, 11, 59, 59))); // ended before it
+    QVERIFY(addStay(3, "10", "1001", at(3, 7, 12), at(3, 8, 12)));
+    // Guest 1 on two vouchers overlapping the stay: mainquery gives two rows for the one stay.
+    QVERIFY(m_admin->exec("INSERT INTO putevki (nid, ttp, tto) VALUES (1, '2016-03-01 14:00:00', "
+                          "'2016-03-06 12:00:00'), (2, '2016-03-06 14:00:00', '2016-03-20 12:00:00')").ok);
+    QVERIFY(m_admin->exec("INSERT INTO ludiput (nidchel, nidput) VALUES (1, 1), (1, 2)").ok);
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    const QString expected = QStringLiteral("Корпус №1     Занято:     2 Всего:     6 Процент: 33.33\r"
+                                            "Корпус №10    Занято:     1 Всего:     2 Процент: 50.00\r"
+                                            "Корпус №2     Занято:     0 Всего:     1 Процент:  0.00\r"
+                                            "Итого:        Занято:     3 Всего:     9 Процент: 33.33");
+    w->button(QStringLiteral("Итого"))->click();
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Информация о заселении"));
+    QCOMPARE(scriptDialogs().shown.last().text, expected);
+    // The filter hides rooms from the plans, not beds from the totals.
+    w->combo1()->setCurrentIndex(1);
+    w->filter()->click();
+    w->button(QStringLiteral("Итого"))->click();
+    QCOMPARE(scriptDialogs().shown.last().text, expected);
+    // A server that cannot answer: the error handler speaks, no box of zeros.
+    QVERIFY(m_admin->exec("RENAME TABLE zasel TO zasel_away").ok);
+    w->button(QStringLiteral("Итого"))->click();
+    QVERIFY(m_admin->exec("RENAME TABLE zasel_away TO zasel").ok);
+    QVERIFY(m_failures.size() >= 1);
+    m_failures.clear();
+    QCOMPARE(scriptDialogs().shown.size(), 2);
+}
+
+// The room under a press: the one standing exactly on the pressed grid square of the
+// page's own building among the rooms the plan shows.
+void RoomStateWindowTest::pressesFindTheRoomOfThePlan()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    mystatecont *plan = w->plan(0);
+    QCOMPARE(plan->roomAtPoint(QPoint(12, 36)), 0); // 101's box
+    QCOMPARE(plan->rooms().at(plan->roomAtPoint(QPoint(30, 30))).ckomn, QStringLiteral("102"));
+    QCOMPARE(plan->rooms().at(plan->roomAtPoint(QPoint(1, 193))).ckomn, QStringLiteral("111"));
+    QCOMPARE(plan->roomAtPoint(QPoint(100, 30)), -1); // between rooms
+    QCOMPARE(plan->roomAtPoint(QPoint(12, 60)), -1);  // the number's row below 101
+    QCOMPARE(plan->roomAtPoint(QPoint(55, 30)), -1);  // where building 10 has its room
+    QCOMPARE(w->plan(1)->rooms().at(w->plan(1)->roomAtPoint(QPoint(55, 30))).ckomn, QStringLiteral("1001"));
+    // Presses that find no room, or come with Shift, Ctrl or Alt, do nothing.
+    press(plan, QPoint(100, 30), Qt::MiddleButton);
+    press(plan, QPoint(55, 30), Qt::LeftButton);
+    for (const Qt::KeyboardModifiers m : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            press(plan, QPoint(12, 36), b, m);
+    QCOMPARE(scriptDialogs().shown.size(), 0);
+    QVERIFY(!FormRef(QStringLiteral("FRMBRON_CS")) && !FormRef(QStringLiteral("FRMZASEL_CS")));
+    // A room the filter hides cannot be pressed.
+    w->combo1()->setCurrentIndex(1);
+    w->filter()->click();
+    plan = w->plan(0);
+    QCOMPARE(plan->roomAtPoint(QPoint(12, 36)), -1);
+    press(plan, QPoint(12, 36), Qt::MiddleButton);
+    QCOMPARE(scriptDialogs().shown.size(), 0);
+}
+
+// Left: the booking window opens on the room and the window's date, the new line starting
+// that day at the check-in hour; right: the same for the check-in window.
+void RoomStateWindowTest::leftAndRightButtonsBookAndCheckIn()
+{
+    auto w = openWindow(at(3, 7, 15, 30));
+    QVERIFY(w);
+    w->pageFrame()->setActivePage(2);
+    press(w->plan(2), QPoint(10, 34), Qt::LeftButton);
+    auto *bron = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
+    QVERIFY(bron);
+    // The room and day left for the next new line or stay: building, room, day, moment.
+    const auto handedOver = [](const RowSet &r, const char *day, const char *moment) {
+        return r.count() == 1 ? QVariantList{r.value(QStringLiteral("ckorp")), r.value(QStringLiteral("ckomn")),
+                                             r.value(QLatin1String(day)), r.value(QLatin1String(moment))}
+                              : QVariantList();
+    };
+    QCOMPARE(handedOver(globals().curnewbron, "ddn", "ttn"),
+             (QVariantList{"2", "201", QDate(2016, 3, 7), at(3, 7, 14)}));
+    delete bron;
+
+    press(w->plan(0), QPoint(40, 30), Qt::RightButton);
+    QVERIFY(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QCOMPARE(handedOver(globals().curnewzasel, "ddz", "ttz"),
+             (QVariantList{"1", "102", QDate(2016, 3, 7), at(3, 7, 14)}));
+    QCOMPARE(m_failures.size(), 0);
+}
+
+// Middle at 15:30: the bookings not ended then and the stays covering 15:30 of the date.
+void RoomStateWindowTest::middleButtonAtTheWindowsMoment()
+{
+    QVERIFY(addStay(1, "1", "102", at(3, 1, 14), at(3, 7, 15, 30)));        // ends at 15:30: listed
+    QVERIFY(addStay(2, "1", "102", at(3, 7, 15, 30, 1), at(3, 9, 12)));     // starts after: not
+    QVERIFY(addStay(3, "1", "102", at(3, 1, 14), at(3, 7, 12)));            // ended at noon: not
+    QVERIFY(addBooking("1", "102", 2, at(3, 1, 14), at(3, 7, 15, 30)));     // ended at 15:30: not
+    QVERIFY(addBooking("1", "102", 1, at(3, 7, 14), at(3, 9, 12)));         // listed
+    auto w = openWindow(at(3, 7, 15, 30));
+    QVERIFY(w);
+    press(w->plan(0), QPoint(30, 30), Qt::MiddleButton);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    const auto &shown = scriptDialogs().shown.last();
+    QCOMPARE(shown.kind, QStringLiteral("message"));
+    QCOMPARE(shown.title, QStringLiteral("ОКНО СОСТОЯНИЯ: Корпус 1; Комната 102"));
+    QCOMPARE(shown.text, QStringLiteral("01.03.2016 14:00:00-07.03.2016 15:30:00 | заселение | ПЕТРОВ ПЁТР ПЕТРОВИЧ | мест: 1\r"
+                                        "07.03.2016 14:00:00-09.03.2016 12:00:00 | бронь | ИВАНОВ ИВАН ИВАНОВИЧ | мест: 1\r"));
+    // A free room: an empty box.
+    press(w->plan(2), QPoint(10, 34), Qt::MiddleButton);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("ОКНО СОСТОЯНИЯ: Корпус 2; Комната 201"));
+    QCOMPARE(scriptDialogs().shown.last().text, QString());
+}
+
+// The demo database now: every bed of every plan painted in the colour of its state, the
+// occupied beds as many as the guests in each room (at most its beds), and the picture of
+// the window with its legend.
+void RoomStateWindowTest::demoDatabase()
+{
+    m_db = std::make_unique<testdb::TestDatabase>();
+    QVERIFY(m_db->ready());
+    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
+    m_admin = m_db->connectAdmin();
+    m_desk = m_db->connectDesk();
+    globals().gnsoed = m_desk.get();
+    const QDateTime moment = wallClock(QDate::currentDate(), QTime(12, 0));
+    auto w = openWindow(moment);
+    QVERIFY(w);
+    w->resize(1280, 800);
+    const db::ResultSet guests = m_admin
+        ->exec(QStringLiteral("SELECT z.ckorp, z.ckomn, LEAST(COUNT(*), MAX(k.nmest)) FROM zasel z "
+                              "JOIN korpus k ON k.ckorp = z.ckorp AND k.ckomn = z.ckomn "
+                              "WHERE z.ttz <= ? AND z.ttv >= ? GROUP BY z.ckorp, z.ckomn"),
+               {db::Param::moment(moment), db::Param::moment(moment)})
+        .first();
+    QHash<QString, int> expected;
+    for (int i = 0; i < guests.size(); ++i)
+        expected.insert(guests.rows[i].value(0).toString() + u'/' + guests.rows[i].value(1).toString(),
+                        guests.rows[i].value(2).toInt());
+    QVERIFY(!expected.isEmpty());
+    QSet<int> seen;
+    for (int page = 0; page < w->pageFrame()->pageCount(); ++page) {
+        w->pageFrame()->setActivePage(page);
+        mystatecont *plan = w->plan(page);
+        const QImage image = plan->clientArea()->grab().toImage();
+        for (const PlanRoom &r : plan->rooms()) {
+            int occupied = 0;
+            for (int j = 1; j <= r.beds.size(); ++j) {
+                seen.insert(int(r.beds[j - 1].fill));
+                occupied += r.beds[j - 1].fill == Fill::Occupied;
+                QCOMPARE(image.pixelColor(centre(bedRect(r.at, r.nmest, j))), colour(r.beds[j - 1].fill));
+            }
+            QCOMPARE(occupied, expected.value(plan->ckorp() + u'/' + r.ckomn));
+        }
+        if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+            w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/frmstate_demo%1.png").arg(page + 1));
+    }
+    QVERIFY(seen.contains(int(Fill::Occupied)) && seen.contains(int(Fill::Free)));
+    QVERIFY(!seen.contains(int(Fill::White)));
+}
+
+QTEST_MAIN(RoomStateWindowTest)
+#include "test_roomstate_window.moc"
