@@ -51,6 +51,7 @@ static StayAnswer stayAnswer(const db::QueryResult &r)
 void StaysTest::init()
 {
     QVERIFY(f.open());
+    QVERIFY(f.admin().exec(QStringLiteral("INSERT INTO tip (nkod, ctip) VALUES (14, 'КУРСОВКА'), (2, 'ПУТЕВКА')")).ok);
     f.room(QStringLiteral("1"), QStringLiteral("101"), 1);
     f.room(QStringLiteral("1"), QStringLiteral("102"), 2);
     f.room(QStringLiteral("1"), QStringLiteral("103"), 3);

@@ -64,7 +64,7 @@ QString serverPort()
     return env("STEVARA_DB_PORT");
 }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(const QByteArray &defaults)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddOrdered(1));
@@ -72,8 +72,8 @@ TestDatabase::TestDatabase()
         qWarning("STEVARA_DB_SOCKET is not set: run the tests through scripts/test");
         return;
     }
-    const QByteArray create = "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() +
-                              " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;";
+    const QByteArray create =
+        "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
     const QByteArray account = "SET @desk_user = " + quoted(env("STEVARA_DESK_USER")).toUtf8() +
                                ", @desk_host = '127.0.0.1', @desk_password = " +
                                quoted(env("STEVARA_DESK_PASSWORD")).toUtf8() + ";\n" +

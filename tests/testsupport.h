@@ -13,10 +13,11 @@
 namespace testdb {
 
 // A fresh database with the schema and the stored procedures loaded and the desk account
-// granted on it; dropped again when the fixture goes.
+// granted on it; dropped again when the fixture goes. `defaults` are the database's own
+// character set and collation as CREATE DATABASE gives them.
 class TestDatabase {
 public:
-    TestDatabase();
+    explicit TestDatabase(const QByteArray &defaults = "CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
