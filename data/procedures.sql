@@ -175,10 +175,10 @@ END $$
 -- that counts no day (in and out between two noons) adds +1 and -1 to one cell, which
 -- cancel. The cells are a MEMORY table keyed by (r, i): adding to a hashed cell is far
 -- cheaper than grouping the changes, and such a table takes its size limit when created,
--- so the session's limit is raised for that moment to hold every room and day.
--- (Created without strict mode: it sets the session's limit to a figure the server rounds
--- to whole kilobytes, which strict mode refuses; it writes only its own temporary tables.)
-SET sql_mode = 'NO_ZERO_DATE,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION' $$
+-- so the session's limit is raised for that moment to hold every room and day (in whole
+-- kilobytes, the only figures the server takes). A period reaching outside the desk's
+-- years is refused: the days are counted from a sequence of 100,000, which those years
+-- never exceed, so a board is never cut short.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 MODIFIES SQL DATA
@@ -188,6 +188,9 @@ BEGIN
   DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
   DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
   DECLARE v_rooms INT;
+  IF NOT desk_moment(p_d0) OR NOT desk_moment(p_d1) THEN
+    CALL refuse('Период шахматки вне 2000-2099 годов: шахматка не построена');
+  END IF;
 
   DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_cells;
   CREATE TEMPORARY TABLE chess_rooms (
@@ -198,7 +201,7 @@ BEGIN
   SET v_rooms = ROW_COUNT();
 
   -- 64 bytes a cell leave room for the row and its hash entry.
-  SET SESSION max_heap_table_size = GREATEST(v_heap, COALESCE(64 * v_rooms * GREATEST(v_days + 1, 0), 0));
+  SET SESSION max_heap_table_size = GREATEST(v_heap, 1024 * CEIL(64 * v_rooms * GREATEST(v_days + 1, 0) / 1024));
   CREATE TEMPORARY TABLE chess_cells (
     r INT NOT NULL, i INT NOT NULL, dz INT NOT NULL, db INT NOT NULL, PRIMARY KEY (r, i)
   ) ENGINE = MEMORY;
@@ -230,7 +233,6 @@ BEGIN
   ORDER BY c.r, c.i;
   DROP TEMPORARY TABLE chess_rooms, chess_cells;
 END $$
-SET sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION' $$
 
 -- The state of every room at a moment, four result sets ordered by building and room:
 -- waiting: stays beginning later on the moment's day (guests expected today);

@@ -18,17 +18,9 @@ void DeskAccountTest::accountReachesItsOwnDatabaseOnly()
     // Their database gets a desk account of its own, as a second resort on the server would.
     const QString user = QStringLiteral("desk_%1").arg(QCoreApplication::applicationPid());
     const QString password = QStringLiteral("pw%1").arg(QCoreApplication::applicationPid());
-    QFile script(testdb::sourcePath(QStringLiteral("data/account.sql")));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    const QString account = QString::fromUtf8(script.readAll());
-    auto setUp = [&](const testdb::TestDatabase &database, const QString &name, const QString &secret) {
-        return database.runSql(QStringLiteral("SET @desk_user = '%1', @desk_host = '127.0.0.1', @desk_password = '%2';\n")
-                                   .arg(name, secret) +
-                               account);
-    };
-    QVERIFY(setUp(theirs, user, password));
+    QVERIFY(theirs.setUpDeskAccount(user, password));
     // The first database's account is set up once more afterwards, as scripts/run does.
-    QVERIFY(setUp(mine, qEnvironmentVariable("STEVARA_DESK_USER"), qEnvironmentVariable("STEVARA_DESK_PASSWORD")));
+    QVERIFY(mine.setUpDeskAccount(qEnvironmentVariable("STEVARA_DESK_USER"), qEnvironmentVariable("STEVARA_DESK_PASSWORD")));
 
     QString connection = theirs.deskConnectionString();
     connection.replace(QRegularExpression(QStringLiteral("UID=[^;]*;")), QStringLiteral("UID=%1;").arg(user));

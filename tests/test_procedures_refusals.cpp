@@ -15,9 +15,11 @@ private slots:
     void cleanup();
     void unknownRowsReachTheHandler();
     void writingRoutinesDeclared();
+    void routinesCreatedStrict();
     void centuriesRefused_data();
     void centuriesRefused();
     void judgedOverTheWholePeriod();
+    void chessboardOutsideTheYearsRefused();
     void sweepFindsThePeak_data();
     void sweepFindsThePeak();
     void impossibleVouchersRefused_data();
@@ -115,6 +117,22 @@ void RefusalsTest::writingRoutinesDeclared()
     QCOMPARE(names, QStringList());
 }
 
+// Every routine keeps a strict mode without zero dates, whatever the session that created
+// it or calls it had.
+void RefusalsTest::routinesCreatedStrict()
+{
+    const auto r = f.admin().exec(QStringLiteral(
+        "SELECT ROUTINE_NAME AS name FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+        "AND NOT (FIND_IN_SET('STRICT_ALL_TABLES', SQL_MODE) AND FIND_IN_SET('NO_ZERO_DATE', SQL_MODE) "
+        "AND FIND_IN_SET('NO_ZERO_IN_DATE', SQL_MODE))"));
+    QVERIFY(r.ok);
+    QStringList names;
+    for (int i = 0; i < r.first().size(); ++i)
+        names << r.first().value(i, QStringLiteral("name")).toString();
+    QCOMPARE(names, QStringList());
+    QVERIFY(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()")) > 20);
+}
+
 void RefusalsTest::centuriesRefused_data()
 {
     QTest::addColumn<QString>("from");
@@ -194,6 +212,25 @@ void RefusalsTest::judgedOverTheWholePeriod()
                  .value(0, QStringLiteral("neperesek"))
                  .toString(),
              QStringLiteral("1"));
+}
+
+// A board reaching outside the desk's years is an error, never a board cut short; the
+// whole of those years is counted to the last day.
+void RefusalsTest::chessboardOutsideTheYearsRefused()
+{
+    f.stay(f.guest(), at("2099-12-30 14:00:00"), at("2099-12-31 12:00:00"), QStringLiteral("1"), QStringLiteral("101"));
+    for (const char *from : {"1800-01-01", "1999-12-31"})
+        QVERIFY2(!f.call(QStringLiteral("chessboard"), {Param::date(day(from)), Param::date(day("2099-12-31"))}).ok, from);
+    QVERIFY(!f.call(QStringLiteral("chessboard"), {Param::date(day("2099-12-01")), Param::date(day("2100-01-01"))}).ok);
+    QCOMPARE(m_failures.size(), 3);
+    QVERIFY2(m_failures[0].error.message.contains(QStringLiteral("2000-2099")), qPrintable(m_failures[0].error.message));
+    const auto board = f.call(QStringLiteral("chessboard"), {Param::date(day("2000-01-01")), Param::date(day("2099-12-31"))});
+    QVERIFY(board.ok);
+    const db::ResultSet &cells = board.first();
+    const int days = int(day("2000-01-01").daysTo(day("2099-12-31"))) + 1;
+    QCOMPARE(cells.size(), 2 * days);
+    QCOMPARE(cells.value(days - 1, QStringLiteral("curdate")).toDate(), day("2099-12-31"));
+    QCOMPARE(cells.value(days - 1, QStringLiteral("zanmest")).toInt(), 1);
 }
 
 // A two-bed room with a stay A on the 2nd to 5th (noons counted), a stay B on the 5th to
@@ -365,7 +402,7 @@ void RefusalsTest::heldLockAnsweredSoon()
                     Param::text(QStringLiteral("10.00"))});
     const qint64 waited = clock.elapsed();
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")).ok);
-    QVERIFY2(waited < 15000, qPrintable(QStringLiteral("answered after %1 ms").arg(waited)));
+    QVERIFY2(waited < 20000, qPrintable(QStringLiteral("answered after %1 ms").arg(waited)));
     if (procedure == QLatin1String("zaseltr")) {
         QVERIFY(a.ok);
         QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);

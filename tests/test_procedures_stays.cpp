@@ -460,8 +460,8 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                         Param::integer(1), Param::text(QStringLiteral("1")),
                                         Param::text(QStringLiteral("103")), Param::null(), Param::null()});
     QVERIFY(!line.ok);
-    // The connection is not left inside a transaction: a later change is stored for good.
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx")), 0);
+    // The desk's connection is not left inside a transaction: a later change is stored for good.
+    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
     f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));
     QCOMPARE(settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103")).neperesek,
              QStringLiteral("1"));

@@ -74,12 +74,17 @@ TestDatabase::TestDatabase(const QByteArray &defaults)
     }
     const QByteArray create =
         "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
-    const QByteArray account = "SET @desk_user = " + quoted(env("STEVARA_DESK_USER")).toUtf8() +
-                               ", @desk_host = '127.0.0.1', @desk_password = " +
-                               quoted(env("STEVARA_DESK_PASSWORD")).toUtf8() + ";\n" +
-                               readFile(sourcePath(QStringLiteral("data/account.sql")));
     m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&
-              loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) && runClient(m_name, account);
+              loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) &&
+              setUpDeskAccount(env("STEVARA_DESK_USER"), env("STEVARA_DESK_PASSWORD"));
+}
+
+bool TestDatabase::setUpDeskAccount(const QString &user, const QString &password) const
+{
+    const QByteArray account = "SET @desk_user = " + quoted(user).toUtf8() + ", @desk_host = '127.0.0.1', @desk_password = " +
+                               quoted(password).toUtf8() + ";\n" +
+                               readFile(sourcePath(QStringLiteral("data/account.sql")));
+    return runClient(m_name, account);
 }
 
 TestDatabase::~TestDatabase()

@@ -32,6 +32,8 @@ public:
     // A connection as the administrator (fixtures, checks of stored rows).
     std::unique_ptr<db::Connection> connectAdmin() const;
 
+    // Runs data/account.sql for the account user@127.0.0.1 in this database.
+    bool setUpDeskAccount(const QString &user, const QString &password) const;
     // Runs an SQL script file or text through the command-line client as administrator.
     bool loadFile(const QString &path) const;
     bool runSql(const QString &sql) const;
