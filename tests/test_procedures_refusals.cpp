@@ -32,6 +32,7 @@ private:
     db::QueryResult settle(qint64 nid, const QString &ttz, const QString &ttv, const QString &ckomn = QStringLiteral("101"));
     db::QueryResult book(qint64 nid, const QString &ddn, const QString &ddk, int n, const QString &ckomn = QStringLiteral("101"));
     qint64 voucher(qint64 guest);
+    QStringList routinesWhere(const QString &condition);
     ProcedureFixture f;
     QList<db::StatementFailure> m_failures;
 };
@@ -103,34 +104,36 @@ void RefusalsTest::unknownRowsReachTheHandler()
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
 }
 
-// A routine that writes, if only to temporary tables, says so.
-void RefusalsTest::writingRoutinesDeclared()
+// The routines of the test database that meet an SQL condition on information_schema.ROUTINES.
+QStringList RefusalsTest::routinesWhere(const QString &condition)
 {
-    const auto r = f.admin().exec(QStringLiteral(
-        "SELECT ROUTINE_NAME AS name FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
-        "AND SQL_DATA_ACCESS <> 'MODIFIES SQL DATA' AND (ROUTINE_DEFINITION LIKE '%CREATE TEMPORARY TABLE%' "
-        "OR ROUTINE_DEFINITION REGEXP '(INSERT[[:space:]]+INTO|UPDATE[[:space:]]+[a-z_]+[[:space:]]+(SET|[a-z]+[[:space:]]+JOIN)|DELETE[[:space:]]+FROM)')"));
-    QVERIFY(r.ok);
+    const auto r = f.admin().exec(
+        QStringLiteral("SELECT ROUTINE_NAME AS name FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND ") +
+        condition);
     QStringList names;
     for (int i = 0; i < r.first().size(); ++i)
         names << r.first().value(i, QStringLiteral("name")).toString();
-    QCOMPARE(names, QStringList());
+    return r.ok ? names : QStringList{QStringLiteral("(query failed)")};
+}
+
+// A routine that writes, if only to temporary tables, says so.
+void RefusalsTest::writingRoutinesDeclared()
+{
+    QCOMPARE(routinesWhere(QStringLiteral(
+                 "SQL_DATA_ACCESS <> 'MODIFIES SQL DATA' AND (ROUTINE_DEFINITION LIKE '%CREATE TEMPORARY TABLE%' "
+                 "OR ROUTINE_DEFINITION REGEXP '(INSERT[[:space:]]+INTO|UPDATE[[:space:]]+[a-z_]+[[:space:]]+(SET|[a-z]+[[:space:]]+JOIN)"
+                 "|DELETE[[:space:]]+FROM)')")),
+             QStringList());
 }
 
 // Every routine keeps a strict mode without zero dates, whatever the session that created
 // it or calls it had.
 void RefusalsTest::routinesCreatedStrict()
 {
-    const auto r = f.admin().exec(QStringLiteral(
-        "SELECT ROUTINE_NAME AS name FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
-        "AND NOT (FIND_IN_SET('STRICT_ALL_TABLES', SQL_MODE) AND FIND_IN_SET('NO_ZERO_DATE', SQL_MODE) "
-        "AND FIND_IN_SET('NO_ZERO_IN_DATE', SQL_MODE))"));
-    QVERIFY(r.ok);
-    QStringList names;
-    for (int i = 0; i < r.first().size(); ++i)
-        names << r.first().value(i, QStringLiteral("name")).toString();
-    QCOMPARE(names, QStringList());
-    QVERIFY(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()")) > 20);
+    QCOMPARE(routinesWhere(QStringLiteral("NOT (FIND_IN_SET('STRICT_ALL_TABLES', SQL_MODE) AND "
+                                          "FIND_IN_SET('NO_ZERO_DATE', SQL_MODE) AND FIND_IN_SET('NO_ZERO_IN_DATE', SQL_MODE))")),
+             QStringList());
+    QVERIFY(routinesWhere(QStringLiteral("TRUE")).size() > 20);
 }
 
 void RefusalsTest::centuriesRefused_data()
