@@ -177,8 +177,9 @@ END $$
 -- cheaper than grouping the changes, and such a table takes its size limit when created,
 -- so the session's limit is raised for that moment to hold every room and day (in whole
 -- kilobytes, the only figures the server takes). A period reaching outside the desk's
--- years is refused: the days are counted from a sequence of 100,000, which those years
--- never exceed, so a board is never cut short.
+-- years or longer than three years (the longest the program asks for) is refused, never
+-- cut short: the days are counted from a sequence of 100,000, far more than such a period
+-- holds.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
 MODIFIES SQL DATA
@@ -190,6 +191,8 @@ BEGIN
   DECLARE v_rooms INT;
   IF NOT desk_moment(p_d0) OR NOT desk_moment(p_d1) THEN
     CALL refuse('Период шахматки вне 2000-2099 годов: шахматка не построена');
+  ELSEIF p_d1 >= p_d0 + INTERVAL 3 YEAR THEN
+    CALL refuse('Период шахматки длиннее трёх лет: шахматка не построена');
   END IF;
 
   DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_cells;

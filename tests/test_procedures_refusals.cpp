@@ -217,20 +217,26 @@ void RefusalsTest::judgedOverTheWholePeriod()
              QStringLiteral("1"));
 }
 
-// A board reaching outside the desk's years is an error, never a board cut short; the
-// whole of those years is counted to the last day.
+// A board reaching outside the desk's years or longer than three years is an error, never
+// a board cut short; a board of three years is counted to its last day.
 void RefusalsTest::chessboardOutsideTheYearsRefused()
 {
     f.stay(f.guest(), at("2099-12-30 14:00:00"), at("2099-12-31 12:00:00"), QStringLiteral("1"), QStringLiteral("101"));
-    for (const char *from : {"1800-01-01", "1999-12-31"})
-        QVERIFY2(!f.call(QStringLiteral("chessboard"), {Param::date(day(from)), Param::date(day("2099-12-31"))}).ok, from);
-    QVERIFY(!f.call(QStringLiteral("chessboard"), {Param::date(day("2099-12-01")), Param::date(day("2100-01-01"))}).ok);
-    QCOMPARE(m_failures.size(), 3);
+    const QList<std::pair<const char *, const char *>> refused = {{"1800-01-01", "1800-12-31"},
+                                                                  {"1999-12-31", "2000-01-10"},
+                                                                  {"2099-12-01", "2100-01-01"},
+                                                                  {"2026-01-01", "2029-01-01"},
+                                                                  {"2000-01-01", "2099-12-31"}};
+    for (const auto &[from, to] : refused)
+        QVERIFY2(!f.call(QStringLiteral("chessboard"), {Param::date(day(from)), Param::date(day(to))}).ok, from);
+    QCOMPARE(m_failures.size(), refused.size());
     QVERIFY2(m_failures[0].error.message.contains(QStringLiteral("2000-2099")), qPrintable(m_failures[0].error.message));
-    const auto board = f.call(QStringLiteral("chessboard"), {Param::date(day("2000-01-01")), Param::date(day("2099-12-31"))});
+    QVERIFY2(m_failures[3].error.message.contains(QStringLiteral("трёх лет")), qPrintable(m_failures[3].error.message));
+    const auto board = f.call(QStringLiteral("chessboard"), {Param::date(day("2097-01-01")), Param::date(day("2099-12-31"))});
     QVERIFY(board.ok);
     const db::ResultSet &cells = board.first();
-    const int days = int(day("2000-01-01").daysTo(day("2099-12-31"))) + 1;
+    const int days = int(day("2097-01-01").daysTo(day("2099-12-31"))) + 1;
+    QCOMPARE(days, 1095);
     QCOMPARE(cells.size(), 2 * days);
     QCOMPARE(cells.value(days - 1, QStringLiteral("curdate")).toDate(), day("2099-12-31"));
     QCOMPARE(cells.value(days - 1, QStringLiteral("zanmest")).toInt(), 1);
