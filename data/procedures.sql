@@ -20,9 +20,11 @@
 -- "deleted").
 --
 -- Values no desk means are refused with each procedure's answer for a refusal, or with an
--- error where the procedure has none: moments of stays and bookings outside the years 2000
--- to 2099 (a year typed as 1025 for 2025), dates with a zero year, month or day, a
--- departure before the arrival, a negative price, a voucher type that does not exist.
+-- error where the procedure has none: dates with a zero year, month or day, a departure
+-- before the arrival, a negative price, a voucher type that does not exist. Moments of
+-- stays and bookings outside the years 2000 to 2099 (a year typed as 1025 for 2025) are
+-- refused with a text that says so: as an error for a booking line, as otkat 1 with that
+-- text in cerror for a stay.
 --
 -- The routines keep the sql_mode and the text collation they are created with: strict,
 -- without zero dates, and the tables' collation for every text parameter and variable,
@@ -63,6 +65,18 @@ DROP PROCEDURE IF EXISTS refuse $$
 CREATE PROCEDURE refuse(IN p_text VARCHAR(128))
 NO SQL
 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = p_text $$
+
+-- A real date or moment outside the desk's years (a year typed as 1025 for 2025) is
+-- refused with a text that says so, rather than with an answer the clerk would read as a
+-- full room or leave unexplained. Empty and zero values are left to the caller's checks.
+DROP PROCEDURE IF EXISTS refuse_outside_years $$
+CREATE PROCEDURE refuse_outside_years(IN p1 VARCHAR(19), IN p2 VARCHAR(19), IN p_text VARCHAR(128))
+NO SQL
+BEGIN
+  IF (real_moment(p1) AND NOT desk_moment(p1)) OR (real_moment(p2) AND NOT desk_moment(p2)) THEN
+    CALL refuse(p_text);
+  END IF;
+END $$
 
 -- True when a voucher's values can be stored: both dates and moments real, departure not
 -- before arrival, a price not below zero, a type that exists.
@@ -407,6 +421,7 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
       IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT COALESCE(p_nmest > 0, 0) THEN
         LEAVE attempt;
       END IF;
@@ -453,6 +468,7 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
       IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT real_date(p_ddub) OR NOT COALESCE(p_nmest > 0, 0) THEN
         LEAVE attempt;
       END IF;
@@ -773,9 +789,10 @@ END $$
 -- Stays
 -- ---------------------------------------------------------------------------------------
 -- All three answer otkat, neperesek, lid, nerror, cerror. otkat 1, nothing stored: no such
--- stay or room, a moment outside the desk's years, check-out before check-in, the guest
--- elsewhere at the time, or an error; for an error nerror and cerror are the server's error
--- number and text (NULL otherwise), so that the client can tell a fault from a refusal.
+-- stay or room, a zero moment, check-out before check-in, the guest elsewhere at the time,
+-- a moment outside the desk's years, or an error; for the last two nerror and cerror are
+-- the error's number and text (NULL otherwise), so that the client can tell a fault or a
+-- mistyped year from a refusal by the rules.
 -- neperesek "0" with force 0: the room would be over-full, nothing stored. neperesek "1":
 -- stored.
 
@@ -808,6 +825,7 @@ BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
       END;
+      CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
@@ -858,6 +876,7 @@ BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0;
       END;
+      CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;
@@ -919,6 +938,7 @@ BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
       END;
+      CALL refuse_outside_years(p_moment, p_moment, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;

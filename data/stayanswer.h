@@ -16,8 +16,9 @@ struct StayAnswer {
 };
 
 // Reads the answer of a stay procedure's call. When the server rolled the call back because
-// of an error, it names the error (nerror, cerror): that goes to ErrLog with the statement
-// and the caller's place, so that a fault is never taken for a refusal. A call that failed
+// of an error, or refused a moment outside the desk's years, it names the cause (nerror,
+// cerror): that goes to ErrLog with the statement and the caller's place, so that a fault
+// or a mistyped year is never taken for a refusal by the rules. A call that failed
 // as a whole was reported by the gateway already; its answer is not answered, rolled back.
 StayAnswer readStayAnswer(const QueryResult &result, const QString &statement,
                           std::source_location where = std::source_location::current());

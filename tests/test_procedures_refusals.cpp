@@ -140,35 +140,41 @@ void RefusalsTest::centuriesRefused_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("1025 typed for 2025") << "1025-07-01 14:00:00" << "2026-07-05 12:00:00";
-    QTest::newRow("3026 typed for 2026") << "2026-07-01 14:00:00" << "3026-07-05 12:00:00";
-    QTest::newRow("zero start") << "0000-00-00 00:00:00" << "2026-07-05 12:00:00";
-    QTest::newRow("zero month") << "2026-00-01 14:00:00" << "2026-07-05 12:00:00";
-    QTest::newRow("end of 2100") << "2099-12-30 14:00:00" << "2100-01-01 12:00:00";
+    QTest::addColumn<bool>("saysWhy"); // a real moment of another century, not a zero one
+    QTest::newRow("1025 typed for 2025") << "1025-07-01 14:00:00" << "2026-07-05 12:00:00" << true;
+    QTest::newRow("3026 typed for 2026") << "2026-07-01 14:00:00" << "3026-07-05 12:00:00" << true;
+    QTest::newRow("zero start") << "0000-00-00 00:00:00" << "2026-07-05 12:00:00" << false;
+    QTest::newRow("zero month") << "2026-00-01 14:00:00" << "2026-07-05 12:00:00" << false;
+    QTest::newRow("end of 2100") << "2099-12-30 14:00:00" << "2100-01-01 12:00:00" << true;
 }
 
 // A 1-bed room taken in 2026 and a 2-bed one booked then: a stay or booking typed with a
-// wrong century is refused with each procedure's answer, and nothing over-fills.
+// wrong century or a zero date is refused, and nothing over-fills. A real moment of another
+// century is refused with a text that says so (a stay: otkat 1 with the text in cerror; a
+// booking line: an error), never as a full room; a zero one with each procedure's refusal.
 void RefusalsTest::centuriesRefused()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
+    QFETCH(bool, saysWhy);
+    auto checkStayAnswer = [saysWhy](const db::QueryResult &a) {
+        QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);
+        QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+        QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), saysWhy ? 1644 : 0);
+        QCOMPARE(a.first().value(0, QStringLiteral("cerror")).toString().contains(QStringLiteral("2000-2099")), saysWhy);
+    };
     const qint64 g = f.guest(), other = f.guest(QStringLiteral("ПЕТРОВ")), b = f.booker();
     f.stay(other, at("2026-07-02 14:00:00"), at("2026-07-04 12:00:00"), QStringLiteral("1"), QStringLiteral("101"));
     f.line(b, at("2026-07-02 14:00:00"), at("2026-07-04 12:00:00"), QStringLiteral("1"), QStringLiteral("102"), 2);
-    for (int force : {0, 1}) {
-        const auto a = f.call(QStringLiteral("zaseltr"), {Param::integer(g), Param::text(from), Param::text(to),
-                                                          Param::text(QStringLiteral("1")),
-                                                          Param::text(QStringLiteral("101")), Param::integer(force)});
-        QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);
-        QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
-    }
+    for (int force : {0, 1})
+        checkStayAnswer(f.call(QStringLiteral("zaseltr"), {Param::integer(g), Param::text(from), Param::text(to),
+                                                           Param::text(QStringLiteral("1")),
+                                                           Param::text(QStringLiteral("101")), Param::integer(force)}));
     const qint64 own = f.stay(g, at("2026-08-01 14:00:00"), at("2026-08-03 12:00:00"), QStringLiteral("1"),
                               QStringLiteral("102"));
-    const auto edited = f.call(QStringLiteral("editzaseltr"), {Param::integer(own), Param::text(from), Param::text(to),
-                                                               Param::text(QStringLiteral("1")),
-                                                               Param::text(QStringLiteral("101")), Param::integer(1)});
-    QCOMPARE(edited.first().value(0, QStringLiteral("otkat")).toInt(), 1);
+    checkStayAnswer(f.call(QStringLiteral("editzaseltr"), {Param::integer(own), Param::text(from), Param::text(to),
+                                                           Param::text(QStringLiteral("1")),
+                                                           Param::text(QStringLiteral("101")), Param::integer(1)}));
     const auto moved = f.call(QStringLiteral("movezaseltr"), {Param::integer(own), Param::text(from),
                                                               Param::text(QStringLiteral("1")),
                                                               Param::text(QStringLiteral("101")), Param::integer(1)});
@@ -179,18 +185,29 @@ void RefusalsTest::centuriesRefused()
              1);
 
     const QString ddn = from.left(10), ddk = to.left(10);
-    QCOMPARE(book(b, ddn, ddk, 1, QStringLiteral("102")).first().value(0, QStringLiteral("neperesek")).toString(),
-             QStringLiteral("0"));
+    const auto booked = book(b, ddn, ddk, 1, QStringLiteral("102"));
     const qint64 line = f.line(b, at("2026-09-01 14:00:00"), at("2026-09-03 12:00:00"), QStringLiteral("1"),
                                QStringLiteral("101"), 1);
     const auto changed = f.call(QStringLiteral("edit_bronirtr"),
                                 {Param::integer(line), Param::null(), Param::text(ddn), Param::text(ddk), Param::integer(1),
                                  Param::text(QStringLiteral("1")), Param::text(QStringLiteral("102")), Param::null(),
                                  Param::null()});
-    QCOMPARE(changed.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+    QCOMPARE(booked.ok, !saysWhy);
+    QCOMPARE(changed.ok, !saysWhy);
+    if (saysWhy) {
+        QCOMPARE(m_failures.size(), 2);
+        for (const db::StatementFailure &failure : m_failures) {
+            QCOMPARE(failure.error.number, 1644);
+            QVERIFY2(failure.error.message.contains(QStringLiteral("2000-2099")), qPrintable(failure.error.message));
+        }
+    } else {
+        QCOMPARE(booked.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+        QCOMPARE(changed.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+        QVERIFY(m_failures.isEmpty());
+    }
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM bronir")), 2);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM bronir WHERE ckomn = '101' AND ddn = '2026-09-01'")), 1);
-    QVERIFY(m_failures.isEmpty());
+    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
 }
 
 // The longest stay and line the desk can enter meet a room taken at either end of it.
