@@ -54,12 +54,8 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),
                             roomCode(curzasel.value("ckorp")), roomCode(curzasel.value("ckomn"))};
     qint64 lid = 0;
-    const SaveAnswer answer = callConfirmingOverfill(
-        [&](int force) {
-            return connection->exec(QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"),
-                                    db::Params(values) << db::Param::integer(force));
-        },
-        &lid);
+    const SaveAnswer answer =
+        callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"), values, &lid);
     if (answer != SaveAnswer::Stored)
         return answer;
     // The server ends the moved stay one second before the new one, changes nothing else of

@@ -3,35 +3,11 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
+#include "data/stayanswer.h"
 
 namespace stays {
 
 namespace {
-// What a stay procedure answered, read in the order otkat, neperesek, lid.
-struct StayReply {
-    enum Kind { Stored, Overfull, RolledBack, Failed } kind = Failed;
-    qint64 lid = 0;
-};
-
-StayReply readReply(const db::QueryResult &r)
-{
-    if (!r.ok || r.first().isEmpty())
-        return {};
-    const db::ResultSet &set = r.first();
-    for (const char *column : {"otkat", "neperesek", "lid"})
-        if (set.column(QLatin1String(column)) < 0)
-            return {};
-    if (set.value(0, "otkat").toLongLong() == 1)
-        return {StayReply::RolledBack};
-    const QString neperesek = set.value(0, "neperesek").toString().trimmed();
-    if (neperesek == QLatin1String("0"))
-        return {StayReply::Overfull};
-    if (neperesek != QLatin1String("1"))
-        return {};
-    const qint64 lid = set.value(0, "lid").toString().trimmed().toLongLong();
-    return lid > 0 ? StayReply{StayReply::Stored, lid} : StayReply{};
-}
-
 // The row as stored (before this editing began) or as it is now.
 OccupiedChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
 {
@@ -60,21 +36,28 @@ void trimRoom(RowSet &curzasel)
         curzasel.setValue(QLatin1String(field), curzasel.value(QLatin1String(field)).toString().trimmed());
 }
 
-SaveAnswer callConfirmingOverfill(const std::function<db::QueryResult(int force)> &call, qint64 *lid)
+SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
+                                  qint64 *lid)
 {
-    StayReply reply = readReply(call(0));
-    if (reply.kind == StayReply::Overfull) {
+    const auto call = [&](int force) {
+        return db::readStayAnswer(connection->exec(sql, db::Params(values) << db::Param::integer(force)), sql);
+    };
+    // Over-full: answered, not rolled back, and the server said "0" rather than "1".
+    const auto overfull = [](const db::StayAnswer &a) { return a.answered && !a.rolledBack && !a.stored; };
+    db::StayAnswer answer = call(0);
+    if (overfull(answer)) {
         if (dialogs().ask(kOverfill, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
             return SaveAnswer::Refused;
-        reply = readReply(call(1));
+        answer = call(1);
     }
-    switch (reply.kind) {
-    case StayReply::Stored: *lid = reply.lid; return SaveAnswer::Stored;
-    case StayReply::Overfull:
-    case StayReply::RolledBack: return SaveAnswer::Refused;
-    case StayReply::Failed: break;
-    }
-    return SaveAnswer::Failed;
+    if (!answer.answered)
+        return SaveAnswer::Failed;
+    if (answer.rolledBack || overfull(answer))
+        return SaveAnswer::Refused;
+    if (answer.lid <= 0)
+        return SaveAnswer::Failed;
+    *lid = answer.lid;
+    return SaveAnswer::Stored;
 }
 
 
@@ -131,8 +114,7 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
     const QString sql = adding ? QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)")
                                : QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, ?)");
     qint64 lid = 0;
-    const SaveAnswer answer = callConfirmingOverfill(
-        [&](int force) { return connection->exec(sql, db::Params(values) << db::Param::integer(force)); }, &lid);
+    const SaveAnswer answer = callConfirmingOverfill(connection, sql, values, &lid);
     if (answer != SaveAnswer::Stored)
         return answer;
     curzasel.setValue("znid", lid);

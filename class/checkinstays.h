@@ -51,12 +51,13 @@ void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel);
 // The checks of the current stay row; a failed one shows its message (title "Внимание!").
 bool stayReady(const RowSet &curzasel);
 
-// One of the stay procedures (answer otkat, neperesek, lid), called by `call` with the
-// force flag: first with 0; when the room would be over-filled, the over-fill question
-// and, on OK, again with 1. Stored gives the id of the answer that stored the stay;
+// One of the stay procedures (answer otkat, neperesek, lid), called as `sql` with `values`
+// and the force flag last: first with 0; when the room would be over-filled, the over-fill
+// question and, on OK, again with 1. The cause of a rollback goes to ErrLog. Stored gives the id of the answer that stored the stay;
 // Refused a rollback or a declined question; Failed a statement or an answer that could
 // not be read.
-SaveAnswer callConfirmingOverfill(const std::function<db::QueryResult(int force)> &call, qint64 *lid);
+SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
+                                  qint64 *lid);
 
 // Saving the current stay row: the checks, then zaseltr for a new stay (guest `guest`) or
 // editzaseltr for a changed one. Stored: the row carries the stay id of the answer that

@@ -1,5 +1,7 @@
 #include "class/chessboard.h"
 
+#include "app/dialogs.h"
+#include "app/errlog.h"
 #include "app/proc_cs.h"
 
 #include <QRegularExpression>
@@ -139,10 +141,23 @@ bool Chessboard::writeLog(const QStringList &events)
         .ok;
 }
 
+bool chessPeriodAllowed(const QDate &first, const QDate &last)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return true;
+    return first.year() >= 2000 && last.year() <= 2099 && last < first.addYears(3);
+}
+
 bool Chessboard::open(const QDate &first, const QDate &last)
 {
     if (!m_connection)
         return false;
+    if (!chessPeriodAllowed(first, last)) {
+        dialogs().message(QStringLiteral("Шахматка за период с %1 по %2 не строится.\n").arg(showDate(first), showDate(last)) +
+                              kChessPeriodRule + QStringLiteral("\nИзмените период в окне \"ВВОД ДАТ\"."),
+                          kProgramTitle);
+        return false;
+    }
     writeLog(kOpenEvent);
     // The building order is the page order, which every workstation must share: the
     // change log names grid tables by page number.

@@ -87,6 +87,14 @@ struct CellChange {
     QDateTime end;
 };
 
+// The periods a chessboard is built for: days of the years 2000 to 2099 (the years of the
+// desk's stays and bookings), at most three years long, so that a year typed wrongly never
+// asks the server for a board of centuries. The server refuses any other period too.
+inline const QString kChessPeriodRule =
+    QStringLiteral("Период шахматки — не длиннее трёх лет, с 01.01.2000 по 31.12.2099.");
+// True for such a period; a last day before the first (no day columns) is one too.
+bool chessPeriodAllowed(const QDate &first, const QDate &last);
+
 class Chessboard {
 public:
     // Works on `connection` and writes the change log as `workstation`.
@@ -94,7 +102,9 @@ public:
 
     // Opening: the "openfrmchess" row, the building and room lists and one call of the
     // chessboard procedure for the period, then the grid tables. An empty period (last day
-    // before the first) gives tables without day fields. False when a statement failed.
+    // before the first) gives tables without day fields. False when a statement failed, or
+    // when the period is not one a chessboard is built for: then the clerk is told the rule
+    // and nothing is asked of the server.
     bool open(const QDate &first, const QDate &last);
     // The grid tables built from already read lists; `result` holds ckorp, ckomn, curdate,
     // zanmest, bronmest.

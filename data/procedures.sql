@@ -10,18 +10,82 @@
 -- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
--- after the other, and the fixed order leaves no lock cycle. Should the server still report
--- a deadlock or a lock wait timeout, the whole attempt is rolled back and made again, up
--- to five times. Any other error, or the fifth of those, rolls back; the stay procedures
--- answer it as rolled back (otkat 1), the others pass the error on to the caller, whose
--- answers could not tell it from a refusal (or from "deleted").
+-- after the other, and the fixed order leaves no lock cycle. A lock is waited for at most
+-- 2 seconds. Should the server still report a deadlock or a lock wait timeout, the whole
+-- attempt is rolled back and made again, up to five times, so that a call blocked by a
+-- long transaction answers within about ten seconds. Any other error, or the fifth of
+-- those, rolls back; the stay procedures answer it as rolled back (otkat 1) and give the
+-- error's number and text (nerror, cerror) for the client's error handler; the others pass
+-- the error on to the caller, whose answers could not tell it from a refusal (or from
+-- "deleted").
+--
+-- Values no desk means are refused with each procedure's answer for a refusal, or with an
+-- error where the procedure has none: dates with a zero year, month or day, a departure
+-- before the arrival, a negative price, a voucher type that does not exist. Moments of
+-- stays and bookings outside the years 2000 to 2099 (a year typed as 1025 for 2025) are
+-- refused with a text that says so: as an error for a booking line, as otkat 1 with that
+-- text in cerror for a stay.
+--
+-- The routines keep the sql_mode and the text collation they are created with: strict,
+-- without zero dates, and the tables' collation for every text parameter and variable,
+-- whatever the server's or the database's defaults.
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_520_ci;
+SET sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
+ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 
 DELIMITER $$
 
 -- ---------------------------------------------------------------------------------------
 -- Helpers
 -- ---------------------------------------------------------------------------------------
+
+-- The checks of dates and moments take them as text (YYYY-MM-DD, YYYY-MM-DD HH:MM:SS): a
+-- strict routine would fail on passing a zero date on as a date, before any check.
+
+-- True for a real calendar date or moment: no zero year, month or day, not empty.
+DROP FUNCTION IF EXISTS real_moment $$
+CREATE FUNCTION real_moment(p VARCHAR(19)) RETURNS TINYINT
+DETERMINISTIC NO SQL
+RETURN COALESCE(LEFT(p, 4) <> '0000' AND SUBSTRING(p, 6, 2) <> '00' AND SUBSTRING(p, 9, 2) <> '00', 0) $$
+
+-- True for a moment a stay or booking may have: a real one of the years 2000 to 2099.
+DROP FUNCTION IF EXISTS desk_moment $$
+CREATE FUNCTION desk_moment(p VARCHAR(19)) RETURNS TINYINT
+DETERMINISTIC NO SQL
+RETURN real_moment(p) AND LEFT(p, 4) BETWEEN '2000' AND '2099' $$
+
+-- True for an empty date or a real one.
+DROP FUNCTION IF EXISTS real_date $$
+CREATE FUNCTION real_date(p VARCHAR(10)) RETURNS TINYINT
+DETERMINISTIC NO SQL
+RETURN p IS NULL OR real_moment(p) $$
+
+-- The refusal of a call that has no answer to give for one.
+DROP PROCEDURE IF EXISTS refuse $$
+CREATE PROCEDURE refuse(IN p_text VARCHAR(128))
+NO SQL
+SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = p_text $$
+
+-- A real date or moment outside the desk's years (a year typed as 1025 for 2025) is
+-- refused with a text that says so, rather than with an answer the clerk would read as a
+-- full room or leave unexplained. Empty and zero values are left to the caller's checks.
+DROP PROCEDURE IF EXISTS refuse_outside_years $$
+CREATE PROCEDURE refuse_outside_years(IN p1 VARCHAR(19), IN p2 VARCHAR(19), IN p_text VARCHAR(128))
+NO SQL
+BEGIN
+  IF (real_moment(p1) AND NOT desk_moment(p1)) OR (real_moment(p2) AND NOT desk_moment(p2)) THEN
+    CALL refuse(p_text);
+  END IF;
+END $$
+
+-- True when a voucher's values can be stored: both dates and moments real, departure not
+-- before arrival, a price not below zero, a type that exists.
+DROP FUNCTION IF EXISTS voucher_valid $$
+CREATE FUNCTION voucher_valid(p_ddp VARCHAR(10), p_ddo VARCHAR(10), p_ttp VARCHAR(19), p_tto VARCHAR(19),
+                              p_ntip INT, p_price DECIMAL(10, 2)) RETURNS TINYINT
+READS SQL DATA
+RETURN real_moment(p_ddp) AND real_moment(p_ddo) AND p_ddo >= p_ddp AND real_moment(p_ttp) AND real_moment(p_tto)
+       AND p_tto >= p_ttp AND COALESCE(p_price >= 0, 1) AND EXISTS (SELECT 1 FROM tip WHERE nkod = p_ntip) $$
 
 -- Start of a booked period: the first date at the check-in hour.
 DROP FUNCTION IF EXISTS booking_start $$
@@ -63,7 +127,11 @@ END $$
 
 -- True when n more beds over [p_from, p_to] would over-fill the room on a counted day.
 -- The stay p_skip_stay and the line p_skip_line (0: none) are left out of the counts, so
--- that a change is not judged against itself.
+-- that a change is not judged against itself. A sweep over the rows overlapping the
+-- period: each adds its beds on the first day it counts there and takes them off the day
+-- after its last; the running sum on the days where a count changes is the count of those
+-- days, and between them it stays. So the work grows with the rows, whatever the length of
+-- the period. A row that counts no day adds and takes off on the same day.
 DROP FUNCTION IF EXISTS room_overfull $$
 CREATE FUNCTION room_overfull(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_from DATETIME, p_to DATETIME,
                               p_n INT, p_skip_stay INT, p_skip_line INT) RETURNS TINYINT
@@ -78,20 +146,23 @@ BEGIN
   END IF;
   SELECT COALESCE(SUM(nmest), 0) INTO v_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn;
   SELECT COALESCE(MAX(taken), 0) INTO v_peak
-  FROM (SELECT s.seq, SUM(t.n) AS taken
-        FROM (SELECT DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), v_d0), v_d0) AS i0,
-                     DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), v_d1), v_d0) AS i1, 1 AS n
-              FROM zasel
-              WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_stay
-                AND ttz <= TIMESTAMP(v_d1, '12:00:00') AND ttv >= TIMESTAMP(v_d0, '12:00:00')
+  FROM (SELECT SUM(SUM(n)) OVER (ORDER BY d) AS taken
+        FROM (WITH span AS (
+                SELECT GREATEST(DATE(ttz + INTERVAL 43199 SECOND), v_d0) AS d0,
+                       LEAST(DATE(ttv - INTERVAL 12 HOUR), v_d1) AS d1, 1 AS n
+                FROM zasel
+                WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_stay
+                  AND ttz <= TIMESTAMP(v_d1, '12:00:00') AND ttv >= TIMESTAMP(v_d0, '12:00:00')
+                UNION ALL
+                SELECT GREATEST(DATE(ttn + INTERVAL 43199 SECOND), v_d0), LEAST(DATE(ttk - INTERVAL 12 HOUR), v_d1),
+                       nmest
+                FROM bronir
+                WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
+                  AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00'))
+              SELECT d0 AS d, n FROM span
               UNION ALL
-              SELECT DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), v_d0), v_d0),
-                     DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), v_d1), v_d0), nmest
-              FROM bronir
-              WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
-                AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00')) t
-        JOIN seq_0_to_99999 s ON s.seq BETWEEN t.i0 AND t.i1 AND s.seq <= DATEDIFF(v_d1, v_d0)
-        GROUP BY s.seq) per_day;
+              SELECT d1 + INTERVAL 1 DAY, -n FROM span) change_days
+        GROUP BY d) sweep;
   RETURN v_peak + p_n > v_beds;
 END $$
 
@@ -118,16 +189,25 @@ END $$
 -- that counts no day (in and out between two noons) adds +1 and -1 to one cell, which
 -- cancel. The cells are a MEMORY table keyed by (r, i): adding to a hashed cell is far
 -- cheaper than grouping the changes, and such a table takes its size limit when created,
--- so the session's limit is raised for that moment to hold every room and day.
+-- so the session's limit is raised for that moment to hold every room and day (in whole
+-- kilobytes, the only figures the server takes). A period reaching outside the desk's
+-- years or longer than three years (the longest the program asks for) is refused, never
+-- cut short: the days are counted from a sequence of 100,000, far more than such a period
+-- holds.
 DROP PROCEDURE IF EXISTS chessboard $$
 CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
-READS SQL DATA
+MODIFIES SQL DATA
 BEGIN
   DECLARE v_from DATETIME DEFAULT TIMESTAMP(p_d0, '12:00:00');
   DECLARE v_to DATETIME DEFAULT TIMESTAMP(p_d1, '12:00:00');
   DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
   DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
   DECLARE v_rooms INT;
+  IF NOT desk_moment(p_d0) OR NOT desk_moment(p_d1) THEN
+    CALL refuse('Период шахматки вне 2000-2099 годов: шахматка не построена');
+  ELSEIF p_d1 >= p_d0 + INTERVAL 3 YEAR THEN
+    CALL refuse('Период шахматки длиннее трёх лет: шахматка не построена');
+  END IF;
 
   DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_cells;
   CREATE TEMPORARY TABLE chess_rooms (
@@ -138,7 +218,7 @@ BEGIN
   SET v_rooms = ROW_COUNT();
 
   -- 64 bytes a cell leave room for the row and its hash entry.
-  SET SESSION max_heap_table_size = GREATEST(v_heap, COALESCE(64 * v_rooms * GREATEST(v_days + 1, 0), 0));
+  SET SESSION max_heap_table_size = GREATEST(v_heap, 1024 * CEIL(64 * v_rooms * GREATEST(v_days + 1, 0) / 1024));
   CREATE TEMPORARY TABLE chess_cells (
     r INT NOT NULL, i INT NOT NULL, dz INT NOT NULL, db INT NOT NULL, PRIMARY KEY (r, i)
   ) ENGINE = MEMORY;
@@ -181,7 +261,7 @@ END $$
 -- draws as taken bookings.
 DROP PROCEDURE IF EXISTS state $$
 CREATE PROCEDURE state(IN p_moment DATETIME)
-READS SQL DATA
+MODIFIES SQL DATA
 BEGIN
   DROP TEMPORARY TABLE IF EXISTS state_rooms;
   CREATE TEMPORARY TABLE state_rooms (
@@ -262,6 +342,7 @@ BEGIN
 END $$
 
 -- ---------------------------------------------------------------------------------------
+-- ---------------------------------------------------------------------------------------
 -- Bookers and booking lines
 -- ---------------------------------------------------------------------------------------
 
@@ -269,6 +350,9 @@ DROP PROCEDURE IF EXISTS ktobron $$
 CREATE PROCEDURE ktobron(IN p_cfam VARCHAR(50), IN p_cimya VARCHAR(50), IN p_cotch VARCHAR(50), IN p_ddr DATE)
 MODIFIES SQL DATA
 BEGIN
+  IF NOT real_date(p_ddr) THEN
+    CALL refuse('Неверная дата рождения: бронирующий не записан');
+  END IF;
   INSERT INTO ktobron (cfam, cimya, cotch, ddr) VALUES (p_cfam, p_cimya, p_cotch, p_ddr);
   SELECT LAST_INSERT_ID() AS lid;
 END $$
@@ -282,6 +366,9 @@ BEGIN
   DECLARE v_lines INT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
@@ -297,8 +384,17 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   SELECT v_lines AS countnid;
 END $$
+
+-- True when the dates of a booking line can be stored: first and last date within the
+-- desk's years, the last not before the first, invoice and payment dates empty or real.
+DROP FUNCTION IF EXISTS line_dates_valid $$
+CREATE FUNCTION line_dates_valid(p_ddn VARCHAR(10), p_ddk VARCHAR(10), p_ddso VARCHAR(10), p_ddo VARCHAR(10))
+RETURNS TINYINT
+DETERMINISTIC NO SQL
+RETURN desk_moment(p_ddn) AND desk_moment(p_ddk) AND p_ddk >= p_ddn AND real_date(p_ddso) AND real_date(p_ddo) $$
 
 -- A new booking line of p_nmest beds from p_ddn to p_ddk, booked today, with the moments
 -- of the site's hours; neperesek "0" and nothing stored when it would over-fill the room,
@@ -317,17 +413,24 @@ BEGIN
   DECLARE v_lid INT;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
+      IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT COALESCE(p_nmest > 0, 0) THEN
+        LEAVE attempt;
+      END IF;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid FOR UPDATE;
       CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
       SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
-      IF v_booker IS NOT NULL AND v_beds IS NOT NULL AND p_nmest > 0 AND p_ddk >= p_ddn AND v_ttk >= v_ttn
+      IF v_booker IS NOT NULL AND v_beds IS NOT NULL AND v_ttk >= v_ttn
          AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, 0) THEN
         INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
         VALUES (p_nid, CURDATE(), p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
@@ -336,6 +439,7 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   SELECT IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
 END $$
 
@@ -356,11 +460,18 @@ BEGIN
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
+      IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT real_date(p_ddub) OR NOT COALESCE(p_nmest > 0, 0) THEN
+        LEAVE attempt;
+      END IF;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
@@ -369,7 +480,7 @@ BEGIN
       IF v_nid IS NOT NULL THEN
         CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
         SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
-        IF v_beds IS NOT NULL AND p_nmest > 0 AND p_ddk >= p_ddn AND v_ttk >= v_ttn
+        IF v_beds IS NOT NULL AND v_ttk >= v_ttn
            AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, p_rowid) THEN
           UPDATE bronir
           SET ddub = COALESCE(p_ddub, ddub), ddn = p_ddn, ddk = p_ddk, ttn = v_ttn, ttk = v_ttk,
@@ -381,11 +492,13 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   SELECT IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid;
 END $$
 
 -- Releases p_count beds of a line; a line left with none goes, and so does a booker left
--- without lines. A count of 0 or less changes nothing.
+-- without lines. A count of 0 or less changes nothing. A line that does not exist is an
+-- error: the call has no answer to say it did nothing.
 DROP PROCEDURE IF EXISTS _bronirtr $$
 CREATE PROCEDURE _bronirtr(IN p_rowid INT, IN p_count INT)
 MODIFIES SQL DATA
@@ -395,29 +508,33 @@ BEGIN
   DECLARE v_left INT;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_nid = NULL, v_left = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
-      IF p_count > 0 THEN
-        SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
-        START TRANSACTION;
-        SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
-        SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
-        SELECT nid, nmest - p_count INTO v_nid, v_left FROM bronir WHERE rowid = p_rowid FOR UPDATE;
-        IF v_left > 0 THEN
-          UPDATE bronir SET nmest = v_left WHERE rowid = p_rowid;
-        ELSEIF v_left IS NOT NULL THEN
-          DELETE FROM bronir WHERE rowid = p_rowid;
-          IF NOT EXISTS (SELECT 1 FROM bronir WHERE nid = v_nid) THEN
-            DELETE FROM ktobron WHERE nid = v_nid;
-          END IF;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
+      SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
+      SELECT nid, nmest - GREATEST(COALESCE(p_count, 0), 0) INTO v_nid, v_left FROM bronir WHERE rowid = p_rowid FOR UPDATE;
+      IF v_nid IS NULL THEN
+        CALL refuse('Нет такой строки брони: места не сняты');
+      ELSEIF v_left > 0 THEN
+        UPDATE bronir SET nmest = v_left WHERE rowid = p_rowid;
+      ELSE
+        DELETE FROM bronir WHERE rowid = p_rowid;
+        IF NOT EXISTS (SELECT 1 FROM bronir WHERE nid = v_nid) THEN
+          DELETE FROM ktobron WHERE nid = v_nid;
         END IF;
-        COMMIT;
       END IF;
+      COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
 END $$
 
 -- ---------------------------------------------------------------------------------------
@@ -432,6 +549,9 @@ CREATE PROCEDURE ludi(IN p_cfam VARCHAR(50), IN p_cimya VARCHAR(50), IN p_cotch 
                       IN p_soc INT, IN p_nomer_ib INT, IN p_prim TEXT)
 MODIFIES SQL DATA
 BEGIN
+  IF NOT real_date(p_ddr) OR NOT real_date(p_kogda) THEN
+    CALL refuse('Неверная дата рождения или выдачи паспорта: гость не записан');
+  END IF;
   INSERT INTO ludi (cfam, cimya, cotch, ddr, lris, seria, nomer, kem, kogda, diagnose, lpu, addrstr, mrstr,
                     dom, korp, kv, soc, nomer_ib, prim)
   VALUES (p_cfam, p_cimya, p_cotch, p_ddr, COALESCE(p_lris, 0), p_seria, p_nomer, p_kem, p_kogda, p_diagnose,
@@ -449,6 +569,9 @@ BEGIN
   DECLARE v_rows INT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0;
     attempt: BEGIN
@@ -466,6 +589,7 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   SELECT v_rows AS countnid;
 END $$
 
@@ -497,7 +621,8 @@ BEGIN
 END $$
 
 -- A new voucher of a guest, linked to the guest, with an arrival row at the voucher's
--- moments, all together or nothing; then the stay instruction (newzasel 0: nothing stored).
+-- moments, all together or nothing; then the stay instruction (newzasel 0: nothing stored,
+-- also for a voucher whose values cannot be stored).
 DROP PROCEDURE IF EXISTS newputzaseltr $$
 CREATE PROCEDURE newputzaseltr(IN p_nid INT, IN p_cnomer VARCHAR(50), IN p_ddp DATE, IN p_ddo DATE,
                                IN p_ttp DATETIME, IN p_tto DATETIME, IN p_ntip INT, IN p_lotrtalon INT,
@@ -508,11 +633,17 @@ BEGIN
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      IF NOT voucher_valid(p_ddp, p_ddo, p_ttp, p_tto, p_ntip, p_price) THEN
+        LEAVE attempt;
+      END IF;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
@@ -526,7 +657,8 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
-  CALL answer_stay_instruction(p_nid, p_ddp, p_tto, v_stored, 'p_tto');
+  SET SESSION innodb_lock_wait_timeout = v_wait;
+  CALL answer_stay_instruction(p_nid, IF(v_stored, p_ddp, NULL), IF(v_stored, p_tto, NULL), v_stored, 'p_tto');
 END $$
 
 -- Gives a guest an existing voucher (a guest holds a voucher once) with an arrival row at
@@ -542,6 +674,9 @@ BEGIN
   DECLARE v_found TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_found = 0, v_guest = NULL, v_ddp = NULL, v_ttp = NULL, v_tto = NULL;
     attempt: BEGIN
@@ -561,19 +696,46 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   CALL answer_stay_instruction(p_nid, v_ddp, v_tto, v_found, 'm_tto');
 END $$
 
+-- Changes a voucher. The call has no answer: a voucher that does not exist or values that
+-- cannot be stored are an error, and nothing changes.
 DROP PROCEDURE IF EXISTS editputtr $$
 CREATE PROCEDURE editputtr(IN p_nidput INT, IN p_cnomer VARCHAR(50), IN p_ddp DATE, IN p_ddo DATE,
                            IN p_ttp DATETIME, IN p_tto DATETIME, IN p_ntip INT, IN p_lotrtalon INT,
                            IN p_price DECIMAL(10, 2))
 MODIFIES SQL DATA
 BEGIN
-  UPDATE putevki
-  SET cnomer = p_cnomer, ddp = p_ddp, ddo = p_ddo, ttp = p_ttp, tto = p_tto, ntip = p_ntip,
-      lotrtalon = COALESCE(p_lotrtalon, 0), price = p_price
-  WHERE nid = p_nidput;
+  DECLARE v_locked INT;
+  DECLARE v_try INT DEFAULT 0;
+  DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  IF NOT voucher_valid(p_ddp, p_ddo, p_ttp, p_tto, p_ntip, p_price) THEN
+    CALL refuse('Неверные даты, тип или цена путёвки: путёвка не изменена');
+  END IF;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
+  REPEAT
+    SET v_try = v_try + 1, v_again = 0, v_locked = NULL;
+    attempt: BEGIN
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      SELECT nid INTO v_locked FROM putevki WHERE nid = p_nidput FOR UPDATE;
+      IF v_locked IS NULL THEN
+        CALL refuse('Нет такой путёвки: путёвка не изменена');
+      END IF;
+      UPDATE putevki
+      SET cnomer = p_cnomer, ddp = p_ddp, ddo = p_ddo, ttp = p_ttp, tto = p_tto, ntip = p_ntip,
+          lotrtalon = COALESCE(p_lotrtalon, 0), price = p_price
+      WHERE nid = p_nidput;
+      COMMIT;
+    END attempt;
+  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
 END $$
 
 -- Takes a voucher from a guest (m_zcount 0; 1 when the guest did not hold it); a voucher
@@ -586,6 +748,9 @@ BEGIN
   DECLARE v_removed INT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_removed = 0;
     attempt: BEGIN
@@ -602,28 +767,34 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
   SELECT IF(v_removed > 0, 0, 1) AS m_zcount;
 END $$
 
--- Corrects an actual arrival and departure; success 1 when stored (the row exists and the
--- departure is not before the arrival).
+-- Corrects an actual arrival and departure; success 1 when stored (the row exists, both
+-- moments are real and the departure is not before the arrival).
 DROP PROCEDURE IF EXISTS edit_priot $$
 CREATE PROCEDURE edit_priot(IN p_rowid INT, IN p_ttpf DATETIME, IN p_ttof DATETIME)
 MODIFIES SQL DATA
 BEGIN
-  IF p_ttpf IS NOT NULL AND p_ttof IS NOT NULL AND p_ttof >= p_ttpf THEN
+  DECLARE v_valid TINYINT DEFAULT real_moment(p_ttpf) AND real_moment(p_ttof) AND p_ttof >= p_ttpf;
+  IF v_valid THEN
     UPDATE priot SET ttpf = p_ttpf, ttof = p_ttof WHERE rowid = p_rowid;
   END IF;
-  SELECT EXISTS (SELECT 1 FROM priot WHERE rowid = p_rowid AND ttpf <=> p_ttpf AND ttof <=> p_ttof)
-         AND p_ttof >= p_ttpf AS success;
+  SELECT v_valid AND EXISTS (SELECT 1 FROM priot WHERE rowid = p_rowid AND ttpf <=> p_ttpf AND ttof <=> p_ttof)
+         AS success;
 END $$
 
 -- ---------------------------------------------------------------------------------------
 -- Stays
 -- ---------------------------------------------------------------------------------------
--- All three answer otkat, neperesek, lid. otkat 1, nothing stored: no such stay or room,
--- check-out before check-in, the guest elsewhere at the time, or an error. neperesek "0"
--- with force 0: the room would be over-full, nothing stored. neperesek "1": stored.
+-- All three answer otkat, neperesek, lid, nerror, cerror. otkat 1, nothing stored: no such
+-- stay or room, a zero moment, check-out before check-in, the guest elsewhere at the time,
+-- a moment outside the desk's years, or an error; for the last two nerror and cerror are
+-- the error's number and text (NULL otherwise), so that the client can tell a fault or a
+-- mistyped year from a refusal by the rules.
+-- neperesek "0" with force 0: the room would be over-full, nothing stored. neperesek "1":
+-- stored.
 
 DROP PROCEDURE IF EXISTS zaseltr $$
 CREATE PROCEDURE zaseltr(IN p_nid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
@@ -638,16 +809,28 @@ BEGIN
   DECLARE v_lid INT;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_nerror INT;
+  DECLARE v_cerror VARCHAR(512);
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL,
+        v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_again = 1;
+      END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
+      END;
+      CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
       CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
-      IF v_guest IS NULL OR v_beds IS NULL OR p_ttz IS NULL OR p_ttv IS NULL OR p_ttv < p_ttz
+      IF v_guest IS NULL OR v_beds IS NULL OR NOT desk_moment(p_ttz) OR NOT desk_moment(p_ttv) OR p_ttv < p_ttz
          OR guest_elsewhere(p_nid, p_ttz, p_ttv, 0) THEN
         SET v_otkat = 1;
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, 0, 0) THEN
@@ -657,7 +840,9 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
-  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid,
+         v_nerror AS nerror, v_cerror AS cerror;
 END $$
 
 -- A changed stay, judged without itself; it keeps its id.
@@ -676,11 +861,22 @@ BEGIN
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_nerror INT;
+  DECLARE v_cerror VARCHAR(512);
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_again = 1;
+      END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_otkat = 1, v_stored = 0;
+      END;
+      CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;
@@ -689,7 +885,7 @@ BEGIN
       IF v_nid IS NOT NULL THEN
         CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
       END IF;
-      IF v_nid IS NULL OR v_beds IS NULL OR p_ttz IS NULL OR p_ttv IS NULL OR p_ttv < p_ttz
+      IF v_nid IS NULL OR v_beds IS NULL OR NOT desk_moment(p_ttz) OR NOT desk_moment(p_ttv) OR p_ttv < p_ttz
          OR guest_elsewhere(v_nid, p_ttz, p_ttv, p_rowid) THEN
         SET v_otkat = 1;
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, p_rowid, 0) THEN
@@ -699,7 +895,9 @@ BEGIN
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
-  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid,
+         v_nerror AS nerror, v_cerror AS cerror;
 END $$
 
 -- Moves a guest: the stay ends at p_moment and a new one in the given room runs from one
@@ -714,7 +912,7 @@ BEGIN
   DECLARE v_nid INT;
   DECLARE v_ttz DATETIME;
   DECLARE v_ttv DATETIME;
-  DECLARE v_start DATETIME DEFAULT p_moment + INTERVAL 1 SECOND;
+  DECLARE v_start DATETIME;
   DECLARE v_old_ckorp VARCHAR(5);
   DECLARE v_old_ckomn VARCHAR(5);
   DECLARE v_old_beds INT;
@@ -724,11 +922,23 @@ BEGIN
   DECLARE v_lid INT;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_nerror INT;
+  DECLARE v_cerror VARCHAR(512);
+  DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL,
+        v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL; END;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_again = 1;
+      END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
+      END;
+      CALL refuse_outside_years(p_moment, p_moment, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM zasel WHERE rowid = p_rowid;
@@ -738,9 +948,11 @@ BEGIN
       IF v_nid IS NOT NULL THEN
         CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
       END IF;
-      IF v_nid IS NULL OR v_beds IS NULL OR p_moment IS NULL OR p_moment < v_ttz OR v_ttv < v_start THEN
+      IF v_nid IS NULL OR v_beds IS NULL OR NOT desk_moment(p_moment) OR NOT desk_moment(v_ttv)
+         OR p_moment < v_ttz OR v_ttv < p_moment + INTERVAL 1 SECOND THEN
         SET v_otkat = 1;
       ELSE
+        SET v_start = p_moment + INTERVAL 1 SECOND;
         UPDATE zasel SET ttv = p_moment WHERE rowid = p_rowid;
         IF guest_elsewhere(v_nid, v_start, v_ttv, p_rowid) THEN
           SET v_otkat = 1;
@@ -756,7 +968,9 @@ BEGIN
       END IF;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
-  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
+  SET SESSION innodb_lock_wait_timeout = v_wait;
+  SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid,
+         v_nerror AS nerror, v_cerror AS cerror;
 END $$
 
 DELIMITER ;

@@ -1,7 +1,10 @@
 -- Tables of the accommodation desk. Running this script again drops and recreates them.
 -- Text is utf8mb4 with a collation that tells apart every character outside the basic
--- plane, so that searches by pattern match exactly what was typed.
+-- plane, so that searches by pattern match exactly what was typed. The database takes the
+-- same default, whatever it was created with, so that what is created in it later agrees
+-- with the tables.
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_520_ci;
+ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 SET default_storage_engine = InnoDB;
 
 DROP TABLE IF EXISTS korpstat, korpus, kateg, tip, diagnoses, lpu, soc, `const`, mylog,

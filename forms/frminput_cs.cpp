@@ -4,6 +4,7 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/chessboard.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -33,7 +34,12 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     layout->addWidget(new QLabel(QStringLiteral("Конечная дата:"), this), 1, 0);
     layout->addWidget(m_last, 1, 1);
     layout->addWidget(m_lastCalendar, 1, 2);
-    layout->addWidget(m_ok, 2, 1, Qt::AlignCenter);
+    // The clerk learns the longest period here, before the chessboard refuses one.
+    m_rule = new QLabel(kChessPeriodRule, this);
+    m_rule->setObjectName(QStringLiteral("rule"));
+    m_rule->setWordWrap(true);
+    layout->addWidget(m_rule, 2, 0, 1, 3);
+    layout->addWidget(m_ok, 3, 1, Qt::AlignCenter);
 }
 
 QLineEdit *FrmInput::dateField(const QString &valueName)

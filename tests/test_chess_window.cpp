@@ -33,6 +33,8 @@ private slots:
     void headersNeverScrollOnTheirOwn();
     void resizingKeepsHeaders();
     void emptyBuildingAndEmptyPeriod();
+    void periodOutsideTheRuleRefused_data();
+    void periodOutsideTheRuleRefused();
     void firstOpeningMaximises();
     void hoverGreysDayAndRoom();
     void pressesWithKeysOrOffTheGridDoNothing();
@@ -342,6 +344,43 @@ void ChessWindowTest::emptyBuildingAndEmptyPeriod()
     QCOMPARE(empty->board().cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 9), at(3, 9, 14), at(3, 12, 12)),
              -1);
     empty->grab();
+}
+
+void ChessWindowTest::periodOutsideTheRuleRefused_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<int>("days"); // 0: refused
+    QTest::newRow("1016 typed for 2016") << QDate(1016, 3, 1) << kLast << 0;
+    QTest::newRow("2106 typed for 2016") << kFirst << QDate(2106, 5, 31) << 0;
+    QTest::newRow("three years and a day") << kFirst << QDate(2019, 3, 1) << 0;
+    QTest::newRow("three years") << kFirst << QDate(2019, 2, 28) << 1095;
+    QTest::newRow("to the last day of 2099") << QDate(2099, 1, 1) << QDate(2099, 12, 31) << 365;
+}
+
+// A period the chessboard is not built for is told to the clerk with the rule, and nothing
+// is asked of the server; the longest one allowed is built whole.
+void ChessWindowTest::periodOutsideTheRuleRefused()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(int, days);
+    Chessboard board(m_desk.get(), QStringLiteral("WS-A"));
+    QCOMPARE(board.open(first, last), days > 0);
+    QCOMPARE(board.days().size(), days);
+    QVERIFY(m_failures.isEmpty());
+    const qint64 logRows = m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong();
+    if (days > 0) {
+        QCOMPARE(board.table(0).dayCount(), days);
+        QCOMPARE(scriptDialogs().shown.size(), 0);
+        QCOMPARE(logRows, 1);
+        return;
+    }
+    QCOMPARE(logRows, 0);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    const QString text = scriptDialogs().shown[0].text;
+    QVERIFY2(text.contains(kChessPeriodRule), qPrintable(text));
+    QVERIFY2(text.contains(showDate(first)) && text.contains(showDate(last)), qPrintable(text));
 }
 
 void ChessWindowTest::firstOpeningMaximises()

@@ -82,10 +82,11 @@ void FrmInputTest::fieldsAreTheValues()
     QStringList labels;
     for (QLabel *l : w.findChildren<QLabel *>())
         labels << l->text();
-    QCOMPARE(labels, (QStringList{"Начальная дата:", "Конечная дата:"}));
+    QCOMPARE(labels, (QStringList{"Начальная дата:", "Конечная дата:", kChessPeriodRule}));
     QCOMPARE(w.firstCalendar()->text(), QStringLiteral("Календарь..."));
     QCOMPARE(w.okButton()->text(), QStringLiteral("OK"));
     w.show();
+    QVERIFY(w.ruleLabel()->isVisible());
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
         w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frminput.png");
     type(w.firstField(), "01032016");
@@ -154,6 +155,17 @@ void FrmInputTest::newPeriodAppliesToTheNextChessboard()
     QVERIFY(chess);
     QCOMPARE(chess->board().days().size(), 10);
     chess->close();
+
+    // The dialog states the longest period; a longer one opens no chessboard, and the clerk
+    // is told the same rule.
+    QCOMPARE(dialog->ruleLabel()->text(), kChessPeriodRule);
+    scriptDialogs().shown.clear();
+    type(dialog->lastField(), "01032019");
+    frmchess_cs(false);
+    QVERIFY(!FormRef("FRMCHESS_CS"));
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QVERIFY(scriptDialogs().shown[0].text.contains(kChessPeriodRule));
+    dialog->okButton()->click();
     globals().gnsoed = nullptr;
 }
 

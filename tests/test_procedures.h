@@ -26,9 +26,9 @@ class ProcedureFixture {
 public:
     // Call from init(); false (with a test failure already noted by the caller) when the
     // server is not there.
-    bool open()
+    bool open(const QByteArray &defaults = "CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci")
     {
-        m_db = std::make_unique<testdb::TestDatabase>();
+        m_db = std::make_unique<testdb::TestDatabase>(defaults);
         if (!m_db->ready())
             return false;
         m_admin = m_db->connectAdmin();

@@ -207,7 +207,10 @@ void BookingsTest::cancelPartWholeAndBooker()
     QVERIFY(!bookerExists(b));
     QVERIFY(bookerExists(other));
     QCOMPARE(lines(), 1);
-    cancel(second, 1); // gone already: nothing happens
+    // Gone already: the call says so as an error, and nothing happens.
+    const auto gone = f.desk().tryExec(QStringLiteral("CALL _bronirtr(?, ?)"), {Param::integer(second), Param::integer(1)});
+    QVERIFY(!gone.ok);
+    QCOMPARE(gone.error.number, 1644);
     QCOMPARE(lines(), 1);
 }
 

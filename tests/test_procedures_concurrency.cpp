@@ -187,8 +187,11 @@ void ConcurrencyTest::deadlockVictimTriesAgain()
     QVERIFY(other.exec(QStringLiteral("SELECT nmest FROM korpus WHERE ckorp = '1' AND ckomn = '101' FOR UPDATE")).ok);
 
     db::QueryResult answer;
+    std::atomic<qint64> callConnection = 0;
     std::thread call([&] {
         auto c = f.database().connectDesk();
+        if (c)
+            callConnection = c->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, QStringLiteral("id")).toLongLong();
         if (c)
             answer = ProcedureFixture::callOn(*c, QStringLiteral("zaseltr"),
                                               {Param::integer(g), Param::moment(at("2026-07-01 14:00:00")),
@@ -196,12 +199,16 @@ void ConcurrencyTest::deadlockVictimTriesAgain()
                                                Param::text(QStringLiteral("101")), Param::integer(0)});
     });
     // Only once the call waits for the room does the other session reach for the guest. The
-    // server refreshes its list of transactions only when it was not read for 0.1 s.
+    // server refreshes its list of transactions only when it was not read for 0.1 s. Only the
+    // call's own transaction is looked at: other tests may be waiting on the same server.
     bool callWaits = false;
     for (int i = 0; i < 50 && !callWaits; ++i) {
         QTest::qWait(200);
-        callWaits = f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                           "WHERE trx_state = 'LOCK WAIT'")) == 1;
+        callWaits = callConnection != 0
+                    && f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                              "WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = ?"),
+                               {Param::integer(callConnection)})
+                           == 1;
     }
     const bool otherGotGuest =
         callWaits && other.exec(QStringLiteral("SELECT nid FROM ludi WHERE nid = ? FOR UPDATE"), {Param::integer(g)}).ok;

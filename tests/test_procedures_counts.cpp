@@ -125,8 +125,9 @@ void CountsTest::chessboardLongPeriod()
         f.room(QStringLiteral("1"), QString::fromLatin1(ckomn), 2);
     f.stay(f.guest(), at("2030-01-01 14:00:00"), at("2030-01-03 12:00:00"), QStringLiteral("1"), QStringLiteral("103"));
     QVERIFY(f.desk().exec(QStringLiteral("SET SESSION max_heap_table_size = 16384")).ok);
-    const auto cells = chessboard(day("2026-01-01"), day("2031-12-31"));
-    QCOMPARE(cells.size(), 3 * 2191);
+    // The longest period a chessboard is built for: three years.
+    const auto cells = chessboard(day("2028-01-01"), day("2030-12-31"));
+    QCOMPARE(cells.size(), 3 * 1096);
     QCOMPARE(cells.value(QStringLiteral("1/103/2030-01-03")), QStringLiteral("1/0"));
     QCOMPARE(cells.value(QStringLiteral("1/103/2030-01-04")), QStringLiteral("0/0"));
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@max_heap_table_size AS n")).first().value(0, QStringLiteral("n")).toInt(),

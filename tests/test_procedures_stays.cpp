@@ -51,6 +51,7 @@ static StayAnswer stayAnswer(const db::QueryResult &r)
 void StaysTest::init()
 {
     QVERIFY(f.open());
+    QVERIFY(f.admin().exec(QStringLiteral("INSERT INTO tip (nkod, ctip) VALUES (14, 'КУРСОВКА'), (2, 'ПУТЕВКА')")).ok);
     f.room(QStringLiteral("1"), QStringLiteral("101"), 1);
     f.room(QStringLiteral("1"), QStringLiteral("102"), 2);
     f.room(QStringLiteral("1"), QStringLiteral("103"), 3);
@@ -459,12 +460,8 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                         Param::integer(1), Param::text(QStringLiteral("1")),
                                         Param::text(QStringLiteral("103")), Param::null(), Param::null()});
     QVERIFY(!line.ok);
-    // The connection is not left inside a transaction: a later change is stored for good.
-    // (Other tests' connections to the shared server may be inside theirs.)
-    const qint64 desk = f.desk().exec(QStringLiteral("SELECT CONNECTION_ID()")).first().rows.value(0).value(0).toLongLong();
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ?"),
-                     {Param::integer(desk)}),
-             0);
+    // The desk's connection is not left inside a transaction: a later change is stored for good.
+    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
     f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));
     QCOMPARE(settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103")).neperesek,
              QStringLiteral("1"));

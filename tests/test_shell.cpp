@@ -187,16 +187,14 @@ void ShellTest::oddPasswordStillConnects()
     QVERIFY(database.ready());
     const QString user = QStringLiteral("odd_") + database.name();
     const QString password = QStringLiteral("pa;ss}w{rd=1");
-    QVERIFY(database.runSql(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'pa;ss}w{rd=1';"
-                                           "GRANT stevara_desk TO '%1'@'127.0.0.1';"
-                                           "SET DEFAULT ROLE stevara_desk FOR '%1'@'127.0.0.1';")
-                                .arg(user)));
+    QVERIFY(database.setUpDeskAccount(user, password));
     QByteArray ini = deskIni(database, password);
     ini.replace("UID=" + qgetenv("STEVARA_DESK_USER"), "UID=" + user.toUtf8());
     auto connection = connecting(writeFile(m_dir, ini));
+    const bool reads = connection && connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok;
     database.runSql(QStringLiteral("DROP USER '%1'@'127.0.0.1';").arg(user));
     QVERIFY(connection);
-    QVERIFY(connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok);
+    QVERIFY(reads);
     QVERIFY(scriptDialogs().shown.isEmpty());
 }
 

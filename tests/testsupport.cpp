@@ -76,7 +76,7 @@ QString serverPort()
     return env("STEVARA_DB_PORT");
 }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(const QByteArray &defaults)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddOrdered(1));
@@ -84,14 +84,19 @@ TestDatabase::TestDatabase()
         qWarning("STEVARA_DB_SOCKET is not set: run the tests through scripts/test");
         return;
     }
-    const QByteArray create = "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() +
-                              " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;";
-    const QByteArray account = "SET @desk_user = " + quoted(env("STEVARA_DESK_USER")).toUtf8() +
-                               ", @desk_host = '127.0.0.1', @desk_password = " +
-                               quoted(env("STEVARA_DESK_PASSWORD")).toUtf8() + ";\n" +
-                               readFile(sourcePath(QStringLiteral("data/account.sql")));
+    const QByteArray create =
+        "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
     m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&
-              loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) && runClient(m_name, account);
+              loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) &&
+              setUpDeskAccount(env("STEVARA_DESK_USER"), env("STEVARA_DESK_PASSWORD"));
+}
+
+bool TestDatabase::setUpDeskAccount(const QString &user, const QString &password) const
+{
+    const QByteArray account = "SET @desk_user = " + quoted(user).toUtf8() + ", @desk_host = '127.0.0.1', @desk_password = " +
+                               quoted(password).toUtf8() + ";\n" +
+                               readFile(sourcePath(QStringLiteral("data/account.sql")));
+    return runClient(m_name, account);
 }
 
 TestDatabase::~TestDatabase()

@@ -16,10 +16,11 @@ class QWidget;
 namespace testdb {
 
 // A fresh database with the schema and the stored procedures loaded and the desk account
-// granted on it; dropped again when the fixture goes.
+// granted on it; dropped again when the fixture goes. `defaults` are the database's own
+// character set and collation as CREATE DATABASE gives them.
 class TestDatabase {
 public:
-    TestDatabase();
+    explicit TestDatabase(const QByteArray &defaults = "CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -34,6 +35,8 @@ public:
     // A connection as the administrator (fixtures, checks of stored rows).
     std::unique_ptr<db::Connection> connectAdmin() const;
 
+    // Runs data/account.sql for the account user@127.0.0.1 in this database.
+    bool setUpDeskAccount(const QString &user, const QString &password) const;
     // Runs an SQL script file or text through the command-line client as administrator.
     bool loadFile(const QString &path) const;
     bool runSql(const QString &sql) const;
