@@ -1,7 +1,11 @@
-// Opens the chessboard on a large resort and reports, in one run: the time of the chessboard
-// procedure, of building the window and painting its first page, of a hover repaint, the
-// peak memory of the process, and the time to fetch the same rows from a plain table.
-// Usage: chessbench "<ODBC connection string>"
+// Opens the chessboard on large resorts and reports in one run, as min / median / max of
+// several runs: the raw fetch of as many cell rows as the chessboard shows, the chessboard
+// procedure on the server, the opening of the window (server call to first paint) and its
+// ratio to the raw fetch, for every period from today and for a quarter four years back;
+// the scaling of the opening with days and rooms, the hover repaint, and the memory of a
+// process that has only the chessboard open.
+// Usage: chessbench [--days 31,92,366] [--runs 7] "<ODBC connection string>"...
+//        chessbench --memory DAYS "<ODBC connection string>"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "class/mygrid.h"
@@ -9,8 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -28,17 +33,32 @@ double millis(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The best of `runs` timings of `work`, in milliseconds.
-double best(int runs, const std::function<void()> &work)
+struct Figure {
+    double min = 0, median = 0, max = 0;
+};
+
+Figure measure(int runs, const std::function<void()> &work)
 {
-    double fastest = 1e18;
+    QVector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         work();
-        fastest = std::min(fastest, millis(t));
+        times.append(millis(t));
     }
-    return fastest;
+    std::sort(times.begin(), times.end());
+    return Figure{times.first(), times.at(times.size() / 2), times.last()};
+}
+
+QString show(const Figure &f)
+{
+    return QStringLiteral("%1 / %2 / %3 ms").arg(f.min, 0, 'f', 1).arg(f.median, 0, 'f', 1).arg(f.max, 0, 'f', 1);
+}
+
+QString ratio(const Figure &f, const Figure &base)
+{
+    const auto r = [](double a, double b) { return QString::number(a / b, 'f', 2); };
+    return r(f.min, base.median) + " / " + r(f.median, base.median) + " / " + r(f.max, base.median) + " x";
 }
 
 long peakKilobytes()
@@ -48,78 +68,68 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-// Copies the procedure's rows into the plain table chessraw, a thousand rows a statement.
-bool fillRawTable(db::Connection &c, const db::ResultSet &rows)
+void setUp(db::Connection *c)
 {
-    c.exec(QStringLiteral("DROP TABLE IF EXISTS chessraw"));
-    if (!c.exec(QStringLiteral("CREATE TABLE chessraw (id INT AUTO_INCREMENT PRIMARY KEY, ckorp VARCHAR(5), "
-                               "ckomn VARCHAR(5), curdate DATE, zanmest BIGINT, bronmest BIGINT)"))
-             .ok)
-        return false;
-    const QStringList names{"ckorp", "ckomn", "curdate", "zanmest", "bronmest"};
-    for (int from = 0; from < rows.size(); from += 1000) {
-        const int to = std::min<int>(rows.size(), from + 1000);
-        QString sql = QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) VALUES ");
-        db::Params params;
-        for (int i = from; i < to; ++i) {
-            sql += i == from ? QStringLiteral("(?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?)");
-            for (const QString &name : names)
-                params << db::Param::fromVariant(rows.value(i, name));
-        }
-        if (!c.exec(sql, params).ok)
-            return false;
-    }
-    return true;
+    db::setFailureHandler([](const db::StatementFailure &f) {
+        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
+    });
+    globals().gnsoed = c;
+    globals().workstation = QStringLiteral("bench");
+    globals().months = QStringList{"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ",     "АПРЕЛЬ",  "МАЙ",    "ИЮНЬ",
+                                   "ИЮЛЬ",   "АВГУСТ",  "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"};
+    globals().weekdays = QStringList{"ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ", "ВС"};
 }
 
-struct Opening {
-    double call = 0;   // the chessboard procedure alone
-    double tables = 0; // the grid tables without the window (log row, lists, procedure)
-    double open = 0;  // the window: log row, lists, procedure, grid tables and widgets
-    double paint = 0; // showing it and painting the first page
-};
-
-Opening openChessboard(db::Connection &c, const QDate &first, const QDate &last, FrmChess **keep)
+std::unique_ptr<db::Connection> connect(const QString &connectionString)
 {
-    Opening o;
-    o.call = best(3, [&] { c.exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)}); });
-    QElapsedTimer t;
-    t.start();
-    Chessboard(&c, globals().workstation).open(first, last);
-    o.tables = millis(t);
-    t.restart();
+    db::DbError error;
+    auto c = db::Connection::open(connectionString, &error);
+    if (!c)
+        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    return c;
+}
+
+qint64 count(db::Connection &c, const char *table)
+{
+    return c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table)).first().value(0, "n").toLongLong();
+}
+
+// The window from the server call to its first page painted.
+FrmChess *openWindow(db::Connection &c, const QDate &first, const QDate &last)
+{
     auto *w = new FrmChess(&c, globals().workstation);
     w->load(first, last);
-    o.open = millis(t);
-    t.restart();
     w->resize(1600, 1000);
     w->show();
     w->repaint();
-    o.paint = millis(t);
-    *keep = w;
-    return o;
+    return w;
 }
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+// A plain table of as many rows as the chessboard gives for `days` days, of the same
+// columns and kinds of values, so that fetching it is the gateway's and the driver's share
+// of the opening alone.
+bool fillRawTable(db::Connection &c, const QDate &first, int days)
+{
+    c.exec(QStringLiteral("DROP TABLE IF EXISTS chessraw"));
+    return c.exec(QStringLiteral("CREATE TABLE chessraw (id INT AUTO_INCREMENT PRIMARY KEY, ckorp VARCHAR(5), "
+                                 "ckomn VARCHAR(5), curdate DATE, zanmest BIGINT, bronmest BIGINT)"))
+               .ok &&
+           c.exec(QStringLiteral("SET SESSION max_recursive_iterations = GREATEST(@@max_recursive_iterations, ?)"),
+                  {db::Param::integer(days)})
+               .ok &&
+           c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) "
+                                 "WITH RECURSIVE d (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i + 1 < ?) "
+                                 "SELECT k.ckorp, k.ckomn, ? + INTERVAL d.i DAY, d.i % (k.nmest + 1), (d.i DIV 3) % 2 "
+                                 "FROM korpus k JOIN d ORDER BY k.ckorp, k.ckomn, d.i"),
+                  {db::Param::integer(days), db::Param::date(first)})
+               .ok;
+}
 
 // Moves the pointer from cell to cell, letting the event loop paint what changed after
-// each move (the greyed and restored labels); the mean time of one move, and how many
-// labels were painted a move.
-double hoverRepaint(FrmChess &w, double *paintsPerMove)
+// each move; the mean time of one move.
+double hoverRepaint(FrmChess &w)
 {
     myshape *shape = w.page(0).shape;
-    PaintCounter counter;
-    for (QLabel *label : w.page(0).dateLabels + w.page(0).roomLabels)
-        label->installEventFilter(&counter);
     QCoreApplication::processEvents();
     const int moves = 200;
     QElapsedTimer t;
@@ -130,9 +140,109 @@ double hoverRepaint(FrmChess &w, double *paintsPerMove)
         QCoreApplication::sendEvent(shape, &move);
         QCoreApplication::processEvents();
     }
-    const double each = millis(t) / moves;
-    *paintsPerMove = double(counter.paints) / moves;
-    return each;
+    return millis(t) / moves;
+}
+
+// Room-days over capacity at noon in a period, as the chessboard shows them.
+int overCapacity(db::Connection &c, const QDate &first, const QDate &last)
+{
+    Chessboard board(&c, globals().workstation);
+    board.open(first, last);
+    int over = 0;
+    for (int p = 0; p < board.pageCount(); ++p) {
+        const ChessTable &t = board.table(p);
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int d = 0; d < t.dayCount(); ++d) {
+                const meststate m = meststate::read(t.cell(r, d));
+                over += m.zan + m.bron > t.nmest(r);
+            }
+    }
+    return over;
+}
+
+struct ResortFigures {
+    qint64 rooms = 0;
+    std::map<int, Figure> opening; // by days from today
+};
+
+ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int runs)
+{
+    ResortFigures figures;
+    figures.rooms = count(c, "korpus");
+    out << "\nresort: " << count(c, "korpstat") << " buildings, " << figures.rooms << " rooms, " << count(c, "zasel")
+        << " stays, " << count(c, "bronir") << " booking lines\n";
+    const QDate today = QDate::currentDate();
+    const int longest = *std::max_element(periods.begin(), periods.end());
+    out << "  room-days over capacity, " << longest << " days from today: "
+        << overCapacity(c, today, today.addDays(longest - 1)) << "; 366 days four years back: "
+        << overCapacity(c, today.addYears(-4), today.addYears(-4).addDays(365)) << "\n";
+
+    QVector<int> all = periods;
+    if (!all.contains(92))
+        all.append(92);
+    std::sort(all.begin(), all.end());
+    for (int days : all) {
+        const auto period = [&](const QDate &first, const char *name) {
+            const QDate last = first.addDays(days - 1);
+            const double cells = double(figures.rooms) * days;
+            const Figure call = measure(runs, [&] {
+                c.exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
+            });
+            const Figure open = measure(runs, [&] { delete openWindow(c, first, last); });
+            out << "  " << days << " days " << name << " (" << showDate(first) << " - " << showDate(last) << ")\n"
+                << "    chessboard procedure:  " << show(call) << ", " << QString::number(call.median * 1000 / cells, 'f', 2)
+                << " us a cell\n"
+                << "    opening:               " << show(open) << "\n";
+            return open;
+        };
+        fillRawTable(c, today, days);
+        const Figure raw = measure(runs, [&] {
+            c.exec(QStringLiteral("SELECT ckorp, ckomn, curdate, zanmest, bronmest FROM chessraw ORDER BY id"));
+        });
+        c.exec(QStringLiteral("DROP TABLE chessraw"));
+        const Figure now = period(today, "from today");
+        out << "    raw fetch of " << qint64(figures.rooms) * days << " cell rows: " << show(raw) << "\n"
+            << "    opening / raw fetch:   " << ratio(now, raw) << "\n";
+        figures.opening[days] = now;
+        if (days == 92) {
+            const Figure old = period(today.addYears(-4), "four years back");
+            out << "    opening / raw fetch:   " << ratio(old, raw) << "\n";
+        }
+    }
+    FrmChess *w = openWindow(c, today, today.addDays(91));
+    out << "  hover repaint, 92 days open: " << QString::number(hoverRepaint(*w), 'f', 3) << " ms a move\n";
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/chessbench%1.png").arg(figures.rooms));
+    delete w;
+    for (const auto &[days, open] : figures.opening)
+        if (days != 92)
+            out << "  opening " << days << " days / 92 days: " << QString::number(open.median / figures.opening[92].median, 'f', 2)
+                << " x\n";
+    return figures;
+}
+
+// The program's memory with only the chessboard open: a process of its own.
+int memoryRun(const QString &connectionString, int days)
+{
+    auto c = connect(connectionString);
+    if (!c)
+        return 1;
+    setUp(c.get());
+    const QDate today = QDate::currentDate();
+    FrmChess *w = openWindow(*c, today, today.addDays(days - 1));
+    hoverRepaint(*w);
+    out << count(*c, "korpus") << " rooms, " << peakKilobytes() / 1024;
+    delete w;
+    return 0;
+}
+
+QVector<int> numbers(const QString &list)
+{
+    QVector<int> values;
+    for (const QString &n : list.split(u',', Qt::SkipEmptyParts))
+        if (n.toInt() > 0)
+            values.append(n.toInt());
+    return values;
 }
 
 } // namespace
@@ -140,75 +250,51 @@ double hoverRepaint(FrmChess &w, double *paintsPerMove)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: chessbench \"<ODBC connection string>\"\n");
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == QLatin1String("--memory"))
+        return memoryRun(args[2], args[1].toInt());
+    QVector<int> periods{31, 92, 366};
+    int runs = 7;
+    while (args.size() >= 2 && args[0].startsWith(QLatin1String("--"))) {
+        if (args[0] == QLatin1String("--days"))
+            periods = numbers(args[1]);
+        else if (args[0] == QLatin1String("--runs"))
+            runs = std::max(1, args[1].toInt());
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || periods.isEmpty()) {
+        std::fprintf(stderr, "usage: chessbench [--days 31,92,366] [--runs 7] \"<ODBC connection string>\"...\n");
         return 2;
     }
-    db::DbError error;
-    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
-    if (!c) {
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
-        return 1;
+    out << "min / median / max of " << runs << " runs; ratios to the median raw fetch\n";
+    std::map<qint64, ResortFigures> resorts;
+    for (const QString &connectionString : args) {
+        auto c = connect(connectionString);
+        if (!c)
+            return 1;
+        setUp(c.get());
+        const ResortFigures f = benchResort(*c, periods, runs);
+        resorts[f.rooms] = f;
+        out.flush();
     }
-    db::setFailureHandler([](const db::StatementFailure &f) {
-        std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
-    });
-    globals().gnsoed = c.get();
-    globals().workstation = QStringLiteral("bench");
-    globals().months = QStringList{"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ",     "АПРЕЛЬ",  "МАЙ",    "ИЮНЬ",
-                                   "ИЮЛЬ",   "АВГУСТ",  "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"};
-    globals().weekdays = QStringList{"ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ", "ВС"};
-
-    const auto count = [&](const char *table) {
-        return c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table)).first().value(0, "n").toLongLong();
-    };
-    out << "resort: " << count("korpstat") << " buildings, " << count("korpus") << " rooms, " << count("zasel")
-        << " stays, " << count("ludi") << " guests, " << count("bronir") << " booking lines, " << count("ktobron")
-        << " bookers\n";
-
-    const QDate today = QDate::currentDate();
-    const QDate first = today;
-    const QDate last = today.addDays(91);
-    const QDate oldFirst = today.addYears(-4);
-    const QDate oldLast = oldFirst.addDays(91);
-
-    const db::QueryResult cells =
-        c->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
-    out << "chessboard rows for 92 days: " << cells.first().size() << "\n";
-    if (!fillRawTable(*c, cells.first()))
-        return 1;
-    const double raw = best(3, [&] {
-        c->exec(QStringLiteral("SELECT ckorp, ckomn, curdate, zanmest, bronmest FROM chessraw ORDER BY id"));
-    });
-    c->exec(QStringLiteral("DROP TABLE chessraw"));
-    const long before = peakKilobytes();
-
-    FrmChess *current = nullptr;
-    const Opening now = openChessboard(*c, first, last, &current);
-    double paintsPerMove = 0;
-    const double hover = hoverRepaint(*current, &paintsPerMove);
-    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
-        current->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/chessbench.png");
-    delete current;
-    FrmChess *history = nullptr;
-    const Opening old = openChessboard(*c, oldFirst, oldLast, &history);
-    delete history;
-
-    out.setRealNumberPrecision(1);
-    out.setRealNumberNotation(QTextStream::FixedNotation);
-    out << "raw fetch of the same rows from a plain table: " << raw << " ms\n";
-    const auto report = [&](const char *name, const QDate &a, const QDate &b, const Opening &o) {
-        const double total = o.open + o.paint;
-        out << name << " " << showDate(a) << " - " << showDate(b) << ":\n"
-            << "  chessboard call: " << o.call << " ms (" << o.call / raw << " x raw)\n"
-            << "  grid tables alone: " << o.tables << " ms (call included)\n"
-            << "  window built: " << o.open << " ms (call included), first page painted: " << o.paint << " ms\n"
-            << "  opening in all: " << total << " ms = " << total / raw << " x raw\n";
-    };
-    report("current quarter", first, last, now);
-    report("a quarter four years back", oldFirst, oldLast, old);
-    out.setRealNumberPrecision(3);
-    out << "hover repaint: " << hover << " ms a move (" << paintsPerMove << " labels painted a move)\n";
-    out << "peak memory: " << peakKilobytes() / 1024 << " MB (" << before / 1024 << " MB before the window)\n";
+    out << "\n";
+    for (auto it = resorts.begin(); std::next(it) != resorts.end() && it != resorts.end(); ++it) {
+        const ResortFigures &small = it->second;
+        const ResortFigures &large = std::next(it)->second;
+        for (const auto &[days, open] : large.opening)
+            out << "opening " << large.rooms << " rooms / " << small.rooms << " rooms, " << days
+                << " days: " << QString::number(open.median / small.opening.at(days).median, 'f', 2) << " x\n";
+    }
+    const int longest = *std::max_element(periods.begin(), periods.end());
+    for (int i = 0; i < args.size(); ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--memory"), QString::number(longest), args[i]});
+        child.waitForFinished(-1);
+        out << "whole program with " << resorts.begin()->second.rooms * 0 + std::next(resorts.begin(), 0)->second.rooms * 0
+            << "";
+        out << "memory, resort " << (i + 1) << " with " << longest << " days open: "
+            << QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed() << " MB peak\n";
+    }
     return 0;
 }
