@@ -1,9 +1,11 @@
 #include "forms/frminput_cs.h"
 
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/chessboard.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -26,6 +28,11 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     m_lastCalendar = calendarButton(kLast, m_last);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     connect(m_ok, &QPushButton::clicked, this, [this] {
+        // The chessboard shows at most three years: the clerk mends the period here.
+        if (periodTooLong(globals().statdate0(), globals().statdate1())) {
+            warn(periodTooLongMessage(globals().statdate0()));
+            return;
+        }
         // In the main window's area the dialog's window is its sub-window.
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();

@@ -2,7 +2,8 @@
 // The working period dialog "Начальная и конечная даты" (window frminput): two date fields
 // bound straight to the program-wide values statdate0 and statdate1, whatever is typed or
 // picked being the new period at once. An open chessboard keeps its own period; the new
-// one applies when the chessboard next opens.
+// one applies when the chessboard next opens. OK refuses a period longer than the three
+// years the chessboard shows, saying the last day allowed.
 
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/mygrid.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
 
@@ -30,6 +31,7 @@ private slots:
     void calendarButtonsNeedTheirOwnDate();
     void newPeriodAppliesToTheNextChessboard();
     void okClosesItsWindowInTheMainArea();
+    void okRefusesAPeriodOverThreeYears();
 
 private:
     // Clicks a button; a picker that opens is set to `pick` and closed. True when one opened.
@@ -139,8 +141,8 @@ void FrmInputTest::newPeriodAppliesToTheNextChessboard()
     auto *chess = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(chess);
     QCOMPARE(chess->board().days().size(), 92);
-    QCOMPARE(chess->findChild<QLabel *>("d20160301")->text(), QStringLiteral("|1 МАР"));
-    QCOMPARE(chess->findChild<QLabel *>("d20160531")->text(), QStringLiteral("|31 МАЙ"));
+    QCOMPARE(chess->page(0).dayHeader->caption(0).text, QStringLiteral("|1 МАР"));
+    QCOMPARE(chess->page(0).dayHeader->caption(91).text, QStringLiteral("|31 МАЙ"));
 
     // Changing the period with the chessboard open leaves it as it is.
     type(dialog->lastField(), "10032016");
@@ -178,6 +180,28 @@ void FrmInputTest::okClosesItsWindowInTheMainArea()
     QVERIFY(!sub);
     QCOMPARE(area.subWindowList().size(), 0);
     setWindowArea(nullptr);
+}
+
+// The chessboard shows at most three years: OK says the last day allowed and keeps the
+// dialog open for the clerk to mend the period.
+void FrmInputTest::okRefusesAPeriodOverThreeYears()
+{
+    FrmInput w;
+    w.show();
+    scriptDialogs().shown.clear();
+    type(w.firstField(), "01032016");
+    type(w.lastField(), "01032019");
+    w.okButton()->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));
+    QCOMPARE(scriptDialogs().shown[0].text,
+             QStringLiteral("Период шахматки не может быть длиннее трёх лет: при начальной дате 01.03.2016 "
+                            "конечная дата не позже 28.02.2019."));
+    type(w.lastField(), "28022019");
+    w.okButton()->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
 }
 
 QTEST_MAIN(FrmInputTest)
