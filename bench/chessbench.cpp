@@ -13,11 +13,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTextStream>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,11 +61,17 @@ QString ratio(const Figure &f, const Figure &base)
     return r(f.min, base.median) + " / " + r(f.median, base.median) + " / " + r(f.max, base.median) + " x";
 }
 
+// The process's peak resident memory (VmHWM: unlike getrusage's, it starts afresh in a
+// process started from this one).
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 void setUp(db::Connection *c)
@@ -120,7 +126,7 @@ bool fillRawTable(db::Connection &c, const QDate &first, int days)
            c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) "
                                  "WITH RECURSIVE d (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM d WHERE i + 1 < ?) "
                                  "SELECT k.ckorp, k.ckomn, ? + INTERVAL d.i DAY, d.i % (k.nmest + 1), (d.i DIV 3) % 2 "
-                                 "FROM korpus k JOIN d ORDER BY k.ckorp, k.ckomn, d.i"),
+                                 "FROM korpus k JOIN d"),
                   {db::Param::integer(days), db::Param::date(first)})
                .ok;
 }
@@ -160,6 +166,25 @@ int overCapacity(db::Connection &c, const QDate &first, const QDate &last)
     return over;
 }
 
+// Index entries the server reads for the compact opening's procedure, and the rows it
+// answers (one per stay or line counting a day of the period).
+QString spanReads(db::Connection &c, const QDate &first, const QDate &last)
+{
+    const auto reads = [&] {
+        qint64 n = 0;
+        const db::QueryResult r = c.exec(QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN "
+                                                        "('Handler_read_key', 'Handler_read_next')"));
+        for (const auto &row : r.first().rows)
+            n += row.value(1).toLongLong();
+        return n;
+    };
+    const qint64 before = reads();
+    const db::QueryResult spans =
+        c.exec(QStringLiteral("CALL chessboard_spans(?, ?)"), {db::Param::date(first), db::Param::date(last)});
+    const qint64 read = reads() - before;
+    return QStringLiteral("%1 index entries read for %2 rows").arg(read).arg(spans.first().size());
+}
+
 struct ResortFigures {
     qint64 rooms = 0;
     std::map<int, Figure> opening; // by days from today
@@ -190,6 +215,7 @@ ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int ru
             });
             const Figure open = measure(runs, [&] { delete openWindow(c, first, last); });
             out << "  " << days << " days " << name << " (" << showDate(first) << " - " << showDate(last) << ")\n"
+                << "    chessboard_spans:      " << spanReads(c, first, last) << "\n"
                 << "    chessboard procedure:  " << show(call) << ", " << QString::number(call.median * 1000 / cells, 'f', 2)
                 << " us a cell\n"
                 << "    opening:               " << show(open) << "\n";
@@ -291,9 +317,7 @@ int main(int argc, char *argv[])
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--memory"), QString::number(longest), args[i]});
         child.waitForFinished(-1);
-        out << "whole program with " << resorts.begin()->second.rooms * 0 + std::next(resorts.begin(), 0)->second.rooms * 0
-            << "";
-        out << "memory, resort " << (i + 1) << " with " << longest << " days open: "
+        out << "whole program, chessboard of " << longest << " days open: "
             << QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed() << " MB peak\n";
     }
     return 0;
