@@ -166,23 +166,23 @@ int overCapacity(db::Connection &c, const QDate &first, const QDate &last)
     return over;
 }
 
-// Index entries the server reads for the compact opening's procedure, and the rows it
-// answers (one per stay or line counting a day of the period).
+// Entries of the stays' and lines' indexes the server reads for the compact opening's
+// procedure, and the rows it answers (one per stay or line counting a day of the period).
+// The server counts them per index while its user statistics are on (bench/run turns them
+// on for the run).
 QString spanReads(db::Connection &c, const QDate &first, const QDate &last)
 {
     const auto reads = [&] {
-        qint64 n = 0;
-        const db::QueryResult r = c.exec(QStringLiteral("SHOW SESSION STATUS WHERE Variable_name IN "
-                                                        "('Handler_read_key', 'Handler_read_next')"));
-        for (const auto &row : r.first().rows)
-            n += row.value(1).toLongLong();
-        return n;
+        const db::QueryResult r = c.exec(QStringLiteral(
+            "SELECT COALESCE(SUM(ROWS_READ), 0) AS n FROM information_schema.INDEX_STATISTICS "
+            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('zasel', 'bronir')"));
+        return r.first().value(0, "n").toLongLong();
     };
     const qint64 before = reads();
     const db::QueryResult spans =
         c.exec(QStringLiteral("CALL chessboard_spans(?, ?)"), {db::Param::date(first), db::Param::date(last)});
     const qint64 read = reads() - before;
-    return QStringLiteral("%1 index entries read for %2 rows").arg(read).arg(spans.first().size());
+    return QStringLiteral("%1 index entries of stays and lines read for %2 rows").arg(read).arg(spans.first().size());
 }
 
 struct ResortFigures {
