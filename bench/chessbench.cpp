@@ -61,6 +61,14 @@ QString ratio(const Figure &f, const Figure &base)
     return r(f.min, base.median) + " / " + r(f.median, base.median) + " / " + r(f.max, base.median) + " x";
 }
 
+// One opening against another: the medians' ratio, and the fastest runs' ratio, which a
+// busy machine disturbs least.
+QString scaling(const Figure &f, const Figure &base)
+{
+    return QString::number(f.median / base.median, 'f', 2) + QStringLiteral(" x (fastest runs ") +
+           QString::number(f.min / base.min, 'f', 2) + QStringLiteral(" x)");
+}
+
 // The process's peak resident memory (VmHWM: unlike getrusage's, it starts afresh in a
 // process started from this one).
 long peakKilobytes()
@@ -242,8 +250,7 @@ ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int ru
     delete w;
     for (const auto &[days, open] : figures.opening)
         if (days != 92)
-            out << "  opening " << days << " days / 92 days: " << QString::number(open.median / figures.opening[92].median, 'f', 2)
-                << " x\n";
+            out << "  opening " << days << " days / 92 days: " << scaling(open, figures.opening[92]) << "\n";
     return figures;
 }
 
@@ -309,7 +316,7 @@ int main(int argc, char *argv[])
         const ResortFigures &large = std::next(it)->second;
         for (const auto &[days, open] : large.opening)
             out << "opening " << large.rooms << " rooms / " << small.rooms << " rooms, " << days
-                << " days: " << QString::number(open.median / small.opening.at(days).median, 'f', 2) << " x\n";
+                << " days: " << scaling(open, small.opening.at(days)) << "\n";
     }
     const int longest = *std::max_element(periods.begin(), periods.end());
     for (int i = 0; i < args.size(); ++i) {
