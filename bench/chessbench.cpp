@@ -2,8 +2,8 @@
 // several runs: the raw fetch of as many cell rows as the chessboard shows, the chessboard
 // procedure on the server, the opening of the window (server call to first paint) and its
 // ratio to the raw fetch, for every period from today and for a quarter four years back;
-// the scaling of the opening with days and rooms, the hover repaint, and the memory of a
-// process that has only the chessboard open.
+// the scaling of the opening with days and rooms (the two openings compared timed in
+// turn), the hover repaint, and the memory of a process that has only the chessboard open.
 // Usage: chessbench [--days 31,92,366] [--runs 7] "<ODBC connection string>"...
 //        chessbench --memory DAYS "<ODBC connection string>"
 #include "app/globals.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -37,17 +38,38 @@ struct Figure {
     double min = 0, median = 0, max = 0;
 };
 
+Figure figureOf(QVector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return Figure{times.first(), times.at(times.size() / 2), times.last()};
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return millis(t);
+}
+
 Figure measure(int runs, const std::function<void()> &work)
 {
     QVector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.append(timed(work));
+    return figureOf(times);
+}
+
+// Two pieces of work timed in turn, so that what else the machine does at the time weighs
+// on both alike.
+std::pair<Figure, Figure> measureInTurn(int runs, const std::function<void()> &a, const std::function<void()> &b)
+{
+    QVector<double> timesA, timesB;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.append(millis(t));
+        timesA.append(timed(a));
+        timesB.append(timed(b));
     }
-    std::sort(times.begin(), times.end());
-    return Figure{times.first(), times.at(times.size() / 2), times.last()};
+    return {figureOf(timesA), figureOf(timesB)};
 }
 
 QString show(const Figure &f)
@@ -61,12 +83,13 @@ QString ratio(const Figure &f, const Figure &base)
     return r(f.min, base.median) + " / " + r(f.median, base.median) + " / " + r(f.max, base.median) + " x";
 }
 
-// One opening against another: the medians' ratio, and the fastest runs' ratio, which a
-// busy machine disturbs least.
-QString scaling(const Figure &f, const Figure &base)
+// One opening against another, both timed in turn: the medians' ratio, and the fastest
+// runs' ratio, which a busy machine disturbs least.
+QString scaling(const std::function<void()> &open, const std::function<void()> &base, int runs)
 {
-    return QString::number(f.median / base.median, 'f', 2) + QStringLiteral(" x (fastest runs ") +
-           QString::number(f.min / base.min, 'f', 2) + QStringLiteral(" x)");
+    const auto [b, f] = measureInTurn(runs, base, open);
+    return QString::number(f.median / b.median, 'f', 2) + QStringLiteral(" x (fastest runs ") +
+           QString::number(f.min / b.min, 'f', 2) + QStringLiteral(" x)");
 }
 
 // The process's peak resident memory (VmHWM: unlike getrusage's, it starts afresh in a
@@ -193,16 +216,26 @@ QString spanReads(db::Connection &c, const QDate &first, const QDate &last)
     return QStringLiteral("%1 index entries of stays and lines read for %2 rows").arg(read).arg(spans.first().size());
 }
 
-struct ResortFigures {
-    qint64 rooms = 0;
-    std::map<int, Figure> opening; // by days from today
-};
-
-ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int runs)
+// Opening and closing the window of `days` days from today.
+std::function<void()> opening(db::Connection &c, int days)
 {
-    ResortFigures figures;
-    figures.rooms = count(c, "korpus");
-    out << "\nresort: " << count(c, "korpstat") << " buildings, " << figures.rooms << " rooms, " << count(c, "zasel")
+    const QDate today = QDate::currentDate();
+    return [&c, today, days] { delete openWindow(c, today, today.addDays(days - 1)); };
+}
+
+QVector<int> withQuarter(QVector<int> periods)
+{
+    if (!periods.contains(92))
+        periods.append(92);
+    std::sort(periods.begin(), periods.end());
+    return periods;
+}
+
+// Every figure of one resort; returns its number of rooms.
+qint64 benchResort(db::Connection &c, const QVector<int> &periods, int runs)
+{
+    const qint64 rooms = count(c, "korpus");
+    out << "\nresort: " << count(c, "korpstat") << " buildings, " << rooms << " rooms, " << count(c, "zasel")
         << " stays, " << count(c, "bronir") << " booking lines\n";
     const QDate today = QDate::currentDate();
     const int longest = *std::max_element(periods.begin(), periods.end());
@@ -210,14 +243,10 @@ ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int ru
         << overCapacity(c, today, today.addDays(longest - 1)) << "; 366 days four years back: "
         << overCapacity(c, today.addYears(-4), today.addYears(-4).addDays(365)) << "\n";
 
-    QVector<int> all = periods;
-    if (!all.contains(92))
-        all.append(92);
-    std::sort(all.begin(), all.end());
-    for (int days : all) {
+    for (int days : withQuarter(periods)) {
         const auto period = [&](const QDate &first, const char *name) {
             const QDate last = first.addDays(days - 1);
-            const double cells = double(figures.rooms) * days;
+            const double cells = double(rooms) * days;
             const Figure call = measure(runs, [&] {
                 c.exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
             });
@@ -235,9 +264,8 @@ ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int ru
         });
         c.exec(QStringLiteral("DROP TABLE chessraw"));
         const Figure now = period(today, "from today");
-        out << "    raw fetch of " << qint64(figures.rooms) * days << " cell rows: " << show(raw) << "\n"
+        out << "    raw fetch of " << rooms * days << " cell rows: " << show(raw) << "\n"
             << "    opening / raw fetch:   " << ratio(now, raw) << "\n";
-        figures.opening[days] = now;
         if (days == 92) {
             const Figure old = period(today.addYears(-4), "four years back");
             out << "    opening / raw fetch:   " << ratio(old, raw) << "\n";
@@ -246,12 +274,13 @@ ResortFigures benchResort(db::Connection &c, const QVector<int> &periods, int ru
     FrmChess *w = openWindow(c, today, today.addDays(91));
     out << "  hover repaint, 92 days open: " << QString::number(hoverRepaint(*w), 'f', 3) << " ms a move\n";
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
-        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/chessbench%1.png").arg(figures.rooms));
+        w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/chessbench%1.png").arg(rooms));
     delete w;
-    for (const auto &[days, open] : figures.opening)
+    for (int days : periods)
         if (days != 92)
-            out << "  opening " << days << " days / 92 days: " << scaling(open, figures.opening[92]) << "\n";
-    return figures;
+            out << "  opening " << days << " days / 92 days: " << scaling(opening(c, days), opening(c, 92), runs)
+                << "\n";
+    return rooms;
 }
 
 // The program's memory with only the chessboard open: a process of its own.
@@ -300,23 +329,22 @@ int main(int argc, char *argv[])
         return 2;
     }
     out << "min / median / max of " << runs << " runs; ratios to the median raw fetch\n";
-    std::map<qint64, ResortFigures> resorts;
+    std::map<qint64, std::unique_ptr<db::Connection>> resorts; // by rooms
     for (const QString &connectionString : args) {
         auto c = connect(connectionString);
         if (!c)
             return 1;
         setUp(c.get());
-        const ResortFigures f = benchResort(*c, periods, runs);
-        resorts[f.rooms] = f;
+        const qint64 rooms = benchResort(*c, periods, runs);
+        resorts[rooms] = std::move(c);
         out.flush();
     }
     out << "\n";
-    for (auto it = resorts.begin(); std::next(it) != resorts.end() && it != resorts.end(); ++it) {
-        const ResortFigures &small = it->second;
-        const ResortFigures &large = std::next(it)->second;
-        for (const auto &[days, open] : large.opening)
-            out << "opening " << large.rooms << " rooms / " << small.rooms << " rooms, " << days
-                << " days: " << scaling(open, small.opening.at(days)) << "\n";
+    for (auto small = resorts.begin(); small != resorts.end() && std::next(small) != resorts.end(); ++small) {
+        const auto large = std::next(small);
+        for (int days : withQuarter(periods))
+            out << "opening " << large->first << " rooms / " << small->first << " rooms, " << days
+                << " days: " << scaling(opening(*large->second, days), opening(*small->second, days), runs) << "\n";
     }
     const int longest = *std::max_element(periods.begin(), periods.end());
     for (int i = 0; i < args.size(); ++i) {
