@@ -148,13 +148,47 @@ bool chessPeriodAllowed(const QDate &first, const QDate &last)
     return first.year() >= 2000 && last.year() <= 2099 && last < first.addYears(3);
 }
 
+QString chessPeriodRefusal(const QDate &first, const QDate &last)
+{
+    return QStringLiteral("Шахматка за период с %1 по %2 не строится.\n").arg(showDate(first), showDate(last)) +
+           kChessPeriodRule;
+}
+
+QVector<QString> cellTexts(const QVector<CellSpan> &spans, int days)
+{
+    QVector<int> dz(days + 1);
+    QVector<int> db(days + 1);
+    for (const CellSpan &s : spans) {
+        const int first = std::max(s.first, 0);
+        const int last = std::min(s.last, days - 1);
+        if (first > last)
+            continue;
+        dz[first] += s.zan;
+        db[first] += s.bron;
+        dz[last + 1] -= s.zan;
+        db[last + 1] -= s.bron;
+    }
+    static const QString nothing = meststate{}.text();
+    QVector<QString> texts(days, nothing);
+    meststate m;
+    for (int i = 0; i < days; ++i) {
+        m.zan += dz[i];
+        m.bron += db[i];
+        // Days that count the same share one text.
+        if (dz[i] != 0 || db[i] != 0)
+            texts[i] = m.zan == 0 && m.bron == 0 ? nothing : m.text();
+        else if (i > 0)
+            texts[i] = texts[i - 1];
+    }
+    return texts;
+}
+
 bool Chessboard::open(const QDate &first, const QDate &last)
 {
     if (!m_connection)
         return false;
     if (!chessPeriodAllowed(first, last)) {
-        dialogs().message(QStringLiteral("Шахматка за период с %1 по %2 не строится.\n").arg(showDate(first), showDate(last)) +
-                              kChessPeriodRule + QStringLiteral("\nИзмените период в окне \"ВВОД ДАТ\"."),
+        dialogs().message(chessPeriodRefusal(first, last) + QStringLiteral("\nИзмените период в окне \"ВВОД ДАТ\"."),
                           kProgramTitle);
         return false;
     }
@@ -165,11 +199,11 @@ bool Chessboard::open(const QDate &first, const QDate &last)
     const db::QueryResult rooms = m_connection->exec(QStringLiteral("SELECT ckorp, ckomn, nmest FROM korpus"));
     if (!buildings.ok || !rooms.ok)
         return false;
-    db::QueryResult cells;
+    db::QueryResult spans;
     if (first.isValid() && last.isValid() && first <= last) {
-        cells = m_connection->exec(QStringLiteral("CALL chessboard(?, ?)"),
+        spans = m_connection->exec(QStringLiteral("CALL chessboard_spans(?, ?)"),
                                    {db::Param::date(first), db::Param::date(last)});
-        if (!cells.ok)
+        if (!spans.ok)
             return false;
     }
     QVector<QDate> days;
@@ -179,11 +213,11 @@ bool Chessboard::open(const QDate &first, const QDate &last)
     QStringList codes;
     for (const auto &row : buildings.first().rows)
         codes << row.value(0).toString();
-    build(codes, rooms.first(), cells.first());
+    build(codes, rooms.first(), spans.first());
     return true;
 }
 
-void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &result)
+void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &spans)
 {
     m_tables.clear();
     m_tables.resize(buildings.size());
@@ -208,19 +242,38 @@ void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms,
     for (int i = 0; i < m_tables.size(); ++i)
         m_tables[i].build(m_days, roomsOf[i]);
 
-    const int cKorp = result.column(QStringLiteral("ckorp"));
-    const int cKomn = result.column(QStringLiteral("ckomn"));
-    const int cDate = result.column(QStringLiteral("curdate"));
-    const int cZan = result.column(QStringLiteral("zanmest"));
-    const int cBron = result.column(QStringLiteral("bronmest"));
-    if (cKorp < 0 || cKomn < 0 || cDate < 0 || cZan < 0 || cBron < 0)
-        return;
-    for (const auto &row : result.rows) {
-        const int page = pageOf.value(row.value(cKorp).toString().trimmed(), -1);
-        if (page < 0)
-            continue;
-        const meststate m{int(row.value(cZan).toLongLong()), int(row.value(cBron).toLongLong())};
-        m_tables[page].fill(row.value(cKomn).toString(), row.value(cDate).toDate(), m.text());
+    // The spans of every room, kept at the room's first row.
+    QVector<QVector<QVector<CellSpan>>> spansOf(m_tables.size());
+    for (int i = 0; i < m_tables.size(); ++i)
+        spansOf[i].resize(m_tables[i].rowCount());
+    const int cKorp = spans.column(QStringLiteral("ckorp"));
+    const int cKomn = spans.column(QStringLiteral("ckomn"));
+    const int cFirst = spans.column(QStringLiteral("i0"));
+    const int cLast = spans.column(QStringLiteral("i1"));
+    const int cZan = spans.column(QStringLiteral("zan"));
+    const int cBron = spans.column(QStringLiteral("bron"));
+    if (cKorp >= 0 && cKomn >= 0 && cFirst >= 0 && cLast >= 0 && cZan >= 0 && cBron >= 0) {
+        for (const auto &row : spans.rows) {
+            const int page = pageOf.value(row.value(cKorp).toString().trimmed(), -1);
+            if (page < 0)
+                continue;
+            const int r = m_tables[page].roomRow(row.value(cKomn).toString());
+            if (r >= 0)
+                spansOf[page][r].append(CellSpan{int(row.value(cFirst).toLongLong()), int(row.value(cLast).toLongLong()),
+                                                 int(row.value(cZan).toLongLong()),
+                                                 int(row.value(cBron).toLongLong())});
+        }
+    }
+    for (int i = 0; i < m_tables.size(); ++i) {
+        ChessTable &t = m_tables[i];
+        for (int r = 0; r < t.rowCount(); ++r) {
+            if (t.roomRow(t.ckomn(r)) != r)
+                continue; // a second place of a room: filled with its first
+            const QVector<QString> texts = cellTexts(spansOf[i][r], t.dayCount());
+            for (int row : t.rowsOf(t.ckomn(r)))
+                for (int d = 0; d < texts.size(); ++d)
+                    t.setCell(row, d, texts[d]);
+        }
     }
 }
 

@@ -47,6 +47,8 @@ public:
     void build(const QVector<QDate> &days, QVector<QPair<QString, int>> rooms);
     // Stores the day's cell text for every row of the room (a room code may repeat).
     void fill(const QString &room, const QDate &day, const QString &text);
+    // Every row of the room: a room code placed twice on a plan has two rows.
+    QVector<int> rowsOf(const QString &room) const { return m_rowsOfRoom.value(room.trimmed()); }
 
 private:
     QVector<QDate> m_days;
@@ -94,21 +96,32 @@ inline const QString kChessPeriodRule =
     QStringLiteral("Период шахматки — не длиннее трёх лет, с 01.01.2000 по 31.12.2099.");
 // True for such a period; a last day before the first (no day columns) is one too.
 bool chessPeriodAllowed(const QDate &first, const QDate &last);
+// What the clerk is told of a period that is not such a one.
+QString chessPeriodRefusal(const QDate &first, const QDate &last);
+// What the stays and booking lines add to one room's cells: days first..last of the
+// period (as column numbers) count `zan` occupied and `bron` booked beds more.
+struct CellSpan {
+    int first = 0;
+    int last = 0;
+    int zan = 0;
+    int bron = 0;
+};
+// The cell texts of one room over `days` days from its spans: running sums of the changes
+// at each span's first day and after its last.
+QVector<QString> cellTexts(const QVector<CellSpan> &spans, int days);
 
 class Chessboard {
 public:
     // Works on `connection` and writes the change log as `workstation`.
     Chessboard(db::Connection *connection, const QString &workstation);
 
-    // Opening: the "openfrmchess" row, the building and room lists and one call of the
-    // chessboard procedure for the period, then the grid tables. An empty period (last day
-    // before the first) gives tables without day fields. False when a statement failed, or
-    // when the period is not one a chessboard is built for: then the clerk is told the rule
-    // and nothing is asked of the server.
+    // Opening: the "openfrmchess" row, the building and room lists and the stays and
+    // booking lines overlapping the period (procedure chessboard_spans, one row each),
+    // from which the grid tables get the same cells as the chessboard procedure gives.
+    // An empty period (last day before the first) gives tables without day fields. False
+    // when a statement failed, or when the period is not one a chessboard is built for:
+    // then the clerk is told the rule and nothing is asked of the server.
     bool open(const QDate &first, const QDate &last);
-    // The grid tables built from already read lists; `result` holds ckorp, ckomn, curdate,
-    // zanmest, bronmest.
-    void build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &result);
 
     const QVector<QDate> &days() const { return m_days; }
     int pageCount() const { return m_tables.size(); }
@@ -145,6 +158,9 @@ private:
     bool writeLog(const QStringList &events);
     // Changes the cells of one change and appends their events; the page, -1 when nothing changed.
     int changeCells(const CellChange &change, QStringList *events);
+    // The grid tables from the building and room lists and the spans (ckorp, ckomn, i0,
+    // i1, zan, bron as chessboard_spans answers).
+    void build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &spans);
 
     db::Connection *m_connection;
     QString m_workstation;

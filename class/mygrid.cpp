@@ -89,3 +89,44 @@ void myshape::leaveEvent(QEvent *)
 {
     emit left();
 }
+
+const QColor myheader::kBack(240, 240, 240);
+const QColor myheader::kLit(192, 192, 192);
+
+myheader::myheader(QVector<Caption> captions, const QFont &font, QWidget *parent)
+    : QWidget(parent), m_captions(std::move(captions))
+{
+    setObjectName(QStringLiteral("myheader"));
+    setFont(font);
+    QRect bounds;
+    for (const Caption &c : m_captions)
+        bounds |= c.rect;
+    resize(bounds.right() + 1, bounds.bottom() + 1);
+}
+
+void myheader::setLit(int i)
+{
+    if (i == m_lit)
+        return;
+    if (m_lit >= 0)
+        update(m_captions[m_lit].rect);
+    m_lit = i >= 0 && i < m_captions.size() ? i : -1;
+    if (m_lit >= 0)
+        update(m_captions[m_lit].rect);
+}
+
+void myheader::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect area = event->rect();
+    p.fillRect(area, kBack);
+    for (int i = 0; i < m_captions.size(); ++i) {
+        const Caption &c = m_captions[i];
+        if (!c.rect.intersects(area))
+            continue;
+        if (i == m_lit)
+            p.fillRect(c.rect, kLit);
+        p.setPen(c.colour);
+        p.drawText(c.rect, Qt::AlignLeft | Qt::AlignVCenter, c.text);
+    }
+}

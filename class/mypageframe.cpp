@@ -20,6 +20,13 @@ void mytabrow::addTab(const QString &caption)
     update();
 }
 
+void mytabrow::clear()
+{
+    m_captions.clear();
+    m_current = -1;
+    update();
+}
+
 void mytabrow::setCurrent(int i)
 {
     if (i < 0 || i >= m_captions.size() || i == m_current)
@@ -108,6 +115,14 @@ QWidget *mypageframe::addPage(const QString &caption)
     m_tabs->addTab(caption);
     relayout();
     return page;
+}
+
+void mypageframe::clear()
+{
+    for (QWidget *page : std::as_const(m_pages))
+        delete page; // leaves the stack as it goes
+    m_pages.clear();
+    m_tabs->clear();
 }
 
 void mypageframe::setActivePage(int i)

@@ -15,6 +15,8 @@ public:
     explicit mytabrow(QWidget *parent = nullptr);
 
     void addTab(const QString &caption);
+    // No tabs, none current.
+    void clear();
     int count() const { return m_captions.size(); }
     QString caption(int i) const { return m_captions.at(i); }
     int current() const { return m_current; }
@@ -48,6 +50,8 @@ public:
     explicit mypageframe(QWidget *parent = nullptr);
 
     QWidget *addPage(const QString &caption);
+    // Deletes every page with its children at once and every tab.
+    void clear();
     int pageCount() const { return m_pages.size(); }
     QString caption(int i) const { return m_tabs->caption(i); }
     int activePage() const { return m_tabs->current(); }

@@ -180,75 +180,138 @@ END $$
 -- Chessboard, room state, stays with vouchers
 -- ---------------------------------------------------------------------------------------
 
--- Occupied and booked beds of every room on every day of a period, zeros included.
--- Rooms are numbered r in the order of (ckorp, ckomn) and days i from 0 (the first date),
--- so that the counting works on whole numbers only. Every room and day gets a cell; only
--- the stays and lines overlapping the period are read (by their end moment), and each adds
--- +n to its room's cell of the first day it counts and -n to the cell of the day after its
--- last; a running sum over each room's cells turns the changes into the counts. A stay
--- that counts no day (in and out between two noons) adds +1 and -1 to one cell, which
--- cancel. The cells are a MEMORY table keyed by (r, i): adding to a hashed cell is far
--- cheaper than grouping the changes, and such a table takes its size limit when created,
--- so the session's limit is raised for that moment to hold every room and day (in whole
--- kilobytes, the only figures the server takes). A period reaching outside the desk's
--- years or longer than three years (the longest the program asks for) is refused, never
--- cut short: the days are counted from a sequence of 100,000, far more than such a period
--- holds.
-DROP PROCEDURE IF EXISTS chessboard $$
-CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
+-- The stays and booking lines that count a day of a period in a room of the plans, into
+-- the temporary table chess_spans, for the chessboard procedures below: the room (r, the
+-- rooms numbered in the order of (ckorp, ckomn) in chess_rooms, once however often the
+-- plans place a room), the first and the last day counted as days from p_d0 (i0, i1,
+-- clipped to the period), zan 1 for a stay, bron the beds of a line. Rows that count no
+-- day (in and out between two noons) are left out. Both ends of the period bound the
+-- scan: a row shorter than 2^n days (its length class nspan = n) that overlaps the period
+-- starts at most 2^n days before it, so each class is read as one range of start moments.
+-- MEMORY tables take their size limit when created; their rows grow with the rows read,
+-- so the session's limit is raised for that moment only.
+DROP PROCEDURE IF EXISTS chessboard_fill_spans $$
+CREATE PROCEDURE chessboard_fill_spans(IN p_d0 DATE, IN p_d1 DATE)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_from DATETIME DEFAULT TIMESTAMP(p_d0, '12:00:00');
   DECLARE v_to DATETIME DEFAULT TIMESTAMP(p_d1, '12:00:00');
-  DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
+  DECLARE v_earliest DATETIME DEFAULT TIMESTAMP('0001-01-01');
   DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
-  DECLARE v_rooms INT;
+  DECLARE v_class INT DEFAULT 0;
+  DECLARE v_since DATETIME;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET SESSION max_heap_table_size = v_heap;
+    RESIGNAL;
+  END;
+  -- A period reaching outside the desk's years or longer than three years (the longest the
+  -- program asks for) is refused, never cut short.
   IF NOT desk_moment(p_d0) OR NOT desk_moment(p_d1) THEN
     CALL refuse('Период шахматки вне 2000-2099 годов: шахматка не построена');
   ELSEIF p_d1 >= p_d0 + INTERVAL 3 YEAR THEN
     CALL refuse('Период шахматки длиннее трёх лет: шахматка не построена');
   END IF;
 
-  DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_cells;
+  DROP TEMPORARY TABLE IF EXISTS chess_rooms, chess_spans;
+  SET SESSION max_heap_table_size = GREATEST(v_heap, 1024 * 1024 * 1024);
   CREATE TEMPORARY TABLE chess_rooms (
     r INT NOT NULL PRIMARY KEY, ckorp VARCHAR(5) NOT NULL, ckomn VARCHAR(5) NOT NULL, KEY (ckorp, ckomn)
   ) ENGINE = MEMORY DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
-  INSERT INTO chess_rooms (r, ckorp, ckomn)
-  SELECT ROW_NUMBER() OVER (ORDER BY ckorp, ckomn), ckorp, ckomn FROM korpus GROUP BY ckorp, ckomn;
-  SET v_rooms = ROW_COUNT();
-
-  -- 64 bytes a cell leave room for the row and its hash entry.
-  SET SESSION max_heap_table_size = GREATEST(v_heap, 1024 * CEIL(64 * v_rooms * GREATEST(v_days + 1, 0) / 1024));
-  CREATE TEMPORARY TABLE chess_cells (
-    r INT NOT NULL, i INT NOT NULL, dz INT NOT NULL, db INT NOT NULL, PRIMARY KEY (r, i)
+  CREATE TEMPORARY TABLE chess_spans (
+    r INT NOT NULL, i0 INT NOT NULL, i1 INT NOT NULL, zan INT NOT NULL, bron INT NOT NULL
   ) ENGINE = MEMORY;
   SET SESSION max_heap_table_size = v_heap;
 
-  INSERT INTO chess_cells (r, i, dz, db)
-  SELECT rm.r, d.seq, 0, 0 FROM chess_rooms rm JOIN seq_0_to_99999 d ON d.seq <= v_days;
-  INSERT INTO chess_cells (r, i, dz, db)
-  SELECT rm.r, IF(e.seq = 0, span.i0, span.i1 + 1), IF(e.seq = 0, span.z, -span.z), IF(e.seq = 0, span.b, -span.b)
-  FROM (SELECT ckorp, ckomn, 1 AS z, 0 AS b,
-               DATEDIFF(GREATEST(DATE(ttz + INTERVAL 43199 SECOND), p_d0), p_d0) AS i0,
-               DATEDIFF(LEAST(DATE(ttv - INTERVAL 12 HOUR), p_d1), p_d0) AS i1
-        FROM zasel
-        WHERE ttv >= v_from AND ttz <= v_to
-        UNION ALL
-        SELECT ckorp, ckomn, 0, nmest,
-               DATEDIFF(GREATEST(DATE(ttn + INTERVAL 43199 SECOND), p_d0), p_d0),
-               DATEDIFF(LEAST(DATE(ttk - INTERVAL 12 HOUR), p_d1), p_d0)
-        FROM bronir
-        WHERE ttk >= v_from AND ttn <= v_to) span
-  STRAIGHT_JOIN chess_rooms rm ON rm.ckorp = span.ckorp AND rm.ckomn = span.ckomn
-  STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR span.i1 < v_days
-  ON DUPLICATE KEY UPDATE dz = chess_cells.dz + VALUES(dz), db = chess_cells.db + VALUES(db);
+  INSERT INTO chess_rooms (r, ckorp, ckomn)
+  SELECT ROW_NUMBER() OVER (ORDER BY ckorp, ckomn), ckorp, ckomn FROM korpus GROUP BY ckorp, ckomn;
 
-  SELECT rm.ckorp, rm.ckomn, p_d0 + INTERVAL c.i DAY AS curdate,
-         CAST(SUM(c.dz) OVER (PARTITION BY c.r ORDER BY c.i) AS SIGNED) AS zanmest,
-         CAST(SUM(c.db) OVER (PARTITION BY c.r ORDER BY c.i) AS SIGNED) AS bronmest
-  FROM chess_cells c JOIN chess_rooms rm ON rm.r = c.r
-  ORDER BY c.r, c.i;
-  DROP TEMPORARY TABLE chess_rooms, chess_cells;
+  -- Class 22 holds whatever the DATETIME range allows.
+  WHILE v_class <= 22 AND v_from <= v_to DO
+    SET v_since = IF(v_class = 22 OR DATEDIFF(v_from, v_earliest) <= (1 << v_class), v_earliest,
+                     v_from - INTERVAL (1 << v_class) DAY);
+    INSERT INTO chess_spans (r, i0, i1, zan, bron)
+    SELECT rm.r, DATEDIFF(GREATEST(DATE(z.ttz + INTERVAL 43199 SECOND), p_d0), p_d0),
+           DATEDIFF(LEAST(DATE(z.ttv - INTERVAL 12 HOUR), p_d1), p_d0), 1, 0
+    FROM zasel z FORCE INDEX (zasel_span)
+    STRAIGHT_JOIN chess_rooms rm ON rm.ckorp = z.ckorp AND rm.ckomn = z.ckomn
+    WHERE z.nspan = v_class AND z.ttz >= v_since AND z.ttz <= v_to AND z.ttv >= v_from
+      AND DATE(z.ttz + INTERVAL 43199 SECOND) <= DATE(z.ttv - INTERVAL 12 HOUR);
+    INSERT INTO chess_spans (r, i0, i1, zan, bron)
+    SELECT rm.r, DATEDIFF(GREATEST(DATE(b.ttn + INTERVAL 43199 SECOND), p_d0), p_d0),
+           DATEDIFF(LEAST(DATE(b.ttk - INTERVAL 12 HOUR), p_d1), p_d0), 0, b.nmest
+    FROM bronir b FORCE INDEX (bronir_span)
+    STRAIGHT_JOIN chess_rooms rm ON rm.ckorp = b.ckorp AND rm.ckomn = b.ckomn
+    WHERE b.nspan = v_class AND b.ttn >= v_since AND b.ttn <= v_to AND b.ttk >= v_from
+      AND DATE(b.ttn + INTERVAL 43199 SECOND) <= DATE(b.ttk - INTERVAL 12 HOUR);
+    SET v_class = v_class + 1;
+  END WHILE;
+END $$
+
+-- What the chessboard window opens with: one row per stay and per booking line that counts
+-- a day of the period in a room (ckorp, ckomn as the plans hold them; i0, i1 the first and
+-- last day counted, as days from the first date; zan occupied and bron booked beds). The
+-- window adds the running sums itself and gets the cells the chessboard procedure gives,
+-- from a far smaller answer.
+DROP PROCEDURE IF EXISTS chessboard_spans $$
+CREATE PROCEDURE chessboard_spans(IN p_d0 DATE, IN p_d1 DATE)
+MODIFIES SQL DATA
+BEGIN
+  CALL chessboard_fill_spans(p_d0, p_d1);
+  SELECT rm.ckorp, rm.ckomn, s.i0, s.i1, s.zan, s.bron
+  FROM chess_spans s STRAIGHT_JOIN chess_rooms rm ON rm.r = s.r;
+  DROP TEMPORARY TABLE chess_rooms, chess_spans;
+END $$
+
+-- Occupied and booked beds of every room on every day of a period, zeros included, ordered
+-- by building, room and day; exact for any period, its working tables growing with the
+-- stays and lines read, not with the days. Each span adds to its room's change of the
+-- first day it counts and takes back after its last (chess_events, one row per room and
+-- day of change, every room changing on the first day); a running sum over each room's
+-- changes gives the runs of days with the same counts (chess_segments), and the answer
+-- spreads every run over its days in the order of the runs' key.
+DROP PROCEDURE IF EXISTS chessboard $$
+CREATE PROCEDURE chessboard(IN p_d0 DATE, IN p_d1 DATE)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_days INT DEFAULT DATEDIFF(p_d1, p_d0);
+  DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET SESSION max_heap_table_size = v_heap;
+    RESIGNAL;
+  END;
+
+  CALL chessboard_fill_spans(p_d0, p_d1);
+  DROP TEMPORARY TABLE IF EXISTS chess_events, chess_segments;
+  SET SESSION max_heap_table_size = GREATEST(v_heap, 1024 * 1024 * 1024);
+  CREATE TEMPORARY TABLE chess_events (
+    r INT NOT NULL, i INT NOT NULL, dz INT NOT NULL, db INT NOT NULL, PRIMARY KEY (r, i)
+  ) ENGINE = MEMORY;
+  CREATE TEMPORARY TABLE chess_segments (
+    r INT NOT NULL, i0 INT NOT NULL, i1 INT NOT NULL, zan INT NOT NULL, bron INT NOT NULL,
+    PRIMARY KEY USING BTREE (r, i0)
+  ) ENGINE = MEMORY;
+  SET SESSION max_heap_table_size = v_heap;
+
+  INSERT INTO chess_events (r, i, dz, db) SELECT r, 0, 0, 0 FROM chess_rooms WHERE v_days >= 0;
+  INSERT INTO chess_events (r, i, dz, db)
+  SELECT s.r, IF(e.seq = 0, s.i0, s.i1 + 1), IF(e.seq = 0, s.zan, -s.zan), IF(e.seq = 0, s.bron, -s.bron)
+  FROM chess_spans s STRAIGHT_JOIN seq_0_to_1 e ON e.seq = 0 OR s.i1 < v_days
+  ON DUPLICATE KEY UPDATE dz = chess_events.dz + VALUES(dz), db = chess_events.db + VALUES(db);
+  INSERT INTO chess_segments (r, i0, i1, zan, bron)
+  SELECT r, i, COALESCE(LEAD(i) OVER w, v_days + 1) - 1, SUM(dz) OVER w, SUM(db) OVER w
+  FROM chess_events WINDOW w AS (PARTITION BY r ORDER BY i);
+
+  -- The runs are read in their key's order and each spread over its days in turn, so the
+  -- rows leave in the order of building, room and day without a sort of the whole answer.
+  SELECT rm.ckorp, rm.ckomn, p_d0 + INTERVAL d.seq DAY AS curdate, CAST(s.zan AS SIGNED) AS zanmest,
+         CAST(s.bron AS SIGNED) AS bronmest
+  FROM chess_segments s FORCE INDEX (PRIMARY)
+  STRAIGHT_JOIN chess_rooms rm ON rm.r = s.r
+  STRAIGHT_JOIN seq_0_to_3999999 d ON d.seq BETWEEN s.i0 AND s.i1
+  ORDER BY s.r, s.i0;
+  DROP TEMPORARY TABLE chess_rooms, chess_spans, chess_events, chess_segments;
 END $$
 
 -- The state of every room at a moment, four result sets ordered by building and room:

@@ -101,11 +101,15 @@ CREATE TABLE bronir (
   nmest INT NOT NULL DEFAULT 0,
   ddso DATE NULL,
   ddo DATE NULL,
+  -- Length class: the line is shorter than 2^nspan days (the chessboard reads the lines
+  -- overlapping a period class by class, each as one range of start moments).
+  nspan TINYINT AS (IF(DATEDIFF(ttk, ttn) > 0, CEIL(LOG2(DATEDIFF(ttk, ttn) + 1)), 0)) VIRTUAL,
   KEY bronir_booker (nid),
   -- A room's lines not ended by a moment.
   KEY bronir_room (ckorp, ckomn, ttk),
   -- Lines overlapping a period, covering what the occupancy counts read of them.
-  KEY bronir_end (ttk, ttn, ckorp, ckomn, nmest)
+  KEY bronir_end (ttk, ttn, ckorp, ckomn, nmest),
+  KEY bronir_span (nspan, ttn, ttk, ckorp, ckomn, nmest)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Guests, their vouchers, actual arrivals and stays.
@@ -170,12 +174,15 @@ CREATE TABLE zasel (
   ttv DATETIME NULL,
   ckorp VARCHAR(5) NOT NULL DEFAULT '',
   ckomn VARCHAR(5) NOT NULL DEFAULT '',
+  -- Length class, as for booking lines.
+  nspan TINYINT AS (IF(DATEDIFF(ttv, ttz) > 0, CEIL(LOG2(DATEDIFF(ttv, ttz) + 1)), 0)) VIRTUAL,
   KEY zasel_guest (nid, ttz),
   -- A room's stays at or after a moment: by the end, since most stays of a room lie in the past.
   KEY zasel_room (ckorp, ckomn, ttv),
   KEY zasel_start (ttz),
   -- Stays overlapping a period, covering what the occupancy counts read of them.
-  KEY zasel_end (ttv, ttz, ckorp, ckomn)
+  KEY zasel_end (ttv, ttz, ckorp, ckomn),
+  KEY zasel_span (nspan, ttz, ttv, ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Rows the program expects: the constants and room category 1, given to every newly

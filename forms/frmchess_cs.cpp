@@ -9,12 +9,8 @@
 #include "forms/frmbron_cs.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-const QColor FrmChess::kLabelBack(240, 240, 240);
-const QColor FrmChess::kLabelLit(192, 192, 192);
 
 namespace {
 const QStringList kHelpLines{
@@ -47,25 +43,6 @@ QFont labelFont(int pointSize)
     return f;
 }
 
-QPalette labelPalette(const QColor &back, const QColor &text)
-{
-    QPalette p;
-    p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::WindowText, text);
-    return p;
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry,
-                  const QFont &font, const QPalette &palette)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setAutoFillBackground(true);
-    label->setPalette(palette);
-    label->setGeometry(geometry);
-    return label;
-}
 } // namespace
 
 FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent)
@@ -74,9 +51,7 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
       m_board(connection, workstation),
       m_help(new QPlainTextEdit(this)),
       m_refresh(new QPushButton(QStringLiteral("Обновить"), this)),
-      m_pgf(new mypageframe(this)),
-      m_back(labelPalette(kLabelBack, Qt::black)),
-      m_lit(labelPalette(kLabelLit, Qt::black))
+      m_pgf(new mypageframe(this))
 {
     setObjectName(QStringLiteral("FRMCHESS_CS"));
     setWindowTitle(QStringLiteral("Шахматка"));
@@ -98,6 +73,8 @@ bool FrmChess::load(const QDate &first, const QDate &last)
 {
     if (!m_board.open(first, last))
         return false;
+    // The old pages paint the grid tables just replaced: they go before anything paints.
+    clearPages();
     m_pages.resize(m_board.pageCount());
     for (int i = 0; i < m_board.pageCount(); ++i)
         buildPage(i);
@@ -115,35 +92,29 @@ void FrmChess::buildPage(int i)
     p.dates = new mysbconth(p.page);
     p.dates->setObjectName(QStringLiteral("dates") + n);
     p.dates->setClientSize(mygrid::kPitchX * t.dayCount() + kHeaderSlack, kHeaderHeight);
-    const QFont dayFont = labelFont(8);
-    const QPalette sunday = labelPalette(kLabelBack, QColor(255, 0, 0));
-    p.dateLabels.reserve(t.dayCount());
+    QVector<myheader::Caption> days(2 * t.dayCount());
     for (int j = 0; j < t.dayCount(); ++j) {
         const QDate day = t.day(j);
-        const QString ymd = day.toString(QStringLiteral("yyyyMMdd"));
         const QString month = globals().months.value(day.month() - 1).left(3);
         const QString weekday = globals().weekdays.value(day.dayOfWeek() - 1);
-        p.dateLabels.append(makeLabel(p.dates->clientArea(), u'd' + ymd,
-                                      u'|' + QString::number(day.day()) + u' ' + month,
-                                      QRect(mygrid::kPitchX * j, 0, mygrid::kPitchX, kDayLabelHeight), dayFont, m_back));
-        makeLabel(p.dates->clientArea(), QStringLiteral("d_") + ymd, u'|' + weekday,
-                  QRect(mygrid::kPitchX * j, kDayLabelHeight, mygrid::kPitchX, kDayLabelHeight), dayFont,
-                  day.dayOfWeek() == Qt::Sunday ? sunday : m_back);
+        days[j] = {QRect(mygrid::kPitchX * j, 0, mygrid::kPitchX, kDayLabelHeight),
+                   u'|' + QString::number(day.day()) + u' ' + month, Qt::black};
+        days[t.dayCount() + j] = {QRect(mygrid::kPitchX * j, kDayLabelHeight, mygrid::kPitchX, kDayLabelHeight),
+                                  u'|' + weekday, day.dayOfWeek() == Qt::Sunday ? QColor(255, 0, 0) : Qt::black};
     }
+    p.dayHeader = new myheader(days, labelFont(8), p.dates->clientArea());
+    p.dayHeader->setAccessibleName(QStringLiteral("Даты"));
 
     p.numbers = new mysbcontv(p.page);
     p.numbers->setObjectName(QStringLiteral("numbers") + n);
     p.numbers->move(0, kHeaderHeight);
     p.numbers->setClientSize(kRoomColumnWidth, mygrid::kPitchY * t.rowCount() + kHeaderSlack);
-    const QFont roomFont = labelFont(0);
-    p.roomLabels.reserve(t.rowCount());
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const QString code = t.ckomn(r).trimmed();
-        p.roomLabels.append(makeLabel(p.numbers->clientArea(), u'n' + code,
-                                      code + u'(' + QString::number(t.nmest(r)) + u')',
-                                      QRect(0, mygrid::kPitchY * r, kRoomColumnWidth, mygrid::kPitchY), roomFont,
-                                      m_back));
-    }
+    QVector<myheader::Caption> rooms(t.rowCount());
+    for (int r = 0; r < t.rowCount(); ++r)
+        rooms[r] = {QRect(0, mygrid::kPitchY * r, kRoomColumnWidth, mygrid::kPitchY),
+                    t.ckomn(r).trimmed() + u'(' + QString::number(t.nmest(r)) + u')', Qt::black};
+    p.roomHeader = new myheader(rooms, labelFont(0), p.numbers->clientArea());
+    p.roomHeader->setAccessibleName(QStringLiteral("Номера"));
 
     p.setka = new mysbcontmain(p.page);
     p.setka->setObjectName(QStringLiteral("setka") + n);
@@ -163,6 +134,12 @@ void FrmChess::buildPage(int i)
     connect(p.shape, &myshape::left, this, &FrmChess::restoreLabels);
     connect(p.shape, &myshape::pressed, this,
             [this, i](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) { pointerPressed(i, b, m, pos); });
+}
+
+void FrmChess::clearPages()
+{
+    m_pages.clear();
+    m_pgf->clear();
 }
 
 void FrmChess::resizeEvent(QResizeEvent *)
@@ -197,43 +174,21 @@ std::optional<QPoint> FrmChess::cellAt(int page, const QPoint &position) const
     return QPoint(column, row);
 }
 
-void FrmChess::lightDay(Page &p, int day)
-{
-    if (day == p.litDay)
-        return;
-    if (p.litDay >= 0)
-        p.dateLabels[p.litDay]->setPalette(m_back);
-    if (day >= 0)
-        p.dateLabels[day]->setPalette(m_lit);
-    p.litDay = day;
-}
-
-void FrmChess::lightRoom(Page &p, int row)
-{
-    if (row == p.litRoom)
-        return;
-    if (p.litRoom >= 0)
-        p.roomLabels[p.litRoom]->setPalette(m_back);
-    if (row >= 0)
-        p.roomLabels[row]->setPalette(m_lit);
-    p.litRoom = row;
-}
-
 void FrmChess::pointerMoved(int page, const QPoint &position)
 {
     const std::optional<QPoint> cell = cellAt(page, position);
     if (!cell)
         return;
-    // Only the labels that change are touched: all others already have the plain background.
-    lightDay(m_pages[page], cell->x());
-    lightRoom(m_pages[page], cell->y());
+    // Only the captions that change are repainted.
+    m_pages[page].dayHeader->setLit(cell->x());
+    m_pages[page].roomHeader->setLit(cell->y());
 }
 
 void FrmChess::restoreLabels()
 {
     for (Page &p : m_pages) {
-        lightDay(p, -1);
-        lightRoom(p, -1);
+        p.dayHeader->setLit(-1);
+        p.roomHeader->setLit(-1);
     }
 }
 

@@ -6,17 +6,16 @@
 
 #include "class/chessboard.h"
 
-#include <QPalette>
 #include <QPoint>
 #include <QVector>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class mygrid;
+class myheader;
 class myshape;
 class mypageframe;
 class mysbconth;
@@ -34,7 +33,8 @@ public:
 
     // Works on `connection` as `workstation`; load() reads the data and builds the pages.
     FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent = nullptr);
-    // Builds the chessboard of a period; false when the server could not give it.
+    // Builds the chessboard of a period, in place of the pages shown so far; false when the
+    // server could not give it (the pages shown stay as they were).
     bool load(const QDate &first, const QDate &last);
 
     Chessboard &board() { return m_board; }
@@ -48,10 +48,9 @@ public:
         mysbcontmain *setka = nullptr;
         mygrid *grid = nullptr;
         myshape *shape = nullptr;
-        QVector<QLabel *> dateLabels; // by day
-        QVector<QLabel *> roomLabels; // by row
-        int litDay = -1;
-        int litRoom = -1;
+        // Captions by day ("|1 МАР") and then by day again (the weekday "|ВТ"); by row.
+        myheader *dayHeader = nullptr;
+        myheader *roomHeader = nullptr;
     };
     const Page &page(int i) const { return m_pages.at(i); }
 
@@ -67,21 +66,17 @@ public:
     // "Обновить".
     void cmdRefresh();
 
-    static const QColor kLabelBack;
-    static const QColor kLabelLit;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildPage(int i);
+    void clearPages();
     void layoutPages();
     void pointerMoved(int page, const QPoint &position);
-    // The plain background for every date and room label: the pointer has left the grid.
+    // The plain background for every date and room caption: the pointer has left the grid.
     void restoreLabels();
     void pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
-    void lightDay(Page &p, int day);
-    void lightRoom(Page &p, int row);
 
     db::Connection *m_connection;
     Chessboard m_board;
@@ -89,8 +84,6 @@ private:
     QPushButton *m_refresh;
     mypageframe *m_pgf;
     QVector<Page> m_pages;
-    QPalette m_back;
-    QPalette m_lit;
 };
 
 // Opens the chessboard for the working period; a first opening (from the menu) maximises it.

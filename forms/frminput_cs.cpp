@@ -1,5 +1,6 @@
 #include "forms/frminput_cs.h"
 
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "app/windows.h"
@@ -25,7 +26,14 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     m_firstCalendar = calendarButton(kFirst, m_first);
     m_lastCalendar = calendarButton(kLast, m_last);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    connect(m_ok, &QPushButton::clicked, this, [this] { closeWindow(this); });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        // The clerk mends a period the chessboard is not built for here, not at its opening.
+        if (!chessPeriodAllowed(globals().statdate0(), globals().statdate1())) {
+            warn(chessPeriodRefusal(globals().statdate0(), globals().statdate1()));
+            return;
+        }
+        closeWindow(this);
+    });
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Начальная дата:"), this), 0, 0);

@@ -3,7 +3,7 @@
 // bound straight to the program-wide values statdate0 and statdate1, whatever is typed or
 // picked being the new period at once. An open chessboard keeps its own period; the new
 // one applies when the chessboard next opens. The dialog states the longest period a
-// chessboard is built for.
+// chessboard is built for, and OK refuses any other period.
 
 #include <QWidget>
 

@@ -9,7 +9,6 @@
 #include "class/mysbcont.h"
 #include "forms/frmchess_cs.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,13 +39,19 @@ private slots:
     void pressesWithKeysOrOffTheGridDoNothing();
     void middleButtonListsTheRoom();
     void wrappingTabs();
+    void secondLoadAfterABuildingIsAdded();
+    void periodLongerThanThreeYearsIsRefused();
 
 private:
     std::unique_ptr<FrmChess> openWindow(const QDate &first = kFirst, const QDate &last = kLast);
-    QLabel *label(FrmChess &w, const QString &name);
+    // The caption of a day ("|1 МАР"), of its weekday, of a room row, on a page.
+    static const myheader::Caption &dayCaption(FrmChess &w, int page, int day) { return w.page(page).dayHeader->caption(day); }
+    static const myheader::Caption &weekdayCaption(FrmChess &w, int page, int day)
+    {
+        return w.page(page).dayHeader->caption(w.board().table(page).dayCount() + day);
+    }
     void move(FrmChess &w, int page, QPoint pos);
     void press(FrmChess &w, int page, QPoint pos, Qt::MouseButton b, Qt::KeyboardModifiers m = Qt::NoModifier);
-    static QColor back(QLabel *l) { return l->palette().color(QPalette::Window); }
 
     std::unique_ptr<testdb::TestDatabase> m_db;
     std::unique_ptr<db::Connection> m_admin;
@@ -94,11 +99,6 @@ std::unique_ptr<FrmChess> ChessWindowTest::openWindow(const QDate &first, const 
     w->resize(1000, 600);
     w->show();
     return w;
-}
-
-QLabel *ChessWindowTest::label(FrmChess &w, const QString &name)
-{
-    return w.findChild<QLabel *>(name);
 }
 
 void ChessWindowTest::move(FrmChess &w, int page, QPoint pos)
@@ -156,44 +156,54 @@ void ChessWindowTest::dayColumnsAndLabels()
     QCOMPARE(w->page(0).grid->size(), QSize(3680, 80));
     QCOMPARE(w->page(0).setka->clientArea()->size(), QSize(3680, 80));
     QCOMPARE(w->page(0).shape->geometry(), QRect(0, 0, 3680, 80));
-    QCOMPARE(w->page(0).dates->clientArea()->findChildren<QLabel *>().size(), 2 * 92);
-    QCOMPARE(w->page(1).dates->clientArea()->findChildren<QLabel *>().size(), 2 * 92);
-    QLabel *first = label(*w, "d20160301");
-    QCOMPARE(first->text(), QStringLiteral("|1 МАР"));
-    QCOMPARE(first->pos(), QPoint(0, 0));
-    QCOMPARE(label(*w, "d_20160301")->text(), QStringLiteral("|ВТ"));
-    QCOMPARE(label(*w, "d_20160301")->pos(), QPoint(0, 12));
-    QCOMPARE(label(*w, "d20160531")->text(), QStringLiteral("|31 МАЙ"));
-    QCOMPARE(label(*w, "d20160531")->pos(), QPoint(40 * 91, 0));
+    // Two captions a day, each 40 by 12 pixels: the date over the weekday.
+    QCOMPARE(w->page(0).dayHeader->count(), 2 * 92);
+    QCOMPARE(w->page(1).dayHeader->count(), 2 * 92);
+    QCOMPARE(w->page(0).dayHeader->size(), QSize(40 * 92, 24));
+    QCOMPARE(dayCaption(*w, 0, 0).text, QStringLiteral("|1 МАР"));
+    QCOMPARE(dayCaption(*w, 0, 0).rect, QRect(0, 0, 40, 12));
+    QCOMPARE(weekdayCaption(*w, 0, 0).text, QStringLiteral("|ВТ"));
+    QCOMPARE(weekdayCaption(*w, 0, 0).rect, QRect(0, 12, 40, 12));
+    QCOMPARE(dayCaption(*w, 0, 91).text, QStringLiteral("|31 МАЙ"));
+    QCOMPARE(dayCaption(*w, 0, 91).rect, QRect(40 * 91, 0, 40, 12));
     // Rooms in ascending order of code, "101(2)", 20 pixels apart.
-    const QStringList rooms{"n101", "n102", "n103", "n104"};
     const QStringList captions{"101(2)", "102(1)", "103(0)", "104(3)"};
-    for (int j = 0; j < rooms.size(); ++j) {
-        QLabel *l = w->page(0).numbers->clientArea()->findChild<QLabel *>(rooms[j]);
-        QVERIFY(l);
-        QCOMPARE(l->text(), captions[j]);
-        QCOMPARE(l->pos(), QPoint(0, 20 * j));
+    QCOMPARE(w->page(0).roomHeader->count(), captions.size());
+    for (int j = 0; j < captions.size(); ++j) {
+        QCOMPARE(w->page(0).roomHeader->caption(j).text, captions[j]);
+        QCOMPARE(w->page(0).roomHeader->caption(j).rect, QRect(0, 20 * j, 50, 20));
         QCOMPARE(t.ckomn(j).trimmed(), captions[j].left(3));
     }
-    QCOMPARE(w->page(1).numbers->clientArea()->findChild<QLabel *>("n201")->text(), QStringLiteral("201(3)"));
+    QCOMPARE(w->page(1).roomHeader->caption(0).text, QStringLiteral("201(3)"));
+    // The captions as painted: the room column's first caption on the plain background.
+    const QImage rooms = w->page(0).roomHeader->grab().toImage();
+    QCOMPARE(rooms.pixelColor(49, 1), myheader::kBack);
 }
 
 void ChessWindowTest::februaryAndSundays()
 {
     auto w = openWindow(QDate(2016, 2, 1), QDate(2016, 2, 29));
     QVERIFY(w);
-    QCOMPARE(label(*w, "d20160201")->text(), QStringLiteral("|1 ФЕВ"));
+    QCOMPARE(dayCaption(*w, 0, 0).text, QStringLiteral("|1 ФЕВ"));
     QCOMPARE(w->board().table(0).dayCount(), 29);
-    for (const QDate day : w->board().days()) {
-        const QString ymd = day.toString("yyyyMMdd");
-        QLabel *weekday = label(*w, "d_" + ymd);
+    for (int j = 0; j < 29; ++j) {
+        const QDate day = w->board().days()[j];
+        const myheader::Caption &weekday = weekdayCaption(*w, 0, j);
         const bool sunday = day.dayOfWeek() == 7;
-        QCOMPARE(weekday->text(), sunday ? QStringLiteral("|ВС") : "|" + globals().weekdays[day.dayOfWeek() - 1]);
-        QCOMPARE(weekday->palette().color(QPalette::WindowText), sunday ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        QCOMPARE(label(*w, "d" + ymd)->palette().color(QPalette::WindowText), QColor(0, 0, 0));
-        QVERIFY(label(*w, "d" + ymd)->font().bold() && weekday->font().bold());
-        QCOMPARE(weekday->font().pointSize(), 8);
+        QCOMPARE(weekday.text, sunday ? QStringLiteral("|ВС") : "|" + globals().weekdays[day.dayOfWeek() - 1]);
+        QCOMPARE(weekday.colour, sunday ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        QCOMPARE(dayCaption(*w, 0, j).colour, QColor(0, 0, 0));
     }
+    const QFont font = w->page(0).dayHeader->font();
+    QVERIFY(font.bold());
+    QCOMPARE(font.pointSize(), 8);
+    // A Sunday's weekday is painted in red: 7 February 2016.
+    const QImage header = w->page(0).dayHeader->grab().toImage();
+    bool red = false;
+    for (int x = 40 * 6; x < 40 * 7; ++x)
+        for (int y = 12; y < 24; ++y)
+            red = red || header.pixelColor(x, y) == QColor(255, 0, 0);
+    QVERIFY(red);
 }
 
 void ChessWindowTest::cellsAndColours()
@@ -340,7 +350,7 @@ void ChessWindowTest::emptyBuildingAndEmptyPeriod()
     QCOMPARE(empty->board().days().size(), 0);
     QCOMPARE(empty->board().table(0).rowCount(), 4);
     QCOMPARE(empty->page(0).grid->size(), QSize(0, 80));
-    QCOMPARE(empty->page(0).dates->clientArea()->findChildren<QLabel *>().size(), 0);
+    QCOMPARE(empty->page(0).dayHeader->count(), 0);
     QCOMPARE(empty->board().cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 9), at(3, 9, 14), at(3, 12, 12)),
              -1);
     empty->grab();
@@ -411,35 +421,37 @@ void ChessWindowTest::hoverGreysDayAndRoom()
     auto w = openWindow();
     QVERIFY(w);
     const FrmChess::Page &p = w->page(0);
-    const auto litLabels = [&] {
+    // The lit captions as "day" / "room" numbers; every other caption on the plain background.
+    const auto lit = [&] {
         QStringList names;
-        for (QLabel *l : p.dates->clientArea()->findChildren<QLabel *>() + p.numbers->clientArea()->findChildren<QLabel *>()) {
-            const QColor c = back(l);
-            if (c == FrmChess::kLabelLit)
-                names << l->objectName();
-            else if (c != FrmChess::kLabelBack)
-                names << "?" + l->objectName();
-        }
-        names.sort();
+        for (myheader *header : {p.dayHeader, p.roomHeader})
+            for (int i = 0; i < header->count(); ++i)
+                if (header->background(i) == myheader::kLit)
+                    names << (header == p.dayHeader ? "d" : "n") + QString::number(i);
         return names;
     };
-    QCOMPARE(litLabels(), QStringList());
+    QCOMPARE(lit(), QStringList());
     move(*w, 0, QPoint(40 * 2 + 5, 20 * 1 + 5));
-    QCOMPARE(litLabels(), (QStringList{"d20160303", "n102"}));
+    QCOMPARE(lit(), (QStringList{"d2", "n1"}));
+    // As painted: the day's caption grey, the next day's plain.
+    const QImage header = p.dayHeader->grab().toImage();
+    QCOMPARE(header.pixelColor(40 * 2 + 38, 1), myheader::kLit);
+    QCOMPARE(header.pixelColor(40 * 3 + 38, 1), myheader::kBack);
+    QCOMPARE(header.pixelColor(40 * 2 + 38, 13), myheader::kBack);
+    QCOMPARE(p.roomHeader->grab().toImage().pixelColor(49, 21), myheader::kLit);
     // The grid line at the right of a cell still belongs to it.
     move(*w, 0, QPoint(40 * 3 + 39, 20 * 3 + 19));
-    QCOMPARE(litLabels(), (QStringList{"d20160304", "n104"}));
+    QCOMPARE(lit(), (QStringList{"d3", "n3"}));
     QCOMPARE(w->board().table(0).rowCount(), 4);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(p.shape, &leave);
-    QCOMPARE(litLabels(), QStringList());
-    // The weekday labels are never lit.
+    QCOMPARE(lit(), QStringList());
+    // The weekday captions are never lit.
     move(*w, 0, QPoint(5, 5));
-    QCOMPARE(back(label(*w, "d_20160301")), FrmChess::kLabelBack);
-    QCOMPARE(litLabels(), (QStringList{"d20160301", "n101"}));
-    // Showing another page restores the labels too.
+    QCOMPARE(lit(), (QStringList{"d0", "n0"}));
+    // Showing another page restores the captions too.
     w->pageFrame()->setActivePage(1);
-    QCOMPARE(litLabels(), QStringList());
+    QCOMPARE(lit(), QStringList());
 }
 
 void ChessWindowTest::pressesWithKeysOrOffTheGridDoNothing()
@@ -510,6 +522,65 @@ void ChessWindowTest::wrappingTabs()
     QTest::mouseClick(pgf.tabs(), Qt::LeftButton, {}, pgf.tabs()->tabRect(6).center());
     QCOMPARE(pgf.activePage(), 6);
     QCOMPARE(changed.size(), 1);
+}
+
+// The buildings window and the working period rebuild an open chessboard: the old pages go
+// with the grid tables they painted (under AddressSanitizer a painted old page shows).
+void ChessWindowTest::secondLoadAfterABuildingIsAdded()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    w->pageFrame()->setActivePage(1);
+    move(*w, 1, QPoint(5, 5));
+    QVERIFY(m_admin->exec("INSERT INTO korpstat (ckorp) VALUES ('0')").ok);
+    QVERIFY(m_admin->exec("INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('0', '001', 0, 0, 1)").ok);
+    QVERIFY(w->load(QDate(2016, 3, 1), QDate(2016, 3, 31)));
+    mypageframe *pgf = w->pageFrame();
+    QCOMPARE(pgf->pageCount(), 4);
+    QCOMPARE(pgf->caption(0), QStringLiteral("Корпус 0"));
+    QCOMPARE(pgf->caption(1), QStringLiteral("Корпус 1"));
+    QCOMPARE(w->findChildren<mygrid *>().size(), 4);
+    QCOMPARE(w->findChildren<myheader *>().size(), 8);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(w->page(i).grid->table(), &w->board().table(i));
+        pgf->setActivePage(i);
+        w->grab();
+    }
+    QCOMPARE(w->page(1).grid->size(), QSize(40 * 31, 80));
+    QCOMPARE(w->board().table(1).cell(0, 5), QStringLiteral("  1  0"));
+    move(*w, 1, QPoint(5, 5));
+    QCOMPARE(w->page(1).dayHeader->lit(), 0);
+
+    // A load the server cannot give leaves the pages shown as they were.
+    QVERIFY(m_admin->exec("RENAME TABLE korpus TO korpus_away").ok);
+    QVERIFY(!w->load(kFirst, kLast));
+    QVERIFY(m_admin->exec("RENAME TABLE korpus_away TO korpus").ok);
+    QCOMPARE(m_failures.size(), 1);
+    m_failures.clear();
+    QCOMPARE(pgf->pageCount(), 4);
+    QCOMPARE(w->board().table(1).dayCount(), 31);
+    w->grab();
+}
+
+void ChessWindowTest::periodLongerThanThreeYearsIsRefused()
+{
+    globals().gnsoed = m_desk.get();
+    globals().workstation = QStringLiteral("WS-A");
+    globals().setValue("statdate0", QDate(2016, 3, 1));
+    globals().setValue("statdate1", QDate(2019, 3, 1));
+    frmchess_cs(true);
+    QVERIFY(!FormRef("FRMCHESS_CS"));
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QVERIFY(scriptDialogs().shown[0].text.startsWith(chessPeriodRefusal(QDate(2016, 3, 1), QDate(2019, 3, 1))));
+    QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
+    // Three years to the day open.
+    globals().setValue("statdate1", QDate(2019, 2, 28));
+    frmchess_cs(false);
+    QWidget *w = FormRef("FRMCHESS_CS");
+    QVERIFY(w);
+    QCOMPARE(qobject_cast<FrmChess *>(w)->board().days().size(), 1095);
+    w->close();
+    globals().gnsoed = nullptr;
 }
 
 QTEST_MAIN(ChessWindowTest)

@@ -4,6 +4,7 @@
 
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/mygrid.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
 
@@ -30,6 +31,7 @@ private slots:
     void calendarButtonsNeedTheirOwnDate();
     void newPeriodAppliesToTheNextChessboard();
     void okClosesItsWindowInTheMainArea();
+    void okRefusesAPeriodOverThreeYears();
 
 private:
     // Clicks a button; a picker that opens is set to `pick` and closed. True when one opened.
@@ -140,8 +142,8 @@ void FrmInputTest::newPeriodAppliesToTheNextChessboard()
     auto *chess = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(chess);
     QCOMPARE(chess->board().days().size(), 92);
-    QCOMPARE(chess->findChild<QLabel *>("d20160301")->text(), QStringLiteral("|1 МАР"));
-    QCOMPARE(chess->findChild<QLabel *>("d20160531")->text(), QStringLiteral("|31 МАЙ"));
+    QCOMPARE(chess->page(0).dayHeader->caption(0).text, QStringLiteral("|1 МАР"));
+    QCOMPARE(chess->page(0).dayHeader->caption(91).text, QStringLiteral("|31 МАЙ"));
 
     // Changing the period with the chessboard open leaves it as it is.
     type(dialog->lastField(), "10032016");
@@ -165,7 +167,9 @@ void FrmInputTest::newPeriodAppliesToTheNextChessboard()
     QVERIFY(!FormRef("FRMCHESS_CS"));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QVERIFY(scriptDialogs().shown[0].text.contains(kChessPeriodRule));
+    type(dialog->lastField(), "28022019");
     dialog->okButton()->click();
+    QVERIFY(!FormRef("frminput"));
     globals().gnsoed = nullptr;
 }
 
@@ -190,6 +194,28 @@ void FrmInputTest::okClosesItsWindowInTheMainArea()
     QVERIFY(!sub);
     QCOMPARE(area.subWindowList().size(), 0);
     setWindowArea(nullptr);
+}
+
+// The chessboard shows at most three years: OK states the rule and keeps the dialog open
+// for the clerk to mend the period.
+void FrmInputTest::okRefusesAPeriodOverThreeYears()
+{
+    FrmInput w;
+    w.show();
+    scriptDialogs().shown.clear();
+    type(w.firstField(), "01032016");
+    type(w.lastField(), "01032019");
+    w.okButton()->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));
+    QCOMPARE(scriptDialogs().shown[0].text,
+             QStringLiteral("Шахматка за период с 01.03.2016 по 01.03.2019 не строится.\n"
+                            "Период шахматки — не длиннее трёх лет, с 01.01.2000 по 31.12.2099."));
+    type(w.lastField(), "28022019");
+    w.okButton()->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
 }
 
 QTEST_MAIN(FrmInputTest)
