@@ -1,9 +1,7 @@
 #include "forms/frminput_cs.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
 #include "app/windows.h"
-#include "class/calendar.h"
+#include "class/datebox.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -20,10 +18,12 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frminput"));
     setWindowTitle(QStringLiteral("Начальная и конечная даты"));
-    m_first = dateField(kFirst);
-    m_last = dateField(kLast);
-    m_firstCalendar = calendarButton(kFirst, m_first);
-    m_lastCalendar = calendarButton(kLast, m_last);
+    const DateBox first = dateBox(kFirst, QStringLiteral("Начальная дата:"), this);
+    const DateBox last = dateBox(kLast, QStringLiteral("Конечная дата:"), this);
+    m_first = first.field;
+    m_last = last.field;
+    m_firstCalendar = first.calendar;
+    m_lastCalendar = last.calendar;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         // In the main window's area the dialog's window is its sub-window.
@@ -41,37 +41,6 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_last, 1, 1);
     layout->addWidget(m_lastCalendar, 1, 2);
     layout->addWidget(m_ok, 2, 1, Qt::AlignCenter);
-}
-
-QLineEdit *FrmInput::dateField(const QString &valueName)
-{
-    auto *field = new QLineEdit(this);
-    field->setObjectName(valueName);
-    field->setInputMask(QStringLiteral("99.99.9999"));
-    showValue(field, valueName);
-    // The field is the value: every keystroke sets it, a field that is no date empties it.
-    connect(field, &QLineEdit::textEdited, this, [valueName](const QString &text) {
-        const QDate d = readDate(text);
-        globals().setValue(valueName, d.isValid() ? QVariant(d) : QVariant());
-    });
-    return field;
-}
-
-QPushButton *FrmInput::calendarButton(const QString &valueName, QLineEdit *field)
-{
-    auto *button = new QPushButton(QStringLiteral("Календарь..."), this);
-    connect(button, &QPushButton::clicked, this, [this, valueName, field] {
-        if (pusto(globals().value(valueName)))
-            return;
-        pickDate(valueName, globals().value(valueName), this);
-        showValue(field, valueName);
-    });
-    return button;
-}
-
-void FrmInput::showValue(QLineEdit *field, const QString &valueName)
-{
-    field->setText(showDate(globals().value(valueName).toDate()));
 }
 
 void frminput_cs()

@@ -21,10 +21,6 @@ public:
     QPushButton *okButton() const { return m_ok; }
 
 private:
-    QLineEdit *dateField(const QString &valueName);
-    QPushButton *calendarButton(const QString &valueName, QLineEdit *field);
-    static void showValue(QLineEdit *field, const QString &valueName);
-
     QLineEdit *m_first;
     QLineEdit *m_last;
     QPushButton *m_firstCalendar;

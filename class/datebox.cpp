@@ -1,0 +1,37 @@
+#include "class/datebox.h"
+
+#include "app/globals.h"
+#include "app/proc_cs.h"
+#include "class/calendar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+DateBox dateBox(const QString &valueName, const QString &label, QWidget *owner)
+{
+    auto *field = new QLineEdit(owner);
+    field->setObjectName(valueName);
+    field->setAccessibleName(label);
+    field->setInputMask(QStringLiteral("99.99.9999"));
+    showDateValue(field, valueName);
+    // The box is the value: every keystroke sets it, a box that holds no date empties it.
+    QObject::connect(field, &QLineEdit::textEdited, field, [valueName](const QString &text) {
+        const QDate d = readDate(text);
+        globals().setValue(valueName, d.isValid() ? QVariant(d) : QVariant());
+    });
+
+    auto *button = new QPushButton(QStringLiteral("Календарь..."), owner);
+    button->setAccessibleName(button->text());
+    QObject::connect(button, &QPushButton::clicked, owner, [owner, valueName, field] {
+        if (pusto(globals().value(valueName)))
+            return;
+        pickDate(valueName, globals().value(valueName), owner);
+        showDateValue(field, valueName);
+    });
+    return {field, button};
+}
+
+void showDateValue(QLineEdit *field, const QString &valueName)
+{
+    field->setText(showDate(globals().value(valueName).toDate()));
+}
