@@ -4,6 +4,8 @@
 #include "app/proc_cs.h"
 #include "class/calendar.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,4 +36,18 @@ DateBox dateBox(const QString &valueName, const QString &label, QWidget *owner)
 void showDateValue(QLineEdit *field, const QString &valueName)
 {
     field->setText(showDate(globals().value(valueName).toDate()));
+}
+
+PeriodBoxes periodBoxes(const QString &firstName, const QString &lastName, QGridLayout *grid, int row, QWidget *owner)
+{
+    const QString firstLabel = QStringLiteral("Начальная дата:");
+    const QString lastLabel = QStringLiteral("Конечная дата:");
+    const PeriodBoxes boxes{dateBox(firstName, firstLabel, owner), dateBox(lastName, lastLabel, owner)};
+    grid->addWidget(new QLabel(firstLabel, owner), row, 0);
+    grid->addWidget(boxes.first.field, row, 1);
+    grid->addWidget(boxes.first.calendar, row, 2);
+    grid->addWidget(new QLabel(lastLabel, owner), row + 1, 0);
+    grid->addWidget(boxes.last.field, row + 1, 1);
+    grid->addWidget(boxes.last.calendar, row + 1, 2);
+    return boxes;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -18,3 +19,11 @@ struct DateBox {
 DateBox dateBox(const QString &valueName, const QString &label, QWidget *owner);
 // Shows the value's date in the box again.
 void showDateValue(QLineEdit *field, const QString &valueName);
+
+// A period's two boxes, "Начальная дата:" and "Конечная дата:", with their labels and
+// buttons, in rows `row` and `row` + 1 of a grid (label, box, button).
+struct PeriodBoxes {
+    DateBox first;
+    DateBox last;
+};
+PeriodBoxes periodBoxes(const QString &firstName, const QString &lastName, QGridLayout *grid, int row, QWidget *owner);

@@ -138,3 +138,13 @@ bool transferOccupancy(Spreadsheet &calc, const QVector<OccupancyDay> &days, con
     calc.release();
     return shown;
 }
+
+bool occupancyChart(db::Connection &connection, Spreadsheet &calc, const ChartSite &site, const QString &ckorp,
+                    const QString &tipgr, const QDate &first, const QDate &last)
+{
+    const int volume = chartCapacity(site.rooms, ckorp);
+    const auto stays = fetchChartStays(connection, first, last);
+    if (!stays)
+        return false;
+    return transferOccupancy(calc, curstat(*stays, first, last, ckorp, volume), ckorp, tipgr, first, last);
+}

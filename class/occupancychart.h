@@ -73,3 +73,9 @@ std::optional<QVector<ChartStay>> fetchChartStays(db::Connection &connection, co
 // Builds the workbook from statistics.xlt with the figures and the chart, and shows it.
 bool transferOccupancy(Spreadsheet &calc, const QVector<OccupancyDay> &days, const QString &ckorp, const QString &tipgr,
                        const QDate &first, const QDate &last);
+
+// "Передать в Excel" of the chart window: the capacity of the chosen rooms, the stays of
+// the period from the server, curstat and the workbook. False when the server or Calc
+// failed (ErrLog has told the clerk).
+bool occupancyChart(db::Connection &connection, Spreadsheet &calc, const ChartSite &site, const QString &ckorp,
+                    const QString &tipgr, const QDate &first, const QDate &last);

@@ -76,6 +76,7 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
+#include <csignal>
 #include <source_location>
 
 using namespace com::sun::star;
@@ -146,6 +147,9 @@ beans::PropertyValue namedValue(const char *name, const Any &value)
 Reference<uno::XComponentContext> localContext()
 {
     static Reference<uno::XComponentContext> context = [] {
+        // A Calc that quits or dies while the bridge writes to it must fail the step, not
+        // end the program: a write to its closed pipe would otherwise raise SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         rtl::Bootstrap::set(OUString::createFromAscii("URE_BOOTSTRAP"),
                             ou(QStringLiteral("vnd.sun.star.pathname:" STEVARA_LIBREOFFICE_PROGRAM "/fundamentalrc")));
         return cppu::defaultBootstrap_InitialComponentContext();

@@ -81,3 +81,13 @@ bool transferVoucherReport(Spreadsheet &calc, const QVector<ReportVoucher> &vouc
     calc.release();
     return shown;
 }
+
+bool voucherReport(db::Connection &connection, Spreadsheet &calc, const QDate &first, const QDate &last,
+                   const QString &calchourz, const QString &calchourv)
+{
+    const auto rows = fetchVoucherRows(connection, first, last, calchourz, calchourv);
+    if (!rows)
+        return false;
+    const QVector<ReportVoucher> vouchers = curstatput(*rows);
+    return transferVoucherReport(calc, vouchers, curstattipput(vouchers), first, last);
+}

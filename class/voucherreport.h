@@ -45,3 +45,8 @@ std::optional<db::ResultSet> fetchVoucherRows(db::Connection &connection, const 
 // shows it on sheet 1.
 bool transferVoucherReport(Spreadsheet &calc, const QVector<ReportVoucher> &vouchers,
                            const QVector<VoucherTypeCount> &counts, const QDate &first, const QDate &last);
+
+// "Передать в Excel" of the voucher report window: the server's rows of the period, the
+// vouchers, their counts and the workbook. False when the server or Calc failed.
+bool voucherReport(db::Connection &connection, Spreadsheet &calc, const QDate &first, const QDate &last,
+                   const QString &calchourz, const QString &calchourv);
