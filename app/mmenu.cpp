@@ -1,8 +1,17 @@
 #include "app/mmenu.h"
 
 #include "app/windows.h"
+#include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
+#include "forms/frmconst.h"
+#include "forms/frmdiag_cs.h"
 #include "forms/frminput_cs.h"
+#include "forms/frmkateg_cs.h"
+#include "forms/frmkorpstat_cs.h"
+#include "forms/frmlpu_cs.h"
+#include "forms/frmsoc_cs.h"
+#include "forms/frmtip_cs.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,12 +24,12 @@
 QVector<MenuEntry> mainMenu()
 {
     const QVector<MenuEntry> dictionaries{
-        {QStringLiteral("КОНСТАНТЫ"), QStringLiteral("FRMCONST"), nullptr, {}},
-        {QStringLiteral("КАТЕГОРИИ НОМЕРОВ"), QStringLiteral("FRMKATEG_CS"), nullptr, {}},
-        {QStringLiteral("ТИПЫ ПУТЕВОК"), QStringLiteral("FRMTIP_CS"), nullptr, {}},
-        {QStringLiteral("ДИАГНОЗЫ"), QStringLiteral("FRMDIAG_CS"), nullptr, {}},
-        {QStringLiteral("ЛПУ"), QStringLiteral("FRMLPU_CS"), nullptr, {}},
-        {QStringLiteral("СОЦИАЛЬНЫЕ СТАТУСЫ"), QStringLiteral("FRMSOC_CS"), nullptr, {}},
+        {QStringLiteral("КОНСТАНТЫ"), QStringLiteral("FRMCONST"), frmconst, {}},
+        {QStringLiteral("КАТЕГОРИИ НОМЕРОВ"), QStringLiteral("FRMKATEG_CS"), frmkateg_cs, {}},
+        {QStringLiteral("ТИПЫ ПУТЕВОК"), QStringLiteral("FRMTIP_CS"), frmtip_cs, {}},
+        {QStringLiteral("ДИАГНОЗЫ"), QStringLiteral("FRMDIAG_CS"), frmdiag_cs, {}},
+        {QStringLiteral("ЛПУ"), QStringLiteral("FRMLPU_CS"), frmlpu_cs, {}},
+        {QStringLiteral("СОЦИАЛЬНЫЕ СТАТУСЫ"), QStringLiteral("FRMSOC_CS"), frmsoc_cs, {}},
     };
     const QVector<MenuEntry> reports{
         {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, nullptr, {}},
@@ -32,10 +41,10 @@ QVector<MenuEntry> mainMenu()
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
-        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), nullptr, {}},
+        {QStringLiteral("КОРПУСА И КОМНАТЫ"), QStringLiteral("FRMKORPSTAT_CS"), frmkorpstat_cs, {}},
         {QStringLiteral("ВВОД ДАТ"), QStringLiteral("FRMINPUT"), frminput_cs, {}},
-        {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), nullptr, {}},
-        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), nullptr, {}},
+        {QStringLiteral("БРОНИРОВАНИЕ"), QStringLiteral("FRMBRON_CS"), [] { frmbron_cs(); }, {}},
+        {QStringLiteral("ЗАСЕЛЕНИЕ"), QStringLiteral("FRMZASEL_CS"), [] { frmzasel_cs(); }, {}},
         // Several room state windows may be open at once: never greyed.
         {QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"), {}, nullptr, {}},
         {QStringLiteral("ШАХМАТКА"), QStringLiteral("FRMCHESS_CS"), [] { frmchess_cs(true); }, {}},

@@ -42,6 +42,14 @@ bool pusto(const QVariant &value)
     }
 }
 
+QString rtrim(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == u' ')
+        --n;
+    return text.left(n);
+}
+
 QDateTime wallClock(const QDate &date, const QTime &time)
 {
     if (!date.isValid() || !time.isValid())

@@ -30,6 +30,9 @@ QDateTime startMoment(const QDate &date, const QString &calchourz);
 // an offset back from that midnight ("-02:00:00" gives 22:00 of the date itself).
 QDateTime endMoment(const QDate &date, const QString &calchourv);
 
+// The text without the blanks at its end (codes of buildings and rooms as they are stored).
+QString rtrim(const QString &text);
+
 // Dates and moments as shown to the clerk: dd.mm.yyyy and dd.mm.yyyy HH:MM:SS.
 QString showDate(const QDate &date);
 QString showMoment(const QDateTime &moment);

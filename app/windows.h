@@ -17,6 +17,9 @@ QMdiArea *windowArea();
 // Shows a window of the program; it is deleted when it closes.
 void showWindow(QWidget *window);
 
+// Closes a window of the program: in the main window's area, the sub-window holding it.
+void closeWindow(QWidget *window);
+
 // Brings an open window to the front: in the main window's area its sub-window becomes the
 // active one (restored when minimised), else the window itself is raised and activated.
 void bringForward(QWidget *window);

@@ -1,6 +1,7 @@
 #include "class/mypicbtns.h"
 
 #include "app/dialogs.h"
+#include "app/windows.h"
 #include "class/rowset.h"
 #include "class/rowsetgrid.h"
 
@@ -357,6 +358,7 @@ mypicbtns::mypicbtns(QWidget *parent) : QWidget(parent)
         button->setIcon(iconOf(b));
         button->setIconSize(QSize(kIcon, kIcon));
         button->setToolTip(tipOf(b));
+        button->setAccessibleName(tipOf(b));
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, b] { click(b); });
         row->addWidget(button);
@@ -458,15 +460,7 @@ void mypicbtns::ownAction(Button b)
         positionRule(true);
         break;
     case cmdLocate: break;
-    case cmdClose: {
-        QWidget *form = formOf(this);
-        auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
-        if (sub)
-            sub->close();
-        else
-            form->close();
-        break;
-    }
+    case cmdClose: closeWindow(formOf(this)); break;
     case cmdSave:
     case cmdUndo:
         if (m_set) {

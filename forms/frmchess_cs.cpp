@@ -6,6 +6,8 @@
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mysbcont.h"
+#include "forms/frmbron_cs.h"
+#include "forms/frmzasel_cs.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -238,14 +240,18 @@ void FrmChess::restoreLabels()
 void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                               const QPoint &position)
 {
-    // The left and right buttons book and check in from the windows that do so.
-    if (button != Qt::MiddleButton || (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+    if ((button != Qt::MiddleButton && button != Qt::LeftButton && button != Qt::RightButton) ||
+        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return;
     const std::optional<QPoint> cell = cellAt(page, position);
     if (!cell)
         return;
     const ChessTable &t = m_board.table(page);
     const QString room = t.ckomn(cell->y()).trimmed();
+    if (button == Qt::LeftButton)
+        return bronFromCell(t.ckorp, room, t.day(cell->x()));
+    if (button == Qt::RightButton)
+        return zaselFromCell(t.ckorp, room, t.day(cell->x()));
     if (const auto lines = roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())))
         dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
 }

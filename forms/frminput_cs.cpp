@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -25,13 +24,7 @@ FrmInput::FrmInput(QWidget *parent) : QWidget(parent)
     m_firstCalendar = period.first.calendar;
     m_lastCalendar = period.last.calendar;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        // In the main window's area the dialog's window is its sub-window.
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(m_ok, &QPushButton::clicked, this, [this] { closeWindow(this); });
 
     layout->addWidget(m_ok, 2, 1, Qt::AlignCenter);
 }

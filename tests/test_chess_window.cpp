@@ -440,10 +440,6 @@ void ChessWindowTest::middleButtonListsTheRoom()
     press(*w, 0, QPoint(40 * 19 + 10, 20 * 1 + 10), Qt::MiddleButton);
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Корпус 1; Комната 102"));
     QCOMPARE(scriptDialogs().shown.last().text, QString());
-    // Left and right presses open nothing here.
-    press(*w, 0, QPoint(10, 10), Qt::LeftButton);
-    press(*w, 0, QPoint(10, 10), Qt::RightButton);
-    QCOMPARE(scriptDialogs().shown.size(), 2);
     // A list the server could not give goes to the error handler, not into a box that would
     // show the room as free.
     QVERIFY(m_admin->exec("RENAME TABLE ludi TO ludi_away").ok);

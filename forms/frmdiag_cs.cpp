@@ -1,0 +1,8 @@
+#include "forms/frmdiag_cs.h"
+
+#include "forms/frmdictionary.h"
+
+void frmdiag_cs()
+{
+    openDictionary(dictionaries::diagnoses);
+}

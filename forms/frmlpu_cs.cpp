@@ -1,0 +1,8 @@
+#include "forms/frmlpu_cs.h"
+
+#include "forms/frmdictionary.h"
+
+void frmlpu_cs()
+{
+    openDictionary(dictionaries::lpu);
+}

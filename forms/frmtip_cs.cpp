@@ -1,0 +1,8 @@
+#include "forms/frmtip_cs.h"
+
+#include "forms/frmdictionary.h"
+
+void frmtip_cs()
+{
+    openDictionary(dictionaries::tip);
+}

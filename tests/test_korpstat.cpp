@@ -1,0 +1,399 @@
+// The buildings list "Корпуса и этажи" against the server: the grid, Save and Delete with
+// the building each leaves current, refusals shown only by the list read again, the floor
+// spinner's limits, and the layout button opening the editor only while browsing.
+#include "testsupport.h"
+
+#include "app/dialogs.h"
+#include "app/globals.h"
+#include "app/windows.h"
+#include "class/mypicbtns.h"
+#include "class/rowsetgrid.h"
+#include "forms/frmkorpstat_cs.h"
+#include "forms/frmvvodkomn_cs.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// The names of the bar's enabled buttons, in the bar's order.
+QString enabledButtons(const mypicbtns &bar)
+{
+    QStringList names;
+    for (QToolButton *button : bar.findChildren<QToolButton *>())
+        if (button->isEnabled())
+            names << button->objectName();
+    return names.join(u' ');
+}
+
+// The spinner of a cell being edited, which has the focus itself or through its text box.
+QSpinBox *openSpinner()
+{
+    QWidget *editor = QApplication::focusWidget();
+    if (auto *spin = qobject_cast<QSpinBox *>(editor))
+        return spin;
+    return editor ? qobject_cast<QSpinBox *>(editor->parentWidget()) : nullptr;
+}
+
+QString shownRows(const FrmKorpstat &w)
+{
+    QStringList rows;
+    const QAbstractItemModel *m = w.grid()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data(Qt::EditRole).toString();
+    return rows.join(u' ');
+}
+} // namespace
+
+class KorpstatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void showsTheStoredBuildings();
+    void newBuildingSortingFirstBecomesCurrent();
+    void editedCodeAndFloorsAreStored();
+    void refusedSaveShowsWhatIsStored_data();
+    void refusedSaveShowsWhatIsStored();
+    void buildingWithoutCodeIsNotSent();
+    void deleteLeavesTheNextCurrent_data();
+    void deleteLeavesTheNextCurrent();
+    void failedDeleteLeavesTheFirstCurrent();
+    void spinnerStaysWithinOneAndTwo();
+    void layoutButtonOpensTheEditorOnlyWhileBrowsing();
+    void menuOpensOneWindow();
+
+private:
+    // Types a value into a cell of the current row as the clerk does, in the cell's editor.
+    void typeCell(FrmKorpstat &w, const QString &field, const QVariant &value);
+    static void showActive(QWidget &w)
+    {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    void click(FrmKorpstat &w, mypicbtns::Button b) { w.bar()->click(b); }
+    QString stored();
+
+    std::unique_ptr<testdb::TestDatabase> m_db;
+    std::unique_ptr<db::Connection> m_desk;
+};
+
+void KorpstatTest::initTestCase()
+{
+    scriptDialogs();
+}
+
+void KorpstatTest::init()
+{
+    scriptDialogs() = ScriptedDialogs();
+    m_db = std::make_unique<testdb::TestDatabase>();
+    QVERIFY(m_db->ready());
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);")));
+    m_desk = m_db->connectDesk();
+    QVERIFY(m_desk);
+}
+
+void KorpstatTest::cleanup()
+{
+    m_desk.reset();
+    m_db.reset();
+}
+
+QString KorpstatTest::stored()
+{
+    QStringList rows;
+    const db::ResultSet r = m_desk->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp")).first();
+    for (int i = 0; i < r.size(); ++i)
+        rows << r.value(i, QStringLiteral("ckorp")).toString() + u':' + r.value(i, QStringLiteral("netag")).toString();
+    return rows.join(u' ');
+}
+
+void KorpstatTest::typeCell(FrmKorpstat &w, const QString &field, const QVariant &value)
+{
+    RowSetGrid *grid = w.grid();
+    const QModelIndex cell = grid->model()->index(w.list().rows().current(), grid->rowSetModel()->columnOf(field));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    if (QSpinBox *spin = openSpinner()) {
+        spin->setValue(value.toInt());
+    } else {
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, value.toString());
+    }
+    grid->finishEditing();
+}
+
+void KorpstatTest::showsTheStoredBuildings()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
+        w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmkorpstat.png");
+    QCOMPARE(w.objectName(), QStringLiteral("FRMKORPSTAT_CS"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Корпуса и этажи"));
+    QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(w.list().rows().current(), 0);
+    QCOMPARE(w.grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Корпус"));
+    QCOMPARE(w.grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Этажей"));
+    QCOMPARE(w.grid()->columnWidth(0), 75);
+    QCOMPARE(w.grid()->columnWidth(1), 75);
+    QCOMPARE(w.grid()->rowHeight(2), 25);
+    QVERIFY(w.grid()->verticalHeader()->isHidden());
+    QVERIFY(w.grid()->isReadOnly());
+    for (int b = 0; b < mypicbtns::buttonCount; ++b)
+        QVERIFY(w.bar()->button(mypicbtns::Button(b))->isVisible());
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(w.layoutButton()->text(), QStringLiteral("Размещение комнат в корпусе"));
+    QVERIFY(w.layoutButton()->y() > w.grid()->geometry().bottom());
+    QCOMPARE(w.bar()->button(mypicbtns::cmdSave)->accessibleName(), QStringLiteral("Сохранить"));
+    // The grid companion: a row chosen in the grid becomes current and the bar follows.
+    w.grid()->setCurrentIndex(w.grid()->model()->index(2, 0));
+    QCOMPARE(w.list().rows().current(), 2);
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    // cmdLocate does nothing here.
+    click(w, mypicbtns::cmdLocate);
+    QCOMPARE(w.list().rows().current(), 2);
+    QVERIFY(scriptDialogs().shown.isEmpty());
+}
+
+void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdNew);
+    QVERIFY(!w.grid()->isReadOnly());
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(w.list().rows().value(QStringLiteral("netag")).toInt(), 1); // the table's default
+    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("1"));
+    typeCell(w, QStringLiteral("netag"), 2);
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(stored(), QStringLiteral("1:2 2:2 3:2 4:1"));
+    QCOMPARE(shownRows(w), QStringLiteral("1:2 2:2 3:2 4:1"));
+    QCOMPARE(w.list().rows().current(), 0);
+    QCOMPARE(w.grid()->currentIndex().row(), 0);
+    QVERIFY(w.grid()->isReadOnly());
+    QVERIFY(!w.bar()->editmode());
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(w.grid()->columnWidth(0), 75);
+    QCOMPARE(w.grid()->columnWidth(1), 75);
+    QVERIFY(!w.list().rows().hasChanges());
+    QVERIFY(scriptDialogs().shown.isEmpty());
+}
+
+void KorpstatTest::editedCodeAndFloorsAreStored()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdEnd); // "4", one floor
+    click(w, mypicbtns::cmdEdit);
+    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("0 "));
+    typeCell(w, QStringLiteral("netag"), 2);
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(stored(), QStringLiteral("0:2 2:2 3:2"));
+    QCOMPARE(w.list().rows().current(), 0); // found again by its new code
+    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), QStringLiteral("0"));
+}
+
+void KorpstatTest::refusedSaveShowsWhatIsStored_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("current");
+    // A duplicate code: the new row is gone, the last building current.
+    QTest::newRow("new with a code in use") << true << "2" << "4";
+    // An edited code taken by another: the building keeps its stored values and stays current.
+    QTest::newRow("edited to a code in use") << false << "2" << "3";
+}
+
+void KorpstatTest::refusedSaveShowsWhatIsStored()
+{
+    QFETCH(bool, adding);
+    QFETCH(QString, code);
+    QFETCH(QString, current);
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdNext); // "3"
+    click(w, adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
+    typeCell(w, QStringLiteral("ckorp"), code);
+    typeCell(w, QStringLiteral("netag"), 1);
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
+    QVERIFY(!w.bar()->editmode());
+    QVERIFY(w.grid()->isReadOnly());
+    QVERIFY(scriptDialogs().shown.isEmpty()); // no message: the list shows what is stored
+}
+
+void KorpstatTest::buildingWithoutCodeIsNotSent()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdNew);
+    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("   "));
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Введите код корпуса!"));
+    QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));
+    QVERIFY(w.bar()->editmode());
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
+    click(w, mypicbtns::cmdUndo);
+    QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
+}
+
+void KorpstatTest::deleteLeavesTheNextCurrent_data()
+{
+    QTest::addColumn<QString>("buildings"); // stored before, besides none
+    QTest::addColumn<int>("row");           // the row deleted
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("first") << "" << 0 << "3:2 4:1" << "3" << "cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose";
+    QTest::newRow("middle") << "" << 1 << "2:2 4:1" << "4" << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose";
+    QTest::newRow("last in code order") << "" << 2 << "2:2 3:2" << "3"
+                                        << "cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose";
+    QTest::newRow("the only one") << "DELETE FROM korpstat WHERE ckorp <> '3';" << 0 << "" << "" << "cmdNew cmdClose";
+}
+
+void KorpstatTest::deleteLeavesTheNextCurrent()
+{
+    QFETCH(QString, buildings);
+    QFETCH(int, row);
+    QFETCH(QString, left);
+    QFETCH(QString, current);
+    QFETCH(QString, enabled);
+    if (!buildings.isEmpty())
+        QVERIFY(m_db->runSql(buildings));
+    // Rooms of a building stay when it goes.
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('3', '301', 1, 25);")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    w.grid()->setCurrentIndex(w.grid()->model()->index(row, 0));
+    const QString before = stored();
+    scriptDialogs().answers = {Answer::Cancel};
+    click(w, mypicbtns::cmdDelete);
+    QCOMPARE(stored(), before);
+    QCOMPARE(w.list().rows().current(), row);
+
+    click(w, mypicbtns::cmdDelete);
+    QCOMPARE(scriptDialogs().shown.size(), 2);
+    QCOMPARE(scriptDialogs().shown[1].text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown[1].title, QStringLiteral("Внимание!"));
+    QVERIFY(scriptDialogs().shown[1].buttons == Buttons::OkCancel);
+    QCOMPARE(stored(), left);
+    QCOMPARE(shownRows(w), left);
+    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
+    QCOMPARE(enabledButtons(*w.bar()), enabled);
+    QCOMPARE(w.grid()->columnWidth(1), 75);
+    QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
+}
+
+void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
+                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdDelete);
+    QCOMPARE(scriptDialogs().shown.size(), 1); // the question only
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
+    QCOMPARE(w.list().rows().current(), 0);
+    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+}
+
+void KorpstatTest::spinnerStaysWithinOneAndTwo()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto spinnerLimits = [&] {
+        click(w, mypicbtns::cmdEdit);
+        const QModelIndex cell = w.grid()->model()->index(w.list().rows().current(), 1);
+        w.grid()->setCurrentIndex(cell);
+        w.grid()->edit(cell);
+        QSpinBox *spin = openSpinner();
+        const QString limits = spin ? QString::number(spin->minimum()) + u'-' + QString::number(spin->maximum()) : "none";
+        if (spin)
+            spin->setValue(7); // beyond the range: the spinner keeps 2
+        click(w, mypicbtns::cmdSave);
+        return limits;
+    };
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(spinnerLimits(), QStringLiteral("1-2"));
+        click(w, mypicbtns::cmdNew);
+        typeCell(w, QStringLiteral("ckorp"), QStringLiteral("9") + QString::number(round));
+        click(w, mypicbtns::cmdSave);
+        click(w, mypicbtns::cmdTop);
+        click(w, mypicbtns::cmdDelete);
+    }
+    QCOMPARE(spinnerLimits(), QStringLiteral("1-2"));
+    for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+        QVERIFY(w.grid()->model()->index(r, 1).data(Qt::EditRole).toInt() <= 2);
+}
+
+void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
+{
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QString opened;
+    bool maximised = false;
+    const auto clickLayout = [&] {
+        opened.clear();
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                maximised = modal->isMaximized();
+                modal->close();
+            }
+        });
+        w.layoutButton()->click();
+        QCoreApplication::processEvents(); // the timer fires here when nothing opened
+    };
+    click(w, mypicbtns::cmdNew);
+    clickLayout();
+    QCOMPARE(opened, QString());
+    click(w, mypicbtns::cmdUndo);
+    click(w, mypicbtns::cmdEdit);
+    clickLayout();
+    QCOMPARE(opened, QString());
+    click(w, mypicbtns::cmdUndo);
+
+    click(w, mypicbtns::cmdTop);
+    click(w, mypicbtns::cmdNext);
+    clickLayout();
+    QCOMPARE(opened, QStringLiteral("Размещение комнат в корпусе № 3 Ins-добавить, Del-удалить, мышь-редактировать"));
+    QVERIFY(maximised);
+}
+
+void KorpstatTest::menuOpensOneWindow()
+{
+    globals().gnsoed = m_desk.get();
+    frmkorpstat_cs();
+    QWidget *open = FormRef(QStringLiteral("FRMKORPSTAT_CS"));
+    QVERIFY(open);
+    frmkorpstat_cs();
+    QCOMPARE(FormRef(QStringLiteral("FRMKORPSTAT_CS")), open);
+    int windows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        windows += top->objectName() == QStringLiteral("FRMKORPSTAT_CS") && top->isVisible();
+    QCOMPARE(windows, 1);
+    open->close();
+    globals().gnsoed = nullptr;
+}
+
+QTEST_MAIN(KorpstatTest)
+#include "test_korpstat.moc"
