@@ -5,10 +5,12 @@
 #include "forms/frmchess_cs.h"
 #include "forms/frmconst.h"
 #include "forms/frmdiag_cs.h"
+#include "forms/frmgraph_cs.h"
 #include "forms/frminput_cs.h"
 #include "forms/frmkateg_cs.h"
 #include "forms/frmkorpstat_cs.h"
 #include "forms/frmlpu_cs.h"
+#include "forms/frmrpp_cs.h"
 #include "forms/frmsoc_cs.h"
 #include "forms/frmtip_cs.h"
 #include "forms/frmzasel_cs.h"
@@ -32,8 +34,8 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("СОЦИАЛЬНЫЕ СТАТУСЫ"), QStringLiteral("FRMSOC_CS"), frmsoc_cs, {}},
     };
     const QVector<MenuEntry> reports{
-        {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, nullptr, {}},
-        {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, nullptr, {}},
+        {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, frmgraph_cs, {}},
+        {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, frmrpp_cs, {}},
         {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, nullptr, {}},
         {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, nullptr, {}},
         {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, nullptr, {}},

@@ -134,9 +134,7 @@ bool transferOccupancy(Spreadsheet &calc, const QVector<OccupancyDay> &days, con
                         calc.cellText(sheet, QStringLiteral("A1")) + u' ' + calc.cellText(sheet, QStringLiteral("D1")),
                         QStringLiteral("даты"), QStringLiteral("люди")});
     calc.renameSheet(1, QStringLiteral("График"));
-    const bool shown = calc.show();
-    calc.release();
-    return shown;
+    return calc.show();
 }
 
 bool occupancyChart(db::Connection &connection, Spreadsheet &calc, const ChartSite &site, const QString &ckorp,

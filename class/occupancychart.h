@@ -70,7 +70,8 @@ ChartSite loadChartSite(db::Connection &connection);
 // last at 23:59:59; nothing when the call failed.
 std::optional<QVector<ChartStay>> fetchChartStays(db::Connection &connection, const QDate &first, const QDate &last);
 
-// Builds the workbook from statistics.xlt with the figures and the chart, and shows it.
+// Builds the workbook from statistics.xlt with the figures and the chart, and shows it;
+// `calc` lets go of Calc when it goes out of scope.
 bool transferOccupancy(Spreadsheet &calc, const QVector<OccupancyDay> &days, const QString &ckorp, const QString &tipgr,
                        const QDate &first, const QDate &last);
 

@@ -3,6 +3,9 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 
+#include <QCollator>
+#include <QLocale>
+
 QString reportTemplate(const QString &name)
 {
     return programFile(name);
@@ -15,6 +18,16 @@ QString periodProblem(const QVariant &first, const QVariant &last)
     if (last.toDate() < first.toDate())
         return QStringLiteral("Конечная дата раньше начальной.");
     return {};
+}
+
+int compareNames(const QString &a, const QString &b)
+{
+    static const QCollator names = [] {
+        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return names.compare(a, b);
 }
 
 std::optional<db::ResultSet> mainquery(db::Connection &connection, const QDateTime &from, const QDateTime &to)

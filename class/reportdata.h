@@ -20,6 +20,19 @@ QString reportTemplate(const QString &name);
 // start), or an empty text when it can.
 QString periodProblem(const QVariant &first, const QVariant &last);
 
+// Orders names as the desk reads them (Russian alphabet, case ignored): < 0, 0, > 0.
+int compareNames(const QString &a, const QString &b);
+// Orders two rows of people (fields cfam, cimya, cotch) by surname, first name, patronymic.
+template <typename Row>
+int comparePeople(const Row &a, const Row &b)
+{
+    if (const int c = compareNames(a.cfam, b.cfam))
+        return c;
+    if (const int c = compareNames(a.cimya, b.cimya))
+        return c;
+    return compareNames(a.cotch, b.cotch);
+}
+
 // The rows of mainquery from `from` to `to`; nothing when the call failed (ErrLog has
 // been told).
 std::optional<db::ResultSet> mainquery(db::Connection &connection, const QDateTime &from, const QDateTime &to);

@@ -3,8 +3,6 @@
 #include "app/proc_cs.h"
 #include "class/reportdata.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -28,13 +26,12 @@ QVector<ReportVoucher> curstatput(const db::ResultSet &rows)
         vouchers.append({row.value(ctip).toString().trimmed(), row.value(ttp).toDateTime(), row.value(tto).toDateTime(),
                          row.value(cnomer).toString().trimmed(), moneyValue(row.value(price)), id.toLongLong()});
     }
-    QCollator names{QLocale(QLocale::Russian, QLocale::Russia)};
     std::stable_sort(vouchers.begin(), vouchers.end(), [&](const ReportVoucher &a, const ReportVoucher &b) {
-        if (const int byType = names.compare(a.ctip, b.ctip))
+        if (const int byType = compareNames(a.ctip, b.ctip))
             return byType < 0;
         if (a.ttp != b.ttp)
             return a.ttp < b.ttp; // an empty start first
-        return names.compare(a.cnomer, b.cnomer) < 0;
+        return compareNames(a.cnomer, b.cnomer) < 0;
     });
     return vouchers;
 }
@@ -77,9 +74,7 @@ bool transferVoucherReport(Spreadsheet &calc, const QVector<ReportVoucher> &vouc
         calc.write(QStringLiteral("D1"), last);
         calc.writeRows(QStringLiteral("A4"), *rows);
     }
-    const bool shown = calc.show();
-    calc.release();
-    return shown;
+    return calc.show();
 }
 
 bool voucherReport(db::Connection &connection, Spreadsheet &calc, const QDate &first, const QDate &last,

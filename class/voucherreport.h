@@ -42,7 +42,7 @@ std::optional<db::ResultSet> fetchVoucherRows(db::Connection &connection, const 
                                               const QString &calchourz, const QString &calchourv);
 
 // Builds the workbook from rpp.xlt: the vouchers on sheet 2, the counts on sheet 1, and
-// shows it on sheet 1.
+// shows it on sheet 1; `calc` lets go of Calc when it goes out of scope.
 bool transferVoucherReport(Spreadsheet &calc, const QVector<ReportVoucher> &vouchers,
                            const QVector<VoucherTypeCount> &counts, const QDate &first, const QDate &last);
 

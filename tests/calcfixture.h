@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace calcfixture {
@@ -23,26 +24,32 @@ namespace calcfixture {
 inline const QStringList kTemplates{"statistics.xlt", "rpp.xlt", "reports/opp0.xlt", "reports/opp1.xlt",
                                     "reports/reestr.xlt", "reports/vso.xlt"};
 
-inline bool installTemplates()
-{
-    const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString &name : kTemplates) {
-        const QString from = here.filePath(QStringLiteral("../") + name);
-        const QString to = here.filePath(name);
-        here.mkpath(QFileInfo(to).path());
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            return false;
-    }
-    return true;
-}
-
 inline QByteArray fileHash(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Several test programs share the folder and install at once: each copy goes to a name of
+// its own and is renamed over the target in one step, so no program sees a half-copied or
+// missing template.
+inline bool installTemplates()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString &name : kTemplates) {
+        const QString from = here.filePath(QStringLiteral("../") + name);
+        const QString to = here.filePath(name);
+        if (QFileInfo::exists(to) && fileHash(to) == fileHash(from))
+            continue;
+        here.mkpath(QFileInfo(to).path());
+        const QString part = to + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(part);
+        if (!QFile::copy(from, part) || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 class HeadlessCalc {
