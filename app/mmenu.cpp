@@ -1,5 +1,6 @@
 #include "app/mmenu.h"
 
+#include "app/reportmenu.h"
 #include "app/windows.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
@@ -36,10 +37,10 @@ QVector<MenuEntry> mainMenu()
     const QVector<MenuEntry> reports{
         {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, frmgraph_cs, {}},
         {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, frmrpp_cs, {}},
-        {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, nullptr, {}},
-        {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, nullptr, {}},
-        {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, nullptr, {}},
-        {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, nullptr, {}},
+        {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, opp0, {}},
+        {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, opp1, {}},
+        {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, reestr, {}},
+        {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, agestat, {}},
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},
