@@ -51,6 +51,12 @@ int daysOf(qint64 seconds)
     return int((seconds + 86399) / 86400);
 }
 
+// Rows of a voucher begun at or after `since` (the journal and the register list no other).
+bool voucherBegunSince(const StayRow &row, const QDateTime &since)
+{
+    return row.pnid != 0 && row.ttp.isValid() && row.ttp >= since;
+}
+
 QVariant moneyCell(const std::optional<Money> &money)
 {
     return money ? QVariant::fromValue(*money) : QVariant();
@@ -137,8 +143,8 @@ bool writeModelRows(Spreadsheet &calc, int modelRow, int columns, const QVector<
 {
     calc.copyRowFormats(modelRow, columns);
     if (!rows.isEmpty()) {
-        calc.writeRows(QStringLiteral("A%1").arg(modelRow), rows);
-        calc.pasteFormats(modelRow, int(rows.size()));
+        calc.pasteFormats(modelRow + 1, int(rows.size()) - 1);
+        calc.writeRows(QStringLiteral("A%1").arg(modelRow), rows, Spreadsheet::Formats::Keep);
     }
     calc.endCopyMode();
     return !calc.failed();
@@ -249,7 +255,7 @@ QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &s
 {
     QVector<JournalRow> result;
     for (const StayRow &r : rows) {
-        if (r.pnid == 0 || !r.ttp.isValid() || r.ttp < since)
+        if (!voucherBegunSince(r, since))
             continue;
         JournalRow j;
         const Clipped c = clippedStay(r);
@@ -322,7 +328,7 @@ QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const QDateTime 
 {
     QVector<RegisterRow> result;
     for (const StayRow &r : rows) {
-        if (r.pnid == 0 || !r.ttp.isValid() || r.ttp < t0)
+        if (!voucherBegunSince(r, t0))
             continue;
         RegisterRow g;
         const Clipped c = clippedStay(r);

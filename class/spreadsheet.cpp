@@ -20,9 +20,7 @@
 #include <com/sun/star/awt/Rectangle.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
-#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -57,6 +55,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -76,7 +75,9 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 #include <source_location>
 
 using namespace com::sun::star;
@@ -179,8 +180,7 @@ struct Spreadsheet::Uno {
     Reference<sheet::XSpreadsheet> sheet; // the current sheet
     QDate nullDate;                       // the workbook's day 0
     QHash<int, sal_Int32> formatKeys;
-    Sequence<OUString> formatNames;       // the cell properties that make up its formats
-    QVector<Sequence<Any>> copiedFormats; // per column of the copied model row
+    std::optional<table::CellRangeAddress> copiedRow; // the model row of copy mode
     bool failed = false;
 
     // Runs one step unless an earlier one failed; an exception of Calc or of the bridge
@@ -297,22 +297,6 @@ struct Spreadsheet::Uno {
         if (kind != Kind::Plain)
             setProperty(cells, "NumberFormat", Any(formatKey(kind)));
     }
-
-    // The cell properties that are formats: every writable one of a cell, but for the
-    // paragraph alignments, which are other names of the horizontal one and, set after it,
-    // would turn a standard alignment into a left one.
-    Sequence<OUString> formatProperties(const Reference<table::XCell> &cell)
-    {
-        if (formatNames.hasElements())
-            return formatNames;
-        const Sequence<beans::Property> all = query<beans::XPropertySet>(cell)->getPropertySetInfo()->getProperties();
-        std::vector<OUString> names;
-        for (const beans::Property &p : all)
-            if (!(p.Attributes & beans::PropertyAttribute::READONLY) && p.Name != "ParaAdjust" && p.Name != "ParaLastLineAdjust")
-                names.push_back(p.Name);
-        formatNames = Sequence<OUString>(names.data(), sal_Int32(names.size()));
-        return formatNames;
-    }
 };
 
 Spreadsheet::Spreadsheet() : m(std::make_unique<Uno>()) {}
@@ -378,8 +362,11 @@ bool Spreadsheet::addWorkbook(const QString &templatePath)
         if (!query<sheet::XSpreadsheetDocument>(document).is())
             throw uno::RuntimeException(ou(QStringLiteral("Шаблон не открылся как таблица: ") + path));
         m->document = document;
+        // Row heights are not fitted to each write: fitting the wrapped cells of a month's
+        // rows costs seconds. The rows keep the height they have.
+        setProperty(document, "IsAdjustHeightEnabled", Any(false));
         m->formatKeys.clear();
-        m->copiedFormats.clear();
+        m->copiedRow.reset();
         const util::Date day0 = property(document, "NullDate").get<util::Date>();
         m->nullDate = QDate(day0.Year, day0.Month, day0.Day);
         m->sheet = query<sheet::XSpreadsheetView>(m->controller())->getActiveSheet();
@@ -407,7 +394,7 @@ bool Spreadsheet::write(const QString &cell, const QVariant &value)
     return writeRows(cell, {{value}});
 }
 
-bool Spreadsheet::writeRows(const QString &topLeft, const QVector<SheetRow> &rows)
+bool Spreadsheet::writeRows(const QString &topLeft, const QVector<SheetRow> &rows, Formats formats)
 {
     return m->step(QStringLiteral("Запись ячеек с %1").arg(topLeft), [&] {
         qsizetype width = 0;
@@ -429,6 +416,8 @@ bool Spreadsheet::writeRows(const QString &topLeft, const QVector<SheetRow> &row
         Reference<table::XCellRange> block = m->sheet->getCellRangeByPosition(
             at.StartColumn, at.StartRow, at.StartColumn + sal_Int32(width) - 1, at.StartRow + sal_Int32(rows.size()) - 1);
         query<sheet::XCellRangeData>(block)->setDataArray(data);
+        if (formats == Formats::Keep)
+            return;
         // Number formats by runs of a column, not cell by cell.
         for (qsizetype c = 0; c < width; ++c) {
             qsizetype start = 0;
@@ -448,12 +437,7 @@ bool Spreadsheet::copyRowFormats(int row, int columns)
     return m->step(QStringLiteral("Копирование форматов строки %1").arg(row), [&] {
         if (!m->sheet.is())
             throw uno::RuntimeException(ou(QStringLiteral("Нет листа")));
-        m->copiedFormats.clear();
-        for (int c = 0; c < columns; ++c) {
-            Reference<table::XCell> cell = m->sheet->getCellByPosition(c, row - 1);
-            m->copiedFormats.append(
-                query<beans::XMultiPropertySet>(cell)->getPropertyValues(m->formatProperties(cell)));
-        }
+        m->copiedRow = m->address(m->sheet->getCellRangeByPosition(0, row - 1, columns - 1, row - 1));
     });
 }
 
@@ -462,20 +446,27 @@ bool Spreadsheet::pasteFormats(int firstRow, int rowCount)
     return m->step(QStringLiteral("Вставка форматов в строки %1-%2").arg(firstRow).arg(firstRow + rowCount - 1), [&] {
         if (rowCount <= 0)
             return;
-        if (m->copiedFormats.isEmpty())
+        if (!m->copiedRow)
             throw uno::RuntimeException(ou(QStringLiteral("Нет скопированной строки")));
-        // One call per column: the model cell's formats onto the whole run of that column.
-        for (qsizetype c = 0; c < m->copiedFormats.size(); ++c) {
-            Reference<table::XCellRange> cells =
-                m->sheet->getCellRangeByPosition(sal_Int32(c), firstRow - 1, sal_Int32(c), firstRow + rowCount - 2);
-            query<beans::XMultiPropertySet>(cells)->setPropertyValues(m->formatNames, m->copiedFormats[c]);
+        // Calc copies a whole range at once: the model row onto the first row, then the rows
+        // done so far onto the next ones, doubling, so a month's rows take a dozen calls.
+        Reference<sheet::XCellRangeMovement> sheet = query<sheet::XCellRangeMovement>(m->sheet);
+        const table::CellRangeAddress model = *m->copiedRow;
+        const sal_Int32 top = firstRow - 1;
+        if (top != model.StartRow)
+            sheet->copyRange(table::CellAddress(model.Sheet, model.StartColumn, top), model);
+        for (sal_Int32 done = 1; done < rowCount;) {
+            const sal_Int32 n = std::min(done, rowCount - done);
+            sheet->copyRange(table::CellAddress(model.Sheet, model.StartColumn, top + done),
+                             table::CellRangeAddress(model.Sheet, model.StartColumn, top, model.EndColumn, top + n - 1));
+            done += n;
         }
     });
 }
 
 void Spreadsheet::endCopyMode()
 {
-    m->copiedFormats.clear();
+    m->copiedRow.reset();
 }
 
 bool Spreadsheet::renameSheet(int index, const QString &name)
@@ -546,6 +537,8 @@ bool Spreadsheet::selectCell(const QString &cell)
 bool Spreadsheet::show()
 {
     return m->step(QStringLiteral("Показ рабочей книги"), [&] {
+        // The clerk's own edits fit their rows again.
+        setProperty(m->document, "IsAdjustHeightEnabled", Any(true));
         Reference<frame::XController> controller = m->controller();
         if (m->sheet.is())
             query<sheet::XSpreadsheetView>(controller)->setActiveSheet(m->sheet);
@@ -559,7 +552,7 @@ bool Spreadsheet::show()
 
 void Spreadsheet::release()
 {
-    m->copiedFormats.clear();
+    m->copiedRow.reset();
     m->sheet.clear();
     m->document.clear();
     m->desktop.clear();

@@ -73,10 +73,14 @@ public:
     bool selectSheet(int index);
     bool selectSheet(const QString &name);
     bool write(const QString &cell, const QVariant &value);
-    // Rows of cells from `topLeft` on, in one call to Calc.
-    bool writeRows(const QString &topLeft, const QVector<SheetRow> &rows);
-    // Copies the formats of columns 1 to `columns` of a model row of the current sheet, to
-    // be pasted onto rows written later; endCopyMode forgets them.
+    // Rows of cells from `topLeft` on, in one call to Calc. Dates, moments and money get
+    // their number formats unless the rows keep the formats they have (pasted ones).
+    enum class Formats { ByValue, Keep };
+    bool writeRows(const QString &topLeft, const QVector<SheetRow> &rows, Formats formats = Formats::ByValue);
+    // Copy mode: copies a model row of the current sheet (columns 1 to `columns`); pasteFormats
+    // gives rows the model row's formats, before they are written with Formats::Keep (the
+    // model row's content comes along and is written over; rows left unwritten keep it);
+    // endCopyMode forgets the model row.
     bool copyRowFormats(int row, int columns);
     bool pasteFormats(int firstRow, int rowCount);
     void endCopyMode();

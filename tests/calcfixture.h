@@ -4,6 +4,7 @@
 // spreadsheet layer is pointed at it. Also puts the report templates, which the build
 // makes beside the program one folder up, beside the test's program.
 
+#include "class/reportdata.h"
 #include "class/spreadsheet.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,28 @@ inline bool installTemplates()
     }
     return true;
 }
+
+// The templates as a test program found them, to show afterwards that no report wrote
+// into them.
+class TemplateHashes {
+public:
+    TemplateHashes()
+    {
+        for (const QString &name : kTemplates)
+            m_hashes.insert(name, fileHash(reportTemplate(name)));
+    }
+    // The first template whose content is not what it was, or an empty text.
+    QString changed() const
+    {
+        for (const QString &name : kTemplates)
+            if (fileHash(reportTemplate(name)) != m_hashes.value(name))
+                return name;
+        return {};
+    }
+
+private:
+    QHash<QString, QByteArray> m_hashes;
+};
 
 class HeadlessCalc {
 public:

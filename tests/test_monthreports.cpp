@@ -106,7 +106,7 @@ private:
 
     ProcedureFixture f;
     std::unique_ptr<HeadlessCalc> m_calc;
-    QHash<QString, QByteArray> m_hashes;
+    std::optional<TemplateHashes> m_templates;
 };
 
 void MonthReportsTest::initTestCase()
@@ -114,8 +114,7 @@ void MonthReportsTest::initTestCase()
     globals().calchourz = kIn;
     globals().calchourv = kOut;
     QVERIFY(installTemplates());
-    for (const QString &name : kTemplates)
-        m_hashes.insert(name, fileHash(reportTemplate(name)));
+    m_templates.emplace();
     m_calc = std::make_unique<HeadlessCalc>();
     QVERIFY(m_calc->ready());
 }
@@ -128,8 +127,7 @@ void MonthReportsTest::init()
 void MonthReportsTest::cleanup()
 {
     f.close();
-    for (const QString &name : kTemplates)
-        QCOMPARE(fileHash(reportTemplate(name)), m_hashes.value(name));
+    QCOMPARE(m_templates->changed(), QString());
 }
 
 void MonthReportsTest::dayCountRoundsUp_data()

@@ -72,7 +72,7 @@ private:
 
     ProcedureFixture f;
     std::unique_ptr<HeadlessCalc> m_calc;
-    QHash<QString, QByteArray> m_hashes;
+    std::optional<TemplateHashes> m_templates;
     qint64 m_a = 0, m_b = 0;
 };
 
@@ -81,8 +81,7 @@ void ReportsTest::initTestCase()
     globals().calchourz = QStringLiteral("14:00:00");
     globals().calchourv = QStringLiteral("12:00:00");
     QVERIFY(installTemplates());
-    for (const QString &name : kTemplates)
-        m_hashes.insert(name, fileHash(reportTemplate(name)));
+    m_templates.emplace();
     m_calc = std::make_unique<HeadlessCalc>();
     QVERIFY(m_calc->ready());
 }
@@ -95,8 +94,7 @@ void ReportsTest::init()
 void ReportsTest::cleanup()
 {
     f.close();
-    for (const QString &name : kTemplates)
-        QCOMPARE(fileHash(reportTemplate(name)), m_hashes.value(name));
+    QCOMPARE(m_templates->changed(), QString());
 }
 
 void ReportsTest::peopleAtEachMidnight_data()

@@ -32,14 +32,13 @@ private slots:
 
 private:
     std::unique_ptr<HeadlessCalc> m_calc;
-    QHash<QString, QByteArray> m_hashes;
+    std::optional<TemplateHashes> m_templates;
 };
 
 void SpreadsheetTest::initTestCase()
 {
     QVERIFY(installTemplates());
-    for (const QString &name : kTemplates)
-        m_hashes.insert(name, fileHash(reportTemplate(name)));
+    m_templates.emplace();
     m_calc = std::make_unique<HeadlessCalc>();
     QVERIFY(m_calc->ready());
 }
@@ -88,7 +87,7 @@ void SpreadsheetTest::templatesMeetTheirReports()
     calc.closeWorkbook();
     QVERIFY(!calc.failed());
     QVERIFY(scriptDialogs().shown.isEmpty());
-    QCOMPARE(fileHash(reportTemplate(name)), m_hashes.value(name));
+    QCOMPARE(m_templates->changed(), QString());
 }
 
 void SpreadsheetTest::cellsOfEveryKind()
@@ -162,13 +161,13 @@ void SpreadsheetTest::modelRowFormatsPasted()
     for (int i = 0; i < 30; ++i)
         rows.append({i + 1, QStringLiteral("N%1").arg(i), wallClock(QDate(2016, 3, 1), QTime(14, 0)),
                      QDate(2016, 3, 20), QVariant(), QVariant(), QStringLiteral("ИВАНОВ ИВАН ИВАНОВИЧ"), 19});
-    QVERIFY(calc.writeRows(QStringLiteral("A4"), rows));
-    QVERIFY(calc.pasteFormats(4, rows.size()));
+    QVERIFY(calc.pasteFormats(5, rows.size() - 1));
+    QVERIFY(calc.writeRows(QStringLiteral("A4"), rows, Spreadsheet::Formats::Keep));
     calc.endCopyMode();
     for (int row : {4, 5, 33})
         for (char c = 'A'; c <= 'O'; ++c)
             QCOMPARE(QLatin1Char(c) + QString::number(row) + calc.formatSignature(s, QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(row)), QLatin1Char(c) + QString::number(row) + model[c - 'A']);
-    // The model's format wins over the one the value was written with, as pasted formats do.
+    // The model's format wins over the one the value would be written with.
     QCOMPARE(calc.cellText(s, "D5"), QStringLiteral("20.03.2016 00:00:00"));
     QVERIFY(calc.formatSignature(s, "A34") != model[0]);
     QVERIFY(!calc.pasteFormats(5, 1)); // copy mode ended: nothing to paste
