@@ -460,7 +460,11 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                         Param::text(QStringLiteral("103")), Param::null(), Param::null()});
     QVERIFY(!line.ok);
     // The connection is not left inside a transaction: a later change is stored for good.
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx")), 0);
+    // (Only the desk connection's: other test programs share the server.)
+    const qint64 desk = f.desk().exec(QStringLiteral("SELECT CONNECTION_ID()")).first().rows.value(0).value(0).toLongLong();
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ?"),
+                     {Param::integer(desk)}),
+             0);
     f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));
     QCOMPARE(settle(g, "2026-07-01 14:00:00", "2026-07-05 12:00:00", QStringLiteral("103")).neperesek,
              QStringLiteral("1"));
