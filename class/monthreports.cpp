@@ -57,6 +57,12 @@ bool voucherBegunSince(const StayRow &row, const QDateTime &since)
     return row.pnid != 0 && row.ttp.isValid() && row.ttp >= since;
 }
 
+ListedStay listedStay(const StayRow &row)
+{
+    const Clipped c = clippedStay(row);
+    return {row.cfam, row.cimya, row.cotch, row.cnomer, row.ttp, row.tto, c.ttpf, c.ttof, row.addrstr};
+}
+
 QVariant moneyCell(const std::optional<Money> &money)
 {
     return money ? QVariant::fromValue(*money) : QVariant();
@@ -258,29 +264,20 @@ QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &s
         if (!voucherBegunSince(r, since))
             continue;
         JournalRow j;
-        const Clipped c = clippedStay(r);
-        j.cnomer = r.cnomer;
-        j.ttp = r.ttp;
-        j.tto = r.tto;
-        j.ttpf = c.ttpf;
-        j.ttof = c.ttof;
-        j.cfam = r.cfam;
-        j.cimya = r.cimya;
-        j.cotch = r.cotch;
+        static_cast<ListedStay &>(j) = listedStay(r);
         j.koikodni = dayCount(r.ttp, r.tto);
         // The first month ends on the day after its last day, at the check-out hour.
-        const QDate start = c.ttpf.date();
+        const QDate start = j.ttpf.date();
         const QDateTime monthEnd = endMoment(last_day(start.month(), start.year()), calchourv);
-        if (c.ttof <= monthEnd) {
-            j.prakt1mes = dayCount(c.ttpf, c.ttof);
+        if (j.ttof <= monthEnd) {
+            j.prakt1mes = dayCount(j.ttpf, j.ttof);
         } else {
-            j.prakt1mes = dayCount(c.ttpf, monthEnd);
-            j.prakt2mes = dayCount(monthEnd, c.ttof);
+            j.prakt1mes = dayCount(j.ttpf, monthEnd);
+            j.prakt2mes = dayCount(monthEnd, j.ttof);
         }
         j.soc = r.soc;
         j.birth = showDate(r.ddr) + QStringLiteral(", ") + r.mrstr;
         j.document = joined({r.seria, r.nomer, r.kem, showDate(r.kogda)});
-        j.addrstr = r.addrstr;
         result.append(j);
     }
     std::sort(result.begin(), result.end(), [](const JournalRow &a, const JournalRow &b) {
@@ -331,21 +328,12 @@ QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const QDateTime 
         if (!voucherBegunSince(r, t0))
             continue;
         RegisterRow g;
-        const Clipped c = clippedStay(r);
-        g.cfam = r.cfam;
-        g.cimya = r.cimya;
-        g.cotch = r.cotch;
+        static_cast<ListedStay &>(g) = listedStay(r);
         g.vozrast = age_years(r.ddr, r.ttp.date());
         g.diagnose = r.diagnose;
-        g.cnomer = r.cnomer;
         g.price = r.price;
-        g.ttp = r.ttp;
-        g.tto = r.tto;
-        g.ttpf = c.ttpf;
-        g.ttof = c.ttof;
         g.lpu = r.lpu;
-        g.addrstr = r.addrstr;
-        g.pricef = proportionalPrice(r.price, dayCount(r.ttp, r.tto), dayCount(c.ttpf, c.ttof));
+        g.pricef = proportionalPrice(r.price, dayCount(r.ttp, r.tto), dayCount(g.ttpf, g.ttof));
         result.append(g);
     }
     std::sort(result.begin(), result.end(), byName<RegisterRow>);

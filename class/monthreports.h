@@ -94,17 +94,21 @@ bool opp0Report(db::Connection &connection, Spreadsheet &calc, int period, const
 // voucher's day count; the clipped stay splits at the day after the last day of its start's
 // month at the check-out hour into prakt1mes and prakt2mes. Ordered by voucher number,
 // surname, first name, patronymic and ttpf.
-struct JournalRow {
+// What the journal and the register take of every listed row: the guest, the voucher and
+// the clipped stay.
+struct ListedStay {
+    QString cfam, cimya, cotch;
     QString cnomer;
     QDateTime ttp, tto, ttpf, ttof;
-    QString cfam, cimya, cotch;
+    QString addrstr;
+};
+struct JournalRow : ListedStay {
     int koikodni = 0;
     int prakt1mes = 0;
     int prakt2mes = 0;
     QString soc;
     QString birth;     // "dd.mm.yyyy, place of birth"
     QString document;  // series and number, authority, date of issue
-    QString addrstr;
 };
 QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &since, const QString &calchourv);
 bool transferJournal(Spreadsheet &calc, const QVector<JournalRow> &rows);
@@ -118,15 +122,11 @@ bool journalReport(db::Connection &connection, Spreadsheet &calc, const QDate &m
 // day the voucher starts; pricef the price divided by the voucher's day count and multiplied
 // by the clipped stay's, to the kopeck (halves up). A voucher of no days has no proportional
 // price: the cell stays empty. Ordered by surname, first name, patronymic and ttpf.
-struct RegisterRow {
-    QString cfam, cimya, cotch;
+struct RegisterRow : ListedStay {
     int vozrast = 0;
     QString diagnose;
-    QString cnomer;
     std::optional<Money> price;
-    QDateTime ttp, tto, ttpf, ttof;
     QString lpu;
-    QString addrstr;
     std::optional<Money> pricef;
 };
 // price × clipped days / voucher days; none without a price or for a voucher of no days.

@@ -17,6 +17,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -115,6 +118,26 @@ private:
     QTemporaryDir m_profile;
     QProcess m_process;
     bool m_ready = false;
+};
+
+// What a report test program sets up once: the templates beside it, what they hold, and a
+// headless Calc.
+class CalcTestSetup {
+public:
+    bool start()
+    {
+        if (!installTemplates())
+            return false;
+        m_templates.emplace();
+        m_calc = std::make_unique<HeadlessCalc>();
+        return m_calc->ready();
+    }
+    // The first template that a test changed, or an empty text.
+    QString changedTemplate() const { return m_templates ? m_templates->changed() : QString(); }
+
+private:
+    std::optional<TemplateHashes> m_templates;
+    std::unique_ptr<HeadlessCalc> m_calc;
 };
 
 } // namespace calcfixture

@@ -105,18 +105,14 @@ private:
     QStringList modelFormats(const QString &templateName, int modelRow, int columns);
 
     ProcedureFixture f;
-    std::unique_ptr<HeadlessCalc> m_calc;
-    std::optional<TemplateHashes> m_templates;
+    CalcTestSetup m_setup;
 };
 
 void MonthReportsTest::initTestCase()
 {
     globals().calchourz = kIn;
     globals().calchourv = kOut;
-    QVERIFY(installTemplates());
-    m_templates.emplace();
-    m_calc = std::make_unique<HeadlessCalc>();
-    QVERIFY(m_calc->ready());
+    QVERIFY(m_setup.start());
 }
 
 void MonthReportsTest::init()
@@ -127,7 +123,7 @@ void MonthReportsTest::init()
 void MonthReportsTest::cleanup()
 {
     f.close();
-    QCOMPARE(m_templates->changed(), QString());
+    QCOMPARE(m_setup.changedTemplate(), QString());
 }
 
 void MonthReportsTest::dayCountRoundsUp_data()

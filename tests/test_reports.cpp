@@ -71,8 +71,7 @@ private:
     void seedResort();
 
     ProcedureFixture f;
-    std::unique_ptr<HeadlessCalc> m_calc;
-    std::optional<TemplateHashes> m_templates;
+    CalcTestSetup m_setup;
     qint64 m_a = 0, m_b = 0;
 };
 
@@ -80,10 +79,7 @@ void ReportsTest::initTestCase()
 {
     globals().calchourz = QStringLiteral("14:00:00");
     globals().calchourv = QStringLiteral("12:00:00");
-    QVERIFY(installTemplates());
-    m_templates.emplace();
-    m_calc = std::make_unique<HeadlessCalc>();
-    QVERIFY(m_calc->ready());
+    QVERIFY(m_setup.start());
 }
 
 void ReportsTest::init()
@@ -94,7 +90,7 @@ void ReportsTest::init()
 void ReportsTest::cleanup()
 {
     f.close();
-    QCOMPARE(m_templates->changed(), QString());
+    QCOMPARE(m_setup.changedTemplate(), QString());
 }
 
 void ReportsTest::peopleAtEachMidnight_data()

@@ -31,16 +31,12 @@ private slots:
     void noCalcIsAnError();
 
 private:
-    std::unique_ptr<HeadlessCalc> m_calc;
-    std::optional<TemplateHashes> m_templates;
+    CalcTestSetup m_setup;
 };
 
 void SpreadsheetTest::initTestCase()
 {
-    QVERIFY(installTemplates());
-    m_templates.emplace();
-    m_calc = std::make_unique<HeadlessCalc>();
-    QVERIFY(m_calc->ready());
+    QVERIFY(m_setup.start());
 }
 
 void SpreadsheetTest::init()
@@ -87,7 +83,7 @@ void SpreadsheetTest::templatesMeetTheirReports()
     calc.closeWorkbook();
     QVERIFY(!calc.failed());
     QVERIFY(scriptDialogs().shown.isEmpty());
-    QCOMPARE(m_templates->changed(), QString());
+    QCOMPARE(m_setup.changedTemplate(), QString());
 }
 
 void SpreadsheetTest::cellsOfEveryKind()
