@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         [](const QVector<RegisterRow> &rows) {
             QVector<SheetRow> cells;
             for (const RegisterRow &r : rows)
-                cells.append({1, r.cfam, r.vozrast, r.diagnose, r.cnomer, r.price ? QVariant::fromValue(*r.price) : QVariant(),
+                cells.append({1, r.cfam, r.vozrast ? QVariant(*r.vozrast) : QVariant(), r.diagnose, r.cnomer, r.price ? QVariant::fromValue(*r.price) : QVariant(),
                               showMoment(r.ttp), r.lpu, r.addrstr, showMoment(r.ttpf), r.pricef ? QVariant::fromValue(*r.pricef) : QVariant()});
             return cells;
         },

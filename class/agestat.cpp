@@ -38,7 +38,7 @@ QVector<AgeGuest> guestsAged(const QVector<AgeGuest> &guests, int a0, int a1)
 {
     QVector<AgeGuest> kept;
     for (const AgeGuest &g : guests)
-        if (g.age >= a0 && g.age <= a1)
+        if (g.ddr.isValid() && g.age >= a0 && g.age <= a1)
             kept.append(g);
     std::stable_sort(kept.begin(), kept.end(),
                      [](const AgeGuest &a, const AgeGuest &b) { return comparePeople(a, b) < 0; });

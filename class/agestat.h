@@ -33,7 +33,8 @@ AgeSpan ageSpan(int period0, int period1, const QString &calchourz, const QStrin
 
 // mainquery's rows grouped by guest.
 QVector<AgeGuest> ageGuests(const db::ResultSet &rows);
-// The guests aged a0 to a1, both inclusive, by surname, first name and patronymic.
+// The guests aged a0 to a1, both inclusive, by surname, first name and patronymic; a guest
+// without a birth date has no age and is in no range.
 QVector<AgeGuest> guestsAged(const QVector<AgeGuest> &guests, int a0, int a1);
 // The text of A2: "ПЕРИОД: МАРТ 2016 - АПРЕЛЬ 2016. ВОЗРАСТ: 18 - 30."
 QString ageStatPeriodText(int period0, int period1, int a0, int a1);

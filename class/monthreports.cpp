@@ -329,7 +329,8 @@ QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const QDateTime 
             continue;
         RegisterRow g;
         static_cast<ListedStay &>(g) = listedStay(r);
-        g.vozrast = age_years(r.ddr, r.ttp.date());
+        if (r.ddr.isValid())
+            g.vozrast = age_years(r.ddr, r.ttp.date());
         g.diagnose = r.diagnose;
         g.price = r.price;
         g.lpu = r.lpu;
@@ -347,7 +348,7 @@ bool transferRegister(Spreadsheet &calc, const QVector<RegisterRow> &rows, int p
     cells.reserve(rows.size());
     int number = 0;
     for (const RegisterRow &r : rows)
-        cells.append({++number, joined({r.cfam, r.cimya, r.cotch}), r.vozrast, r.diagnose, r.cnomer, moneyCell(r.price),
+        cells.append({++number, joined({r.cfam, r.cimya, r.cotch}), r.vozrast ? QVariant(*r.vozrast) : QVariant(), r.diagnose, r.cnomer, moneyCell(r.price),
                       showMoment(r.ttp) + u'-' + showMoment(r.tto), r.lpu, r.addrstr,
                       showMoment(r.ttpf) + u'-' + showMoment(r.ttof), moneyCell(r.pricef)});
     openReport(calc, QStringLiteral("reports/reestr.xlt"));

@@ -123,7 +123,7 @@ bool journalReport(db::Connection &connection, Spreadsheet &calc, const QDate &m
 // by the clipped stay's, to the kopeck (halves up). A voucher of no days has no proportional
 // price: the cell stays empty. Ordered by surname, first name, patronymic and ttpf.
 struct RegisterRow : ListedStay {
-    int vozrast = 0;
+    std::optional<int> vozrast; // none without a birth date
     QString diagnose;
     std::optional<Money> price;
     QString lpu;

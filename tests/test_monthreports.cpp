@@ -256,6 +256,8 @@ void MonthReportsTest::registerPriceInProportion()
     const QVector<RegisterRow> patients = registerRows({r}, at("2016-03-01 14:00:00"));
     QCOMPARE(patients[0].pricef->toText(), QStringLiteral("1000.00"));
     QCOMPARE(patients[0].vozrast, 18);
+    r.ddr = QDate();
+    QVERIFY(!registerRows({r}, at("2016-03-01 14:00:00"))[0].vozrast); // no birth date, no age
 }
 
 void MonthReportsTest::guestsGroupedAndAged()
@@ -283,6 +285,7 @@ void MonthReportsTest::ageBounds_data()
     QTest::newRow("bounds inclusive") << 17 << 40 << QStringList{"АНДРЕЕВ", "БОРИСОВ", "ВОЛКОВ"};
     QTest::newRow("lower above upper") << 40 << 17 << QStringList{};
     QTest::newRow("0 to 0") << 0 << 0 << QStringList{};
+    QTest::newRow("0 to 120") << 0 << 120 << QStringList{"АНДРЕЕВ", "БОРИСОВ", "ВОЛКОВ"};
 }
 
 void MonthReportsTest::ageBounds()
@@ -294,6 +297,7 @@ void MonthReportsTest::ageBounds()
         ageRow(1, "ВОЛКОВ", "1976-01-01", "2016-03-05 14:00:00", "2016-03-15 12:00:00"),
         ageRow(2, "БОРИСОВ", "1998-03-05", "2016-03-05 14:00:00", "2016-03-15 12:00:00"),
         ageRow(3, "АНДРЕЕВ", "1998-03-06", "2016-03-05 14:00:00", "2016-03-15 12:00:00"),
+        ageRow(4, "ГРОМОВ", "", "2016-03-05 14:00:00", "2016-03-15 12:00:00"), // no birth date: no age
     }));
     QCOMPARE(surnames(guestsAged(guests, a0, a1)), listed);
 }
