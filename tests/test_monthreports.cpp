@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "app/globals.h"
+#include "app/reportmenu.h"
 #include "class/agestat.h"
 #include "class/monthreports.h"
 #include "class/reportdata.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 using namespace calcfixture;
 
@@ -97,6 +99,7 @@ private slots:
     void registerWorkbookWithoutRows();
     void ageStatWorkbook();
     void ageStatWorkbookOfNobody();
+    void menuProceduresAskThenBuild();
 
 private:
     void seedResort();
@@ -568,6 +571,40 @@ void MonthReportsTest::ageStatWorkbookOfNobody()
     QCOMPARE(calc.cellText(s, "A4"), QStringLiteral("Итого: 0"));
     QVERIFY(calc.cellValue(s, "A5").isNull());
     calc.closeWorkbook();
+}
+
+void MonthReportsTest::menuProceduresAskThenBuild()
+{
+    // Each procedure of the menu answered as a clerk would: "ОК" at once on every dialog it
+    // asks with, "Отмена" on the age range dialog once it has built one workbook.
+    seedResort();
+    globals().gnsoed = &f.desk();
+    QStringList asked;
+    QTimer clerk;
+    connect(&clerk, &QTimer::timeout, [&asked] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || asked.size() > 20)
+            return;
+        asked << dialog->windowTitle();
+        if (auto *ages = qobject_cast<FrmAgeStat *>(dialog)) {
+            QVERIFY(ages->build()); // the dialog stays open after "ОК"
+            QVERIFY(ages->isVisible());
+            ages->cancelButton()->click();
+            return;
+        }
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("ОК"))
+                button->click();
+    });
+    clerk.start(50);
+    for (void (*procedure)() : {opp0, opp1, reestr, agestat})
+        procedure();
+    clerk.stop();
+    globals().gnsoed = nullptr;
+    QCOMPARE(asked, (QStringList{"Введите период", "Выберите тип путевки", "Введите, на какую дату выдать информацию",
+                                 "Введите период", "Введите начальный и конечный периоды",
+                                 "Введите диапазон возрастов"}));
+    QVERIFY(scriptDialogs().shown.isEmpty()); // no failure reported
 }
 
 QTEST_MAIN(MonthReportsTest)
