@@ -3,7 +3,6 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
-#include "class/datebox.h"
 #include "class/reportdata.h"
 
 #include <QGridLayout>
@@ -24,11 +23,7 @@ PeriodReportWindow::PeriodReportWindow(db::Connection *connection, const QString
     const QDate today = QDate::currentDate();
     globals().setValue(kFirst, today);
     globals().setValue(kLast, today);
-    const PeriodBoxes boxes = periodBoxes(kFirst, kLast, m_grid, 0, this);
-    m_first = boxes.first.field;
-    m_last = boxes.last.field;
-    m_firstCalendar = boxes.first.calendar;
-    m_lastCalendar = boxes.last.calendar;
+    m_period = periodBoxes(kFirst, kLast, m_grid, 0, this);
     m_transfer = new QPushButton(QStringLiteral("Передать в Excel"), this);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     for (QPushButton *button : {m_transfer, m_cancel})

@@ -4,6 +4,7 @@
 // window opens, and the buttons "Передать в Excel" and "Отмена" in the row given. The window
 // is not modal and stays open after each transfer.
 
+#include "class/datebox.h"
 #include "data/gateway.h"
 
 #include <QDate>
@@ -19,10 +20,10 @@ class QPushButton;
 class PeriodReportWindow : public QWidget {
     Q_OBJECT
 public:
-    QLineEdit *firstField() const { return m_first; }
-    QLineEdit *lastField() const { return m_last; }
-    QPushButton *firstCalendar() const { return m_firstCalendar; }
-    QPushButton *lastCalendar() const { return m_lastCalendar; }
+    QLineEdit *firstField() const { return m_period.first.field; }
+    QLineEdit *lastField() const { return m_period.last.field; }
+    QPushButton *firstCalendar() const { return m_period.first.calendar; }
+    QPushButton *lastCalendar() const { return m_period.last.calendar; }
     QPushButton *transferButton() const { return m_transfer; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -40,10 +41,7 @@ protected:
 
 private:
     QGridLayout *m_grid;
-    QLineEdit *m_first;
-    QLineEdit *m_last;
-    QPushButton *m_firstCalendar;
-    QPushButton *m_lastCalendar;
+    PeriodBoxes m_period;
     QPushButton *m_transfer;
     QPushButton *m_cancel;
 };
