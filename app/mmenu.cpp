@@ -1,15 +1,18 @@
 #include "app/mmenu.h"
 
 #include "app/proc_cs.h"
+#include "app/reportmenu.h"
 #include "app/windows.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frmconst.h"
 #include "forms/frmdiag_cs.h"
+#include "forms/frmgraph_cs.h"
 #include "forms/frminput_cs.h"
 #include "forms/frmkateg_cs.h"
 #include "forms/frmkorpstat_cs.h"
 #include "forms/frmlpu_cs.h"
+#include "forms/frmrpp_cs.h"
 #include "forms/frmsoc_cs.h"
 #include "forms/frmstate_cs.h"
 #include "forms/frmtip_cs.h"
@@ -34,12 +37,12 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("СОЦИАЛЬНЫЕ СТАТУСЫ"), QStringLiteral("FRMSOC_CS"), frmsoc_cs, {}},
     };
     const QVector<MenuEntry> reports{
-        {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, nullptr, {}},
-        {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, nullptr, {}},
-        {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, nullptr, {}},
-        {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, nullptr, {}},
-        {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, nullptr, {}},
-        {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, nullptr, {}},
+        {QStringLiteral("ГРАФИКИ ЗАСЕЛЕННОСТИ"), {}, frmgraph_cs, {}},
+        {QStringLiteral("ОТЧЕТ ПО ТИПАМ ПУТЕВОК"), {}, frmrpp_cs, {}},
+        {QStringLiteral("ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД"), {}, opp0, {}},
+        {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, opp1, {}},
+        {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, reestr, {}},
+        {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, agestat, {}},
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},

@@ -24,10 +24,6 @@ public:
     QLabel *ruleLabel() const { return m_rule; }
 
 private:
-    QLineEdit *dateField(const QString &valueName);
-    QPushButton *calendarButton(const QString &valueName, QLineEdit *field);
-    static void showValue(QLineEdit *field, const QString &valueName);
-
     QLineEdit *m_first;
     QLineEdit *m_last;
     QPushButton *m_firstCalendar;

@@ -1,0 +1,45 @@
+#include "forms/periodreport.h"
+
+#include "app/dialogs.h"
+#include "app/globals.h"
+#include "app/windows.h"
+#include "class/reportdata.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kFirst = QStringLiteral("gstatdate0");
+const QString kLast = QStringLiteral("gstatdate1");
+} // namespace
+
+PeriodReportWindow::PeriodReportWindow(db::Connection *connection, const QString &name, const QString &caption,
+                                       int buttonRow, QWidget *parent)
+    : QWidget(parent), m_connection(connection), m_grid(new QGridLayout(this))
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    const QDate today = QDate::currentDate();
+    globals().setValue(kFirst, today);
+    globals().setValue(kLast, today);
+    m_period = periodBoxes(kFirst, kLast, m_grid, 0, this);
+    m_transfer = new QPushButton(QStringLiteral("Передать в Excel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton *button : {m_transfer, m_cancel})
+        button->setAccessibleName(button->text());
+    connect(m_transfer, &QPushButton::clicked, this, [this] { transfer(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
+    m_grid->addWidget(m_transfer, buttonRow, 1);
+    m_grid->addWidget(m_cancel, buttonRow, 2);
+}
+
+std::optional<std::pair<QDate, QDate>> PeriodReportWindow::period() const
+{
+    const QVariant first = globals().value(kFirst), last = globals().value(kLast);
+    if (const QString problem = periodProblem(first, last); !problem.isEmpty()) {
+        warn(problem);
+        return std::nullopt;
+    }
+    return std::pair{first.toDate(), last.toDate()};
+}

@@ -1,0 +1,254 @@
+// The spreadsheet layer against a headless Calc of the test's own: workbooks from every
+// template, cells of each kind written and read back, formats of a model row pasted,
+// charts, and the failures that go to the error handler.
+#include "calcfixture.h"
+
+#include "app/dialogs.h"
+#include "app/money.h"
+#include "app/proc_cs.h"
+#include "class/reportdata.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace calcfixture;
+
+class SpreadsheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void templatesMeetTheirReports_data();
+    void templatesMeetTheirReports();
+    void cellsOfEveryKind();
+    void blockOfRows();
+    void modelRowFormatsPasted();
+    void sheetsAndSelection();
+    void chartOnASheetOfItsOwn_data();
+    void chartOnASheetOfItsOwn();
+    void missingTemplateIsOneError();
+    void noCalcIsAnError();
+
+private:
+    CalcTestSetup m_setup;
+};
+
+void SpreadsheetTest::initTestCase()
+{
+    QVERIFY(m_setup.start());
+}
+
+void SpreadsheetTest::init()
+{
+    setDialogs(std::make_unique<ScriptedDialogs>());
+}
+
+void SpreadsheetTest::templatesMeetTheirReports_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QString>("heading"); // a heading cell of the first sheet and its text
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modelRow"); // 0: none
+    QTest::newRow("statistics") << "statistics.xlt" << QStringList{"таблица"} << "B3" << "Заселено, чел." << 0;
+    QTest::newRow("rpp") << "rpp.xlt" << QStringList{"Типы путевок", "Путевки"} << "A3" << "Тип путевки" << 0;
+    QTest::newRow("opp0") << "reports/opp0.xlt" << QStringList{"Отчет"} << "B3" << "№ путевки" << 4;
+    QTest::newRow("opp1") << "reports/opp1.xlt" << QStringList{"Журнал"} << "O3" << "Адрес" << 4;
+    QTest::newRow("reestr") << "reports/reestr.xlt" << QStringList{"Реестр"} << "K2" << "Стоимость лечения, руб." << 3;
+    QTest::newRow("vso") << "reports/vso.xlt" << QStringList{"Возраст"} << "G3" << "Отъезд" << 4;
+}
+
+void SpreadsheetTest::templatesMeetTheirReports()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, sheets);
+    QFETCH(QString, heading);
+    QFETCH(QString, text);
+    QFETCH(int, modelRow);
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(name)));
+    QCOMPARE(calc.sheetNames(), sheets);
+    QCOMPARE(calc.activeSheetName(), sheets.first());
+    QVERIFY(!calc.hasLocation()); // untitled: a save would ask where
+    QCOMPARE(calc.cellText(sheets.first(), heading), text);
+    QVERIFY(!calc.cellText(sheets.first(), QStringLiteral("A1")).isEmpty());
+    if (modelRow) {
+        // The model row is empty and framed.
+        const QString a = QStringLiteral("A%1").arg(modelRow);
+        QVERIFY(calc.cellValue(sheets.first(), a).isNull());
+        QVERIFY(calc.formatSignature(sheets.first(), a).contains(QStringLiteral("TopBorder=26")));
+    }
+    calc.closeWorkbook();
+    QVERIFY(!calc.failed());
+    QVERIFY(scriptDialogs().shown.isEmpty());
+    QCOMPARE(m_setup.changedTemplate(), QString());
+}
+
+void SpreadsheetTest::cellsOfEveryKind()
+{
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
+    const QString s = QStringLiteral("таблица");
+    QVERIFY(calc.write(QStringLiteral("E1"), QStringLiteral("=1+1")));
+    QVERIFY(calc.write(QStringLiteral("E2"), 42));
+    QVERIFY(calc.write(QStringLiteral("E3"), QVariant::fromValue(Money::fromText(QStringLiteral("1234.5")))));
+    QVERIFY(calc.write(QStringLiteral("E4"), QDate(2016, 3, 5)));
+    QVERIFY(calc.write(QStringLiteral("E5"), wallClock(QDate(2016, 3, 5), QTime(14, 0, 7))));
+    QVERIFY(calc.write(QStringLiteral("E6"), QVariant()));
+    QVERIFY(calc.write(QStringLiteral("E7"), QVariant::fromValue(Money::fromText(QStringLiteral("0.07")))));
+
+    // Text is never read as a formula.
+    QCOMPARE(calc.cellValue(s, "E1"), QVariant(QStringLiteral("=1+1")));
+    QCOMPARE(calc.cellValue(s, "E2"), QVariant(42.0));
+    QCOMPARE(calc.cellValue(s, "E3"), QVariant(1234.5));
+    QCOMPARE(calc.cellText(s, "E3"), QStringLiteral("1234.50"));
+    QCOMPARE(calc.numberFormat(s, "E3"), QStringLiteral("0.00"));
+    QCOMPARE(calc.cellText(s, "E4"), QStringLiteral("05.03.2016"));
+    QCOMPARE(calc.cellValue(s, "E4"), QVariant(42434.0)); // the spreadsheet's day number
+    QCOMPARE(calc.cellText(s, "E5"), QStringLiteral("05.03.2016 14:00:07"));
+    QVERIFY(calc.cellValue(s, "E6").isNull());
+    QCOMPARE(calc.cellText(s, "E7"), QStringLiteral("0.07"));
+    calc.closeWorkbook();
+    QVERIFY(!calc.failed());
+}
+
+void SpreadsheetTest::blockOfRows()
+{
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
+    // Rows of unequal length: the short ones end in empty cells; a column of mixed kinds
+    // keeps each cell's own format.
+    QVector<SheetRow> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.append({QDate(2016, 1, 1).addDays(i), i, 10});
+    rows.append({QStringLiteral("итого"), 3});
+    rows.append({wallClock(QDate(2017, 1, 1), QTime(12, 0)), QVariant(), QVariant(), 5});
+    QVERIFY(calc.writeRows(QStringLiteral("A4"), rows));
+    const QString s = QStringLiteral("таблица");
+    QCOMPARE(calc.cellText(s, "A4"), QStringLiteral("01.01.2016"));
+    QCOMPARE(calc.cellText(s, "A503"), QStringLiteral("14.05.2017"));
+    QCOMPARE(calc.cellValue(s, "B503"), QVariant(499.0));
+    QCOMPARE(calc.cellValue(s, "A504"), QVariant(QStringLiteral("итого")));
+    QVERIFY(calc.cellValue(s, "C504").isNull());
+    QVERIFY(calc.cellValue(s, "D504").isNull());
+    QCOMPARE(calc.cellText(s, "A505"), QStringLiteral("01.01.2017 12:00:00"));
+    QCOMPARE(calc.cellValue(s, "D505"), QVariant(5.0));
+    QVERIFY(calc.cellValue(s, "A506").isNull());
+    QVERIFY(calc.writeRows(QStringLiteral("A4"), {})); // nothing to write is no failure
+    calc.closeWorkbook();
+    QVERIFY(!calc.failed());
+}
+
+void SpreadsheetTest::modelRowFormatsPasted()
+{
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("reports/opp1.xlt"))));
+    const QString s = QStringLiteral("Журнал");
+    QStringList model;
+    for (char c = 'A'; c <= 'O'; ++c)
+        model << calc.formatSignature(s, QLatin1Char(c) + QStringLiteral("4"));
+    QVERIFY(calc.copyRowFormats(4, 15));
+    QVector<SheetRow> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.append({i + 1, QStringLiteral("N%1").arg(i), wallClock(QDate(2016, 3, 1), QTime(14, 0)),
+                     QDate(2016, 3, 20), QVariant(), QVariant(), QStringLiteral("ИВАНОВ ИВАН ИВАНОВИЧ"), 19});
+    QVERIFY(calc.pasteFormats(5, rows.size() - 1));
+    QVERIFY(calc.writeRows(QStringLiteral("A4"), rows, Spreadsheet::Formats::Keep));
+    calc.endCopyMode();
+    for (int row : {4, 5, 33})
+        for (char c = 'A'; c <= 'O'; ++c)
+            QCOMPARE(QLatin1Char(c) + QString::number(row) + calc.formatSignature(s, QStringLiteral("%1%2").arg(QLatin1Char(c)).arg(row)), QLatin1Char(c) + QString::number(row) + model[c - 'A']);
+    // The model's format wins over the one the value would be written with.
+    QCOMPARE(calc.cellText(s, "D5"), QStringLiteral("20.03.2016 00:00:00"));
+    QVERIFY(calc.formatSignature(s, "A34") != model[0]);
+    QVERIFY(!calc.pasteFormats(5, 1)); // copy mode ended: nothing to paste
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    calc.closeWorkbook();
+}
+
+void SpreadsheetTest::sheetsAndSelection()
+{
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("rpp.xlt"))));
+    QVERIFY(calc.selectSheet(2));
+    QCOMPARE(calc.activeSheetName(), QStringLiteral("Путевки"));
+    QVERIFY(calc.write(QStringLiteral("B1"), QDate(2016, 3, 1)));
+    QVERIFY(calc.selectSheet(QStringLiteral("Типы путевок")));
+    QVERIFY(calc.selectCell(QStringLiteral("A4")));
+    QCOMPARE(calc.selectedRange(), QStringLiteral("A4"));
+    QVERIFY(calc.renameSheet(2, QStringLiteral("Список")));
+    QCOMPARE(calc.sheetNames(), (QStringList{"Типы путевок", "Список"}));
+    QCOMPARE(calc.cellText(QStringLiteral("Список"), "B1"), QStringLiteral("01.03.2016"));
+    QVERIFY(calc.show());
+    QCOMPARE(calc.activeSheetName(), QStringLiteral("Типы путевок"));
+    calc.closeWorkbook();
+    QVERIFY(!calc.failed());
+}
+
+void SpreadsheetTest::chartOnASheetOfItsOwn_data()
+{
+    QTest::addColumn<ChartType>("type");
+    QTest::newRow("columns") << ChartType::Columns;
+    QTest::newRow("bars") << ChartType::Bars;
+    QTest::newRow("line") << ChartType::Line;
+}
+
+void SpreadsheetTest::chartOnASheetOfItsOwn()
+{
+    QFETCH(ChartType, type);
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
+    QVERIFY(calc.write(QStringLiteral("D1"), QStringLiteral("(по всем корпусам)")));
+    QVERIFY(calc.writeRows(QStringLiteral("A4"), {{QDate(2016, 3, 1), 5, 10, 50}, {QDate(2016, 3, 2), 7, 10, 70}}));
+    QVERIFY(calc.addChartSheet({QStringLiteral("A3:B5"), type, QStringLiteral("A1:D1"), QStringLiteral("Заголовок"),
+                                QStringLiteral("даты"), QStringLiteral("люди")}));
+    QCOMPARE(calc.sheetNames(), (QStringList{"Диаграмма1", "таблица"}));
+    const ChartFacts chart = calc.chartFacts(QStringLiteral("Диаграмма1"));
+    QCOMPARE(chart.type, type);
+    QCOMPARE(chart.title, QStringLiteral("Заголовок"));
+    QCOMPARE(chart.categoryAxisTitle, QStringLiteral("даты"));
+    QCOMPARE(chart.valueAxisTitle, QStringLiteral("люди"));
+    QVERIFY(!chart.legend);
+    QCOMPARE(chart.seriesNames, QStringList{QStringLiteral("Заселенность корпусов (по всем корпусам)")});
+    QCOMPARE(chart.seriesRanges, QStringList{QStringLiteral("$таблица.$B$4:$B$5")});
+    QCOMPARE(chart.categoriesRange, QStringLiteral("$таблица.$A$4:$A$5"));
+    calc.closeWorkbook();
+    QVERIFY(!calc.failed());
+}
+
+void SpreadsheetTest::missingTemplateIsOneError()
+{
+    Spreadsheet calc;
+    QVERIFY(calc.attach());
+    QVERIFY(!calc.addWorkbook(QStringLiteral("/nonexistent/statistics.xlt")));
+    QVERIFY(!calc.write(QStringLiteral("A1"), 1));
+    QVERIFY(!calc.show());
+    QVERIFY(calc.failed());
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QVERIFY(scriptDialogs().shown[0].text.contains(QStringLiteral("Нет файла шаблона /nonexistent/statistics.xlt")));
+}
+
+void SpreadsheetTest::noCalcIsAnError()
+{
+    const CalcSettings kept = calcSettings();
+    calcSettings().pipe = QStringLiteral("stevara_nobody_listens");
+    calcSettings().program = QStringLiteral("/nonexistent/soffice");
+    Spreadsheet calc;
+    const bool attached = calc.attach();
+    const bool added = calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt")));
+    calcSettings() = kept;
+    QVERIFY(!attached);
+    QVERIFY(!added);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QVERIFY(scriptDialogs().shown[0].text.contains(QStringLiteral("Не удалось запустить /nonexistent/soffice")));
+}
+
+QTEST_MAIN(SpreadsheetTest)
+#include "test_spreadsheet.moc"
