@@ -56,6 +56,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void aGuestFromTheChessboardToAnotherRoom();
+    void aMoveIsLoggedWholeOrNotAtAll();
 
 private:
     // A room with a bed free on every day of [from, to] (with `emptyToday` no one in it or
@@ -434,6 +435,51 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     secondBoardAgrees();
     shot(QStringLiteral("extended"));
     QCOMPARE(m_failures.size(), 0);
+    delete m_w;
+    m_chess.reset();
+    m_other.reset();
+}
+
+// The log refuses the rows of the room moved to: then it holds none of the move, so that no
+// other workstation sees the guest leave one room without entering the other.
+void CheckinWalkTest::aMoveIsLoggedWholeOrNotAtAll()
+{
+    CheckinDatabase f;
+    QVERIFY(f.start());
+    globals().workstation = QStringLiteral("WS-A");
+    globals().curnewzasel.deleteAll();
+    QVERIFY(f.db->runSql(QStringLiteral(
+        "DELIMITER $$\nCREATE TRIGGER mylog_no_102 BEFORE INSERT ON mylog FOR EACH ROW\n"
+        "  IF NEW.event LIKE '%ckomn=''102%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no 102'; END IF $$\n"
+        "DELIMITER ;\n")));
+    FrmChess chess(f.desk.get(), QStringLiteral("WS-A"));
+    QVERIFY(chess.load(QDate(2016, 3, 1), QDate(2016, 3, 31)));
+    chess.show();
+    FrmZasel *w = openZasel(); // ПЕТРОВ in 101 to the 11th
+    QVERIFY(w);
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget())) {
+            dialog->timeField()->setText(QStringLiteral("05.03.2016 15:00:00"));
+            dialog->okButton()->click();
+        }
+    });
+    w->moveButton()->click();
+    QVERIFY(w->moveMode());
+    checkinfixture::setCell(*w, S::Stays, QStringLiteral("ckorp"), QStringLiteral("1"));
+    checkinfixture::setCell(*w, S::Stays, QStringLiteral("ckomn"), QStringLiteral("102"));
+    w->bar(S::Stays)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->moveMode());
+    QCOMPARE(stored(*f.admin, QStringLiteral("SELECT COUNT(*) FROM zasel WHERE nid = 1 AND ckomn = '102' "
+                                             "AND ttz = '2016-03-05 15:00:01'"))
+                 .toInt(),
+             1);
+    QCOMPARE(stored(*f.admin, QStringLiteral("SELECT COUNT(*) FROM mylog WHERE event <> 'openfrmchess'")).toInt(), 0);
+    QCOMPARE(f.failures.size(), 1); // told once
+    // This workstation's cells show the move all the same.
+    const ChessTable &t = chess.board().table(0);
+    QCOMPARE(meststate::read(t.cell(t.roomRow(QStringLiteral("102")), t.dayColumn(QDate(2016, 3, 8)))).zan, 1);
+    f.failures.clear();
+    f.stop();
 }
 
 QTEST_MAIN(CheckinWalkTest)
