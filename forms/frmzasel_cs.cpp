@@ -102,7 +102,8 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
         c.upperCase = true;
         return c;
     };
-    GridColumn tip = column(QStringLiteral("ntip"), QStringLiteral("Тип"), 150);
+    // Wide enough for the longest type names ("САНАТОРНО-КУРОРТНАЯ") beside the list arrow.
+    GridColumn tip = column(QStringLiteral("ntip"), QStringLiteral("Тип"), 205);
     tip.editor = GridColumn::Editor::List;
     tip.list = &m_t.curtipus;
     tip.listCode = QStringLiteral("nkod");
