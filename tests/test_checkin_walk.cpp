@@ -75,6 +75,8 @@ private:
     void setCell(S section, const QString &field, const QVariant &value);
     void moveToCell(S section, const QString &field);
     void shot(const QString &name);
+    // A button of a section's bar pressed as the clerk presses it: only when it is enabled.
+    bool press(S section, mypicbtns::Button button);
 
     std::unique_ptr<testdb::TestDatabase> m_db;
     std::unique_ptr<db::Connection> m_admin;
@@ -222,6 +224,17 @@ void CheckinWalkTest::moveToCell(S section, const QString &field)
     grid->setCurrentIndex(grid->model()->index(grid->rowSet()->current(), grid->rowSetModel()->columnOf(field)));
 }
 
+bool CheckinWalkTest::press(S section, mypicbtns::Button button)
+{
+    QToolButton *b = m_w->bar(section)->button(button);
+    if (!b->isEnabled() || b->isHidden()) {
+        qWarning("%s of bar %d is not enabled", qPrintable(kButtonNames[button]), int(section));
+        return false;
+    }
+    b->click();
+    return true;
+}
+
 void CheckinWalkTest::shot(const QString &name)
 {
     if (qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
@@ -260,14 +273,14 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
 
     // A new guest.
     dialogs.answers = {Answer::Cancel}; // nothing from a booking
-    m_w->bar(S::Guest)->click(mypicbtns::cmdNew);
+    QVERIFY(press(S::Guest, mypicbtns::cmdNew));
     const QList<QPair<QString, QString>> guest{{"cfam", "ВОРОНЦОВ"},      {"cimya", "ИЛЬЯ"},
                                                {"cotch", "СЕРГЕЕВИЧ"},    {"ddr", "12.04.1971"},
                                                {"addrstr", "Г. КАЛУГА"}, {"mrstr", "Г. КАЛУГА"}};
     for (const auto &[column, text] : guest)
         m_w->field(column)->setText(text);
     shot(QStringLiteral("guest"));
-    m_w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Guest, mypicbtns::cmdSave));
     QVERIFY(!m_w->editing());
     const qint64 lnid = t.curludi.value(QStringLiteral("lnid")).toLongLong();
     QVERIFY(lnid > 0);
@@ -278,7 +291,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     // A new voucher, its times following the dates as the clerk moves through the row.
     dialogs.shown.clear();
     dialogs.answers = {Answer::Yes};
-    m_w->bar(S::Vouchers)->click(mypicbtns::cmdNew);
+    QVERIFY(press(S::Vouchers, mypicbtns::cmdNew));
     QCOMPARE(dialogs.shown.last().text, checkinvouchers::kNewOrExisting);
     QCOMPARE(t.curput.value(QStringLiteral("ddp")).toDate(), m_today);
     moveToCell(S::Vouchers, QStringLiteral("cnomer"));
@@ -298,7 +311,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     dialogs.shown.clear();
     dialogs.answers = {Answer::Cancel}; // nothing from a booking
     const QDateTime before = nowMoment();
-    m_w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Vouchers, mypicbtns::cmdSave));
     const QDateTime after = nowMoment();
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown.last().text, stays::kFromBooking);
@@ -317,7 +330,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(m_w->bar(S::Stays)->addmode());
     QCOMPARE(enabledButtons(m_w->bar(S::Stays)), QStringLiteral("cmdSave cmdUndo"));
     RowSet &z = t.curzasel;
-    const QDateTime ttz = z.value(QStringLiteral("ttz")).toDateTime();
+    QDateTime ttz = z.value(QStringLiteral("ttz")).toDateTime();
     QVERIFY(ttz >= before && ttz <= after);
     QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), roomA.ckorp);
     QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomA.ckomn);
@@ -325,10 +338,26 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(globals().curnewzasel.isEmpty());
     shot(QStringLiteral("new-stay"));
 
+    // Undone and entered again: the room handed over is spent, and the clerk takes it on
+    // the chessboard; the times stay as New gave them.
+    QVERIFY(press(S::Stays, mypicbtns::cmdUndo));
+    QVERIFY(!m_w->editing());
+    QCOMPARE(z.count(), 0);
+    QCOMPARE(enabledButtons(m_w->bar(S::Stays)), QStringLiteral("cmdNew"));
+    dialogs.answers = {Answer::Cancel}; // nothing from a booking
+    QVERIFY(press(S::Stays, mypicbtns::cmdNew));
+    QVERIFY(pusto(z.value(QStringLiteral("ckomn"))));
+    ttz = z.value(QStringLiteral("ttz")).toDateTime();
+    rightPress(roomA, m_today.addDays(2));
+    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), roomA.ckorp);
+    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomA.ckomn);
+    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), ttz);
+    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), tto);
+
     // The stay saved: the room's cells raised from the first noon after now to the departure.
     const int wasA = occupied(roomA, departure);
     dialogs.shown.clear();
-    m_w->bar(S::Stays)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Stays, mypicbtns::cmdSave));
     QVERIFY(!m_w->editing());
     QCOMPARE(dialogs.shown.size(), 0);
     QCOMPARE(staysOnServer(lnid),
@@ -381,7 +410,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), tto);
     shot(QStringLiteral("move"));
     const int wasB = occupied(roomB, departure);
-    m_w->bar(S::Stays)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Stays, mypicbtns::cmdSave));
     QVERIFY(!m_w->moveMode());
     QVERIFY(!m_w->editing());
     QCOMPARE(dialogs.shown.size(), 0);
@@ -406,10 +435,10 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     dialogs.shown.clear();
     dialogs.answers = {Answer::No};
     dialogs.rows = {pick};
-    m_w->bar(S::Vouchers)->click(mypicbtns::cmdNew);
+    QVERIFY(press(S::Vouchers, mypicbtns::cmdNew));
     QCOMPARE(t.curput.value(QStringLiteral("pnid")).toLongLong(), attached);
     shot(QStringLiteral("attach"));
-    m_w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Vouchers, mypicbtns::cmdSave));
     QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludiput WHERE nidchel = ?"),
                     {db::Param::integer(lnid)})
                  .toInt(),
@@ -422,7 +451,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), longer);
     shot(QStringLiteral("stay-edit"));
     const int wasLastDay = occupied(roomB, lastCountedDay(longer));
-    m_w->bar(S::Stays)->click(mypicbtns::cmdSave);
+    QVERIFY(press(S::Stays, mypicbtns::cmdSave));
     QVERIFY(!m_w->editing());
     QCOMPARE(staysOnServer(lnid), QStringLiteral("%1-%2 %3/%4; %5-%6 %7/%8")
                                       .arg(showMoment(ttz), showMoment(moment), roomA.ckorp, roomA.ckomn,
