@@ -329,6 +329,10 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QCOMPARE(t.curput.count(), 1);
     QVERIFY(m_w->bar(S::Stays)->addmode());
     QCOMPARE(enabledButtons(m_w->bar(S::Stays)), QStringLiteral("cmdSave cmdUndo"));
+    for (S locked : {S::Guest, S::Vouchers, S::Periods})
+        QCOMPARE(enabledButtons(m_w->bar(locked)), QString());
+    QVERIFY(!m_w->bookingButton()->isEnabled());
+    QVERIFY(!m_w->moveButton()->isEnabled());
     RowSet &z = t.curzasel;
     QDateTime ttz = z.value(QStringLiteral("ttz")).toDateTime();
     QVERIFY(ttz >= before && ttz <= after);
@@ -432,6 +436,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     // and ends after; the server asks for that stay to run to its end, and the stays bar
     // edits it so.
     const qint64 attached = existing->value(pick, "pnid").toLongLong();
+    const int vouchers = stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM putevki")).toInt();
     dialogs.shown.clear();
     dialogs.answers = {Answer::No};
     dialogs.rows = {pick};
@@ -443,6 +448,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
                     {db::Param::integer(lnid)})
                  .toInt(),
              2);
+    QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM putevki")).toInt(), vouchers); // linked, not copied
     QCOMPARE(t.curput.count(), 2);
     QVERIFY(m_w->bar(S::Stays)->editmode());
     QVERIFY(!m_w->bar(S::Stays)->addmode());
