@@ -934,6 +934,10 @@ void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, c
 {
     if (bringForwardOpen(QStringLiteral("FRMZASEL_CS")))
         return;
+    // A room handed over by a pointer press is for the window that press opened: one left
+    // from an earlier opening must not place a guest of this one.
+    if (!day.isValid())
+        globals().curnewzasel.deleteAll();
     auto *window = new FrmZasel(globals().gnsoed);
     bool loaded = false;
     if (day.isValid()) {

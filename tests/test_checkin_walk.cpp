@@ -57,6 +57,7 @@ private slots:
     void cleanupTestCase();
     void aGuestFromTheChessboardToAnotherRoom();
     void aMoveIsLoggedWholeOrNotAtAll();
+    void aRoomHandedOverIsForItsOwnOpening();
 
 private:
     // A room with a bed free on every day of [from, to] (with `emptyToday` no one in it or
@@ -514,6 +515,24 @@ void CheckinWalkTest::aMoveIsLoggedWholeOrNotAtAll()
     const ChessTable &t = chess.board().table(0);
     QCOMPARE(meststate::read(t.cell(t.roomRow(QStringLiteral("102")), t.dayColumn(QDate(2016, 3, 8)))).zan, 1);
     f.failures.clear();
+    f.stop();
+}
+
+// A right press opens the window on a room, which the clerk closes without a stay; the
+// window opened later from the menu does not place its guests in that room.
+void CheckinWalkTest::aRoomHandedOverIsForItsOwnOpening()
+{
+    CheckinDatabase f;
+    QVERIFY(f.start());
+    globals().curnewzasel.deleteAll();
+    zaselFromCell(QStringLiteral("1"), QStringLiteral("102"), kDay);
+    QVERIFY(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QCOMPARE(globals().curnewzasel.value(0, QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
+    delete FormRef(QStringLiteral("FRMZASEL_CS"));
+    frmzasel_cs();
+    auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QVERIFY(w);
+    QVERIFY(globals().curnewzasel.isEmpty());
     f.stop();
 }
 
