@@ -38,7 +38,7 @@ void splitForMove(RowSet &curzasel, const QDateTime &moment)
 }
 
 SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedStay, const QVariant &guest,
-                     QVector<OccupiedChange> *changes)
+                     QVector<CellChange> *changes)
 {
     const int moved = findRow(curzasel, movedStay);
     const int entered = findRow(curzasel, 0);

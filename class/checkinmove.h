@@ -35,6 +35,6 @@ void splitForMove(RowSet &curzasel, const QDateTime &moment);
 // room taken off and the new one put on, both from the new check-in to that check-out.
 // Otherwise nothing is stored and the rows are as they were.
 SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedStay, const QVariant &guest,
-                     QVector<OccupiedChange> *changes);
+                     QVector<CellChange> *changes);
 
 } // namespace stays

@@ -9,7 +9,7 @@ namespace stays {
 
 namespace {
 // The row as stored (before this editing began) or as it is now.
-OccupiedChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
+CellChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
 {
     const auto v = [&](const char *field) {
         return stored ? curzasel.oldValue(row, QLatin1String(field)) : curzasel.value(row, QLatin1String(field));
@@ -19,10 +19,11 @@ OccupiedChange rowChange(const RowSet &curzasel, int row, int delta, bool stored
 
 } // namespace
 
-OccupiedChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
-                              const QDateTime &ttv)
+CellChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
+                          const QDateTime &ttv)
 {
-    return OccupiedChange{ckorp.toString().trimmed(), ckomn.toString().trimmed(), delta, ttz.date(), ttz, ttv};
+    return CellChange{ckorp.toString().trimmed(), ckomn.toString().trimmed(), CellPart::Occupied, delta, ttz.date(),
+                      ttz, ttv};
 }
 
 db::Param roomCode(const QVariant &value)
@@ -99,7 +100,7 @@ bool stayReady(const RowSet &curzasel)
 }
 
 SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
-                     QVector<OccupiedChange> *changes)
+                     QVector<CellChange> *changes)
 {
     if (!stayReady(curzasel))
         return SaveAnswer::Invalid;
@@ -135,7 +136,7 @@ bool deleteStay(db::Connection *connection, qint64 stayId)
            connection->exec(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {db::Param::integer(stayId)}).ok;
 }
 
-OccupiedChange currentStayOff(const RowSet &curzasel)
+CellChange currentStayOff(const RowSet &curzasel)
 {
     return rowChange(curzasel, curzasel.current(), -1, false);
 }

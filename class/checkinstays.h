@@ -4,9 +4,11 @@
 // delete of zasel), the over-fill question, and the rule that fills a stay from a pointer
 // press on a room and day. Moving a guest is in class/checkinmove.
 //
-// Every stored change of who is in which room is answered as OccupiedChanges, which the
-// window hands to the open chessboard's cell update.
+// Every stored change of who is in which room is answered as the chessboard's cell changes
+// of its occupied beds, which the window hands to the open chessboard's cell update in one
+// go, so that the change log takes all of one change or none of it.
 
+#include "class/chessboard.h"
 #include "class/mypicbtns.h"
 #include "class/rowset.h"
 #include "data/gateway.h"
@@ -29,15 +31,7 @@ inline const QString kFromBooking = QStringLiteral("Занести данные 
 
 // Occupied beds of a room changed by `delta` over [ttz, ttv], the first day considered d0
 // (the date of ttz).
-struct OccupiedChange {
-    QString ckorp;
-    QString ckomn;
-    int delta = 0;
-    QDate d0;
-    QDateTime ttz;
-    QDateTime ttv;
-};
-OccupiedChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
+CellChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
                               const QDateTime &ttv);
 
 // A new stay (the current row of curzasel): checked in now; the building and room from the
@@ -64,12 +58,12 @@ SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql
 // stored it and the guest, and `changes` holds the stored stay taken off (when it was
 // changed) and the stay as stored put on. Otherwise nothing is stored and nothing changes.
 SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
-                     QVector<OccupiedChange> *changes);
+                     QVector<CellChange> *changes);
 
 // The delete of a stored stay; false when the statement failed.
 bool deleteStay(db::Connection *connection, qint64 stayId);
 // The stay of the current row, as it is now, taken off its room.
-OccupiedChange currentStayOff(const RowSet &curzasel);
+CellChange currentStayOff(const RowSet &curzasel);
 
 // A pointer press on a room and day while a stay row is current: the check-in (the day at
 // the check-in hour) when it has none, else the check-out (the next day at the check-out

@@ -102,7 +102,8 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
         c.upperCase = true;
         return c;
     };
-    GridColumn tip = column(QStringLiteral("ntip"), QStringLiteral("Тип"), 150);
+    // Wide enough for the longest type names ("САНАТОРНО-КУРОРТНАЯ") beside the list arrow.
+    GridColumn tip = column(QStringLiteral("ntip"), QStringLiteral("Тип"), 205);
     tip.editor = GridColumn::Editor::List;
     tip.list = &m_t.curtipus;
     tip.listCode = QStringLiteral("nkod");
@@ -648,13 +649,12 @@ bool FrmZasel::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDateTim
 
 SaveAnswer FrmZasel::storeStay()
 {
-    QVector<stays::OccupiedChange> changes;
+    QVector<CellChange> changes;
     const QVariant guest = m_t.curludi.value(QStringLiteral("lnid"));
     const SaveAnswer answer =
         moveMode() ? stays::storeMove(m_connection, m_t.curzasel, m_movedStay, guest, &changes)
                    : stays::storeStay(m_connection, m_t.curzasel, m_bars[Stays]->addmode(), guest, &changes);
-    for (const stays::OccupiedChange &c : changes)
-        chessCellUpdate(c.ckorp, c.ckomn, CellPart::Occupied, c.delta, c.d0, c.ttz, c.ttv);
+    chessCellUpdate(changes);
     return answer;
 }
 
@@ -674,7 +674,7 @@ void FrmZasel::deleteStay()
     RowSet &z = m_t.curzasel;
     if (!z.hasCurrent())
         return;
-    const stays::OccupiedChange off = stays::currentStayOff(z);
+    const CellChange off = stays::currentStayOff(z);
     if (dialogs().ask(stays::kDeleteQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return;
     if (!stays::deleteStay(m_connection, z.value(QStringLiteral("znid")).toLongLong()))
@@ -683,7 +683,7 @@ void FrmZasel::deleteStay()
     z.commit();
     evaluate(Guest);
     follow();
-    chessCellUpdate(off.ckorp, off.ckomn, CellPart::Occupied, off.delta, off.d0, off.ttz, off.ttv);
+    chessCellUpdate({off});
     afterChildEditing(Stays);
 }
 
@@ -934,6 +934,10 @@ void frmzasel_cs(const QString &ckorp, const QString &ckomn, const QDate &day, c
 {
     if (bringForwardOpen(QStringLiteral("FRMZASEL_CS")))
         return;
+    // A room handed over by a pointer press is for the window that press opened: one left
+    // from an earlier opening must not place a guest of this one.
+    if (!day.isValid())
+        globals().curnewzasel.deleteAll();
     auto *window = new FrmZasel(globals().gnsoed);
     bool loaded = false;
     if (day.isValid()) {
