@@ -6,7 +6,6 @@
 
 #include "app/dialogs.h"
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/mygrid.h"
@@ -19,7 +18,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimer>
 
 using namespace checkinfixture;
@@ -550,29 +548,18 @@ void CheckinStaysTest::pickers()
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;
     QString title;
-    const auto pickNext = [&title](int hours, int minutes) {
-        QTimer::singleShot(0, [&title, hours, minutes] {
-            if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
-                title = picker->windowTitle();
-                picker->spnHours->setValue(hours);
-                picker->spnMin->setValue(minutes);
-                picker->spnSec->setValue(0);
-                picker->close();
-            }
-        });
-    };
     RowSetGrid *grid = w->grid(S::Stays);
     const int checkin = grid->rowSetModel()->columnOf(QStringLiteral("ttz"));
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty()); // browsing: no picker
     w->bar(S::Stays)->click(mypicbtns::cmdEdit);
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCOMPARE(title, QStringLiteral("Время"));
     QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 9, 5));
-    pickNext(23, 0);
+    testdb::pickNextTime(title, 23, 0);
     emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttv")));
     QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 23));
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
@@ -585,7 +572,7 @@ void CheckinStaysTest::pickers()
         auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        pickNext(15, 0);
+        testdb::pickNextTime(title, 15, 0);
         dialog->pickButton()->click();
         picked = dialog->timeField()->text();
         dialog->cancelButton()->click();

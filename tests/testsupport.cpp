@@ -1,11 +1,15 @@
 #include "testsupport.h"
 
+#include "class/calendar.h"
+
 #include <QApplication>
 #include <QAtomicInt>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 #include <QtGlobal>
@@ -167,6 +171,32 @@ void onModal(const std::function<void()> &open, const std::function<void(QWidget
     open();
     while (watch.isActive())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void pickNextDay(QString &title, const QDate &day)
+{
+    QTimer::singleShot(0, [&title, day] {
+        if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
+            title = picker->windowTitle();
+            const Qt::DayOfWeek firstDay = picker->calendarControl()->firstDayOfWeek();
+            picker->calendarControl()->setSelectedDate(day);
+            picker->close(); // before the check, so that a failed one leaves no window open
+            QCOMPARE(firstDay, Qt::Monday);
+        }
+    });
+}
+
+void pickNextTime(QString &title, int hours, int minutes)
+{
+    QTimer::singleShot(0, [&title, hours, minutes] {
+        if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
+            title = picker->windowTitle();
+            picker->spnHours->setValue(hours);
+            picker->spnMin->setValue(minutes);
+            picker->spnSec->setValue(0);
+            picker->close();
+        }
+    });
 }
 
 } // namespace testdb

@@ -6,6 +6,7 @@
 
 #include "data/gateway.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -56,6 +57,14 @@ bool runAdminClient(const QString &socket, const QString &database, const QByteA
 // left it open; nothing is left waiting on a modal window whatever happens. The window may
 // open at once or after the event that `open` caused has been handled.
 void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive);
+
+// Arms the picker that the next event opens at once (a header press, a button): the date
+// picker selects `day` (its week starts on Monday), the time picker is set to
+// hours:minutes:00, and either is closed with its title in `title`. When no picker opens,
+// `title` stays as it was, so that a test sees a press that opened none; that test lets
+// the events run once (QCoreApplication::processEvents) before `title` goes.
+void pickNextDay(QString &title, const QDate &day);
+void pickNextTime(QString &title, int hours, int minutes);
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
