@@ -27,15 +27,10 @@ void CheckinDemoTest::aClerksRound()
 {
     scriptDialogs();
     fillGlobals();
-    testdb::TestDatabase database;
-    QVERIFY(database.ready());
-    QVERIFY(database.loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
-    auto admin = database.connectAdmin();
-    auto desk = database.connectDesk();
-    QVERIFY(admin && desk);
-    globals().gnsoed = desk.get();
-    QVector<db::StatementFailure> failures;
-    db::setFailureHandler([&failures](const db::StatementFailure &f) { failures.append(f); });
+    testdb::DeskDatabase f;
+    QVERIFY(f.start(testdb::loadDemo));
+    db::Connection *admin = f.admin.get(), *desk = f.desk.get();
+    globals().gnsoed = desk;
 
     // A room with a guest on a voucher at noon today.
     const QDateTime noon = wallClock(QDate::currentDate(), QTime(12, 0));
@@ -108,11 +103,10 @@ void CheckinDemoTest::aClerksRound()
                                {db::Param::integer(period)})
                             .toDateTime()),
              showMoment(arrival));
-    QCOMPARE(failures.size(), 0);
+    QCOMPARE(f.failures.size(), 0);
     QCOMPARE(scriptDialogs().shown.size(), 1); // the search's list
     delete w;
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
+    f.stop();
 }
 
 QTEST_MAIN(CheckinDemoTest)

@@ -112,11 +112,8 @@ private:
               const QDateTime &ttk);
     void moveCursor(FrmBron &w, const QString &field);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
     std::unique_ptr<FrmChess> m_chess;
-    QVector<db::StatementFailure> m_failures;
 };
 
 void FrmBronTest::initTestCase()
@@ -126,18 +123,11 @@ void FrmBronTest::initTestCase()
 
 void FrmBronTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadResort(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
+    QVERIFY(m_f.start(loadResort));
+    globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
     globals().curnewbron.deleteAll();
     globals().curbronzasel.deleteAll();
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
     scriptDialogs() = ScriptedDialogs();
 }
 
@@ -145,17 +135,13 @@ void FrmBronTest::cleanup()
 {
     delete bron();
     m_chess.reset();
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 FrmChess *FrmBronTest::openChess()
 {
-    m_chess = std::make_unique<FrmChess>(m_desk.get(), QStringLiteral("WS-A"));
+    m_chess = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
     if (!m_chess->load(kFirst, kLast))
         return nullptr;
     m_chess->resize(1000, 600);
@@ -207,7 +193,7 @@ int FrmBronTest::booked(FrmChess &chess, const QString &room, const QDate &day)
 
 int FrmBronTest::logRows(const QString &room)
 {
-    const auto r = m_admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
+    const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
     int n = 0;
     for (const auto &row : r.first().rows) {
         CellEvent e;
@@ -219,14 +205,14 @@ int FrmBronTest::logRows(const QString &room)
 
 QVariant FrmBronTest::stored(const QString &sql)
 {
-    const auto r = m_admin->exec(sql);
+    const auto r = m_f.admin->exec(sql);
     return r.first().isEmpty() ? QVariant() : r.first().rows.first().value(0);
 }
 
 bool FrmBronTest::book(int booker, const QString &korp, const QString &komn, int beds, const QDateTime &ttn,
                        const QDateTime &ttk)
 {
-    return m_admin
+    return m_f.admin
         ->exec(QStringLiteral("INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest) "
                               "VALUES (?, '2016-02-01', ?, ?, ?, ?, ?, ?, ?)"),
                {db::Param::integer(booker), db::Param::date(ttn.date()), db::Param::date(ttk.date().addDays(-1)),
@@ -376,7 +362,7 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
 {
     // Booker 1 has two lines in room 101 not ended by noon of the 10th (one later), one that
     // ends exactly then and one in another room; booker 2 one line in 101.
-    QVERIFY(m_db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
+    QVERIFY(m_f.db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
     QVERIFY(book(1, "1", "101", 1, at(3, 20, 14), at(3, 22, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 6, 14), at(3, 10, 12)));
@@ -685,7 +671,7 @@ void FrmBronTest::cancelCounts()
 {
     QFETCH(std::optional<QString>, answer);
     QFETCH(int, count);
-    QVERIFY(m_db->runSql("UPDATE ktobron SET ddr = '1950-01-02' WHERE nid = 1;"));
+    QVERIFY(m_f.db->runSql("UPDATE ktobron SET ddr = '1950-01-02' WHERE nid = 1;"));
     QVERIFY(book(1, "1", "104", 2, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "104", 1, at(3, 20, 14), at(3, 22, 12)));
     FrmChess *chess = openChess();
@@ -738,7 +724,7 @@ void FrmBronTest::cancelQuestionRefused()
 void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
 {
     // Booker 1 has a line in 104 and one in 101, booker 2 a line in 104.
-    QVERIFY(m_db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
+    QVERIFY(m_f.db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
     QVERIFY(book(1, "1", "104", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(2, "1", "104", 1, at(3, 9, 14), at(3, 12, 12)));

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "app/globals.h"
 #include "class/calendar.h"
 
 #include <QApplication>
@@ -24,6 +25,36 @@ QString env(const char *name)
 }
 
 } // namespace
+
+bool loadDemo(const TestDatabase &db)
+{
+    return db.loadFile(sourcePath(QStringLiteral("data/demo.sql")));
+}
+
+bool DeskDatabase::start(const std::function<bool(const TestDatabase &)> &load)
+{
+    stop();
+    db = std::make_unique<TestDatabase>();
+    if (!db->ready() || (load && !load(*db)))
+        return false;
+    admin = db->connectAdmin();
+    desk = db->connectDesk();
+    if (!admin || !desk)
+        return false;
+    failures.clear();
+    db::setFailureHandler([this](const db::StatementFailure &f) { failures.append(f); });
+    return true;
+}
+
+void DeskDatabase::stop()
+{
+    db::setFailureHandler({});
+    if (desk && globals().gnsoed == desk.get())
+        globals().gnsoed = nullptr;
+    desk.reset();
+    admin.reset();
+    db.reset();
+}
 
 bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input, QByteArray *output)
 {

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,29 @@ public:
 private:
     QString m_name;
     bool m_ready = false;
+};
+
+// Loads the demo data (data/demo.sql), as a first run of the program gives it.
+bool loadDemo(const TestDatabase &db);
+
+// What a test over the desk's connection starts from: a fresh database filled by `load`
+// (left empty without one), a connection as the administrator and one as the desk's
+// account, and the statements that failed (what ErrLog would be told) collected in
+// `failures`. stop() drops it all, and the program's connection with it when it is this
+// desk; start() again starts over on a new database.
+struct DeskDatabase {
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<db::Connection> admin;
+    std::unique_ptr<db::Connection> desk;
+    QVector<db::StatementFailure> failures;
+
+    DeskDatabase() = default;
+    ~DeskDatabase() { stop(); } // also after a failed check left a test early
+    DeskDatabase(const DeskDatabase &) = delete;
+    DeskDatabase &operator=(const DeskDatabase &) = delete;
+
+    bool start(const std::function<bool(const TestDatabase &)> &load = {});
+    void stop();
 };
 
 // Runs SQL text through the command-line client as the administrator on the server whose
