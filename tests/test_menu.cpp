@@ -251,11 +251,7 @@ void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("connect.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
-                             "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
-                  .arg(qEnvironmentVariable("STEVARA_DESK_USER"), qEnvironmentVariable("STEVARA_DESK_PASSWORD"),
-                       testdb::serverPort(), database.name())
-                  .toUtf8());
+    ini.write(database.deskConnectIni());
     ini.close();
     QVERIFY(startUp(ini.fileName()));
     const qint64 id =

@@ -150,6 +150,19 @@ QString TestDatabase::deskConnectionString() const
     return s + QStringLiteral("DB=") + m_name;
 }
 
+QByteArray TestDatabase::deskConnectIni() const
+{
+    return deskConnectIni(env("STEVARA_DESK_PASSWORD"));
+}
+
+QByteArray TestDatabase::deskConnectIni(const QString &password) const
+{
+    return QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
+                          "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
+        .arg(env("STEVARA_DESK_USER"), password, serverPort(), m_name)
+        .toUtf8();
+}
+
 std::unique_ptr<db::Connection> TestDatabase::connectDesk() const
 {
     db::DbError error;

@@ -32,6 +32,9 @@ public:
 
     // The connection string the program would build from connect.ini for this database.
     QString deskConnectionString() const;
+    // connect.ini for the desk account on this database, with another password when given.
+    QByteArray deskConnectIni() const;
+    QByteArray deskConnectIni(const QString &password) const;
     // A connection as the desk account (what the program may do).
     std::unique_ptr<db::Connection> connectDesk() const;
     // A connection as the administrator (fixtures, checks of stored rows).
