@@ -8,10 +8,8 @@
 #include "forms/frmludifind_cs.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -51,11 +49,9 @@ void CheckinDemoTest::aClerksRound()
     QVERIFY(t.curludi.locate([guest](const Record &r) { return r["lnid"].toLongLong() == guest; }));
 
     // The guest found by surname.
-    QTimer::singleShot(0, [&room] {
-        if (auto *dialog = qobject_cast<FrmLudiSearch *>(QApplication::activeModalWidget())) {
-            dialog->field(QStringLiteral("cfam"))->setText(room.first().value(0, "cfam").toString());
-            dialog->findButton()->click();
-        }
+    testdb::onNextDialog<FrmLudiSearch>(nullptr, [&room](FrmLudiSearch *dialog) {
+        dialog->field(QStringLiteral("cfam"))->setText(room.first().value(0, "cfam").toString());
+        dialog->findButton()->click();
     });
     const int row = [&] {
         const auto found = searchGuests(*desk, {room.first().value(0, "cfam").toString(), {}, {}, {}, {}, {}});

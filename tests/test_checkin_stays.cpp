@@ -14,11 +14,9 @@
 #include "forms/frmmovedialog.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -38,11 +36,7 @@ struct MoveDialogSeen {
 void answerMoveDialog(MoveDialogSeen *seen, const QString &moment, bool ok)
 {
     *seen = MoveDialogSeen();
-    QTimer::singleShot(0, [seen, moment, ok] {
-        auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        seen->shown = true;
+    testdb::onNextDialog<FrmMoveDialog>(&seen->shown, [seen, moment, ok](FrmMoveDialog *dialog) {
         seen->title = dialog->windowTitle();
         if (!moment.isEmpty())
             dialog->timeField()->setText(moment);
@@ -568,10 +562,7 @@ void CheckinStaysTest::pickers()
     // The dialog's picker starts today and writes the moment into the field.
     QString picked;
     title.clear();
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    testdb::onNextDialog<FrmMoveDialog>(nullptr, [&](FrmMoveDialog *dialog) {
         testdb::pickNextTime(title, 15, 0);
         dialog->pickButton()->click();
         picked = dialog->timeField()->text();

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -40,21 +39,6 @@ QStringList enabledButtons(mypicbtns *bar)
             names << button->objectName();
     }
     return names;
-}
-
-// Closes the next picker once it is up, after `beforeClosing`; `opened` tells whether one came.
-void closeNextPicker(bool *opened, const std::function<void(QDialog *)> &beforeClosing = {})
-{
-    *opened = false;
-    QTimer::singleShot(0, [opened, beforeClosing] {
-        auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!picker)
-            return;
-        *opened = true;
-        if (beforeClosing)
-            beforeClosing(picker);
-        picker->close();
-    });
 }
 
 void pickDay(QDialog *picker, const QDate &day)
@@ -174,7 +158,7 @@ void FrmBronTest::newBooker(FrmBron &w, const QString &cfam, const QString &cimy
     type(w.box("cimya"), cimya);
     type(w.box("cotch"), cotch);
     bool opened = false;
-    closeNextPicker(&opened, [ddr](QDialog *p) { pickDay(p, ddr); });
+    testdb::onNextDialog(&opened, [ddr](QDialog *p) { pickDay(p, ddr); });
     QTest::mouseClick(w.birthDateButton(), Qt::LeftButton);
     QVERIFY(opened);
     w.bookerBar()->click(B::cmdSave);
@@ -406,12 +390,12 @@ void FrmBronTest::pickersOnlyWhileEditing()
     };
     bool opened = true;
     for (const char *field : {"ddub", "ddn", "ddk", "ttn", "ttk"}) {
-        closeNextPicker(&opened);
+        testdb::onNextDialog(&opened);
         clickHeader(QLatin1String(field));
         QTest::qWait(20);
         QVERIFY2(!opened, field);
     }
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!opened);
@@ -419,7 +403,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     // Editing the line: the end date's calendar moves the end moment along.
     w->lineBar()->click(B::cmdEdit);
     QString title;
-    closeNextPicker(&opened, [&](QDialog *p) {
+    testdb::onNextDialog(&opened, [&](QDialog *p) {
         title = p->windowTitle();
         pickDay(p, QDate(2016, 3, 15));
     });
@@ -430,7 +414,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
     QCOMPARE(w->grid()->currentIndex().column(), w->grid()->rowSetModel()->columnOf("ddk"));
     // The start moment's picker; the cursor left the end-date cell for it.
-    closeNextPicker(&opened, [&](QDialog *p) {
+    testdb::onNextDialog(&opened, [&](QDialog *p) {
         title = p->windowTitle();
         pickDay(p, QDate(2016, 3, 8));
         p->findChildren<QSpinBox *>().at(0)->setValue(9);
@@ -441,11 +425,11 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QCOMPARE(w->lines().value("ttn").toDateTime().time().hour(), 9);
     QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
     // A header without a picker does nothing; the birth date's button waits for the booker bar.
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     clickHeader("ckomn");
     QTest::qWait(20);
     QVERIFY(!opened);
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!opened);
@@ -456,7 +440,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     w->bookerBar()->click(B::cmdEdit);
     globals().setValue("m_ddr", QDate(1955, 5, 5));
     QDate start;
-    closeNextPicker(&opened, [&](QDialog *p) { start = p->findChild<QCalendarWidget *>()->selectedDate(); });
+    testdb::onNextDialog(&opened, [&](QDialog *p) { start = p->findChild<QCalendarWidget *>()->selectedDate(); });
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QVERIFY(opened);
     QCOMPARE(start, QDate(1955, 5, 5));
@@ -774,10 +758,7 @@ void FrmBronTest::locateReloadsTheBooker()
     QVERIFY(w);
     // The dialog, filled and "Найти" pressed, answers the booker chosen in the list.
     QString caption;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<FrmBronSearch *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    testdb::onNextDialog<FrmBronSearch>(nullptr, [&](FrmBronSearch *dialog) {
         caption = dialog->windowTitle();
         dialog->input("cfam")->setText(" иван");
         dialog->input("ckorp")->setText("2");
@@ -794,19 +775,13 @@ void FrmBronTest::locateReloadsTheBooker()
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
     QVERIFY(enabledButtons(w->lineBar()).contains("cmdEdit"));
     // Closed without "Найти": both lists empty.
-    QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->close();
-    });
+    testdb::onNextDialog(nullptr);
     w->bookerBar()->click(B::cmdLocate);
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
     QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     // Nothing found: the message, and the window stays empty.
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<FrmBronSearch *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    testdb::onNextDialog<FrmBronSearch>(nullptr, [](FrmBronSearch *dialog) {
         dialog->input("cfam")->setText("Я");
         dialog->findButton()->click();
     });

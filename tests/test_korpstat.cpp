@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -376,12 +375,9 @@ void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
     bool maximised = false;
     const auto clickLayout = [&] {
         opened.clear();
-        QTimer::singleShot(0, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                opened = modal->windowTitle();
-                maximised = modal->isMaximized();
-                modal->close();
-            }
+        testdb::onNextDialog<QWidget>(nullptr, [&](QWidget *modal) {
+            opened = modal->windowTitle();
+            maximised = modal->isMaximized();
         });
         w.layoutButton()->click();
         QCoreApplication::processEvents(); // the timer fires here when nothing opened

@@ -219,27 +219,22 @@ void onModal(const std::function<void()> &open, const std::function<void(QWidget
 
 void pickNextDay(QString &title, const QDate &day)
 {
-    QTimer::singleShot(0, [&title, day] {
-        if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
-            title = picker->windowTitle();
-            const Qt::DayOfWeek firstDay = picker->calendarControl()->firstDayOfWeek();
-            picker->calendarControl()->setSelectedDate(day);
-            picker->close(); // before the check, so that a failed one leaves no window open
-            QCOMPARE(firstDay, Qt::Monday);
-        }
+    onNextDialog<calendar>(nullptr, [&title, day](calendar *picker) {
+        title = picker->windowTitle();
+        const Qt::DayOfWeek firstDay = picker->calendarControl()->firstDayOfWeek();
+        picker->calendarControl()->setSelectedDate(day);
+        picker->close(); // before the check, so that a failed one leaves no window open
+        QCOMPARE(firstDay, Qt::Monday);
     });
 }
 
 void pickNextTime(QString &title, int hours, int minutes)
 {
-    QTimer::singleShot(0, [&title, hours, minutes] {
-        if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
-            title = picker->windowTitle();
-            picker->spnHours->setValue(hours);
-            picker->spnMin->setValue(minutes);
-            picker->spnSec->setValue(0);
-            picker->close();
-        }
+    onNextDialog<timecalendar>(nullptr, [&title, hours, minutes](timecalendar *picker) {
+        title = picker->windowTitle();
+        picker->spnHours->setValue(hours);
+        picker->spnMin->setValue(minutes);
+        picker->spnSec->setValue(0);
     });
 }
 

@@ -6,12 +6,17 @@
 
 #include "data/gateway.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QWidget;
 
@@ -85,11 +90,32 @@ bool runAdminClient(const QString &socket, const QString &database, const QByteA
 // open at once or after the event that `open` caused has been handled.
 void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive);
 
-// Arms the picker that the next event opens at once (a header press, a button): the date
-// picker selects `day` (its week starts on Monday), the time picker is set to
-// hours:minutes:00, and either is closed with its title in `title`. When no picker opens,
-// `title` stays as it was, so that a test sees a press that opened none; that test lets
-// the events run once (QCoreApplication::processEvents) before `title` goes.
+// Arms `drive` for the dialog of type Dialog that the next event opens at once (a header
+// press, a button, a menu item), then closes that dialog if `drive` left it open;
+// `*opened` (when given) tells whether one came. Unlike onModal it does not wait: when no
+// such dialog opens nothing is done, so that a test sees a press that opened none (letting
+// the events run once, QCoreApplication::processEvents, before what `drive` captured goes).
+template <class Dialog = QDialog>
+void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *)>> drive = {})
+{
+    if (opened)
+        *opened = false;
+    QTimer::singleShot(0, [opened, drive] {
+        QPointer<Dialog> dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (opened)
+            *opened = true;
+        if (drive)
+            drive(dialog);
+        if (dialog && dialog->isVisible())
+            dialog->close();
+    });
+}
+
+// onNextDialog for the pickers: the date picker selects `day` (its week starts on Monday),
+// the time picker is set to hours:minutes:00, and either is closed with its title in
+// `title`; `title` stays as it was when no picker opens.
 void pickNextDay(QString &title, const QDate &day);
 void pickNextTime(QString &title, int hours, int minutes);
 
