@@ -74,11 +74,7 @@ inline const QStringList kButtonNames{"cmdTop",    "cmdBack",   "cmdNext",  "cmd
 // The enabled buttons that a bar shows, by name, in the bar's order.
 inline QString enabledButtons(const mypicbtns *bar)
 {
-    QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b)
-        if (bar->button(mypicbtns::Button(b))->isEnabled() && !bar->button(mypicbtns::Button(b))->isHidden())
-            names << kButtonNames[b];
-    return names.join(u' ');
+    return testdb::enabledButtons(*bar);
 }
 
 // One value of the first row of a statement run as the administrator.

@@ -29,18 +29,6 @@ using namespace chessfixture;
 namespace {
 using B = mypicbtns;
 
-// The buttons of a bar that are enabled (and shown), by name.
-QStringList enabledButtons(mypicbtns *bar)
-{
-    QStringList names;
-    for (int b = 0; b < B::buttonCount; ++b) {
-        QToolButton *button = bar->button(B::Button(b));
-        if (button->isEnabled() && !button->isHidden())
-            names << button->objectName();
-    }
-    return names;
-}
-
 void pickDay(QDialog *picker, const QDate &day)
 {
     picker->findChild<QCalendarWidget *>()->setSelectedDate(day);
@@ -226,8 +214,8 @@ void FrmBronTest::opensEmptyFromTheMenu()
     QCOMPARE(w->windowTitle(), QStringLiteral("Бронирование"));
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QVERIFY(w->lineBar()->button(B::cmdLocate)->isHidden() && w->lineBar()->button(B::cmdClose)->isHidden());
     QVERIFY(w->box("cfam")->isReadOnly() && w->box("ddr")->isReadOnly() && w->grid()->isReadOnly());
     // The eleven columns, the line id hidden.
@@ -264,7 +252,7 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
                  .toString(),
              QStringLiteral("ПЕТРОВА|АННА|ИВАНОВНА|1980-02-01"));
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВА"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdNew"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdNew"));
 
     // The first new line takes the pre-fill row.
     w->lineBar()->click(B::cmdNew);
@@ -277,8 +265,8 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
     QCOMPARE(l.value("ddn").toDate(), QDate(2016, 3, 5));
     QCOMPARE(l.value("ttn").toDateTime(), at(3, 5, 14));
     QVERIFY(l.value("ddk").isNull());
-    QCOMPARE(enabledButtons(w->bookerBar()), QStringList());
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
     QVERIFY(w->box("cfam")->isReadOnly());
     QVERIFY(!w->grid()->isReadOnly());
 
@@ -311,7 +299,7 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
         QCOMPARE(booked(*chess, "104", QDate(2016, 3, d)), 1);
     QCOMPARE(booked(*chess, "104", QDate(2016, 3, 11)), 0);
     QCOMPARE(logRows("104"), 5);
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete"}));
     QVERIFY(w->grid()->isReadOnly());
 }
 
@@ -336,7 +324,7 @@ void FrmBronTest::prefillKeptUntilANewLineTakesIt()
     w->lineBar()->click(B::cmdUndo);
     QVERIFY(w->lines().isEmpty());
     QCOMPARE(globals().curnewbron.count(), 0);
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdNew"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdNew"));
     w->lineBar()->click(B::cmdNew);
     QVERIFY(w->lines().value("ddn").isNull());
     QVERIFY(w->lines().value("ckomn").toString().isEmpty());
@@ -367,7 +355,7 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
     QCOMPARE(w->lines().value(0, "ttn").toDateTime(), at(3, 8, 14));
     QCOMPARE(w->lines().value(1, "ttn").toDateTime(), at(3, 20, 14));
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
-    QCOMPARE(enabledButtons(w->bookerBar()),
+    QCOMPARE(testdb::barButtons(*w->bookerBar()),
              (QStringList{"cmdNext", "cmdEnd", "cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
     w->bookerBar()->click(B::cmdEnd);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВ"));
@@ -515,7 +503,7 @@ void FrmBronTest::lineChecks()
     QCOMPARE(scriptDialogs().shown[0].text, message);
     QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Стевара"));
     QVERIFY(w->lineBar()->editmode());
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
     QCOMPARE(stored("SELECT COUNT(*) FROM bronir").toInt(), 0);
 }
 
@@ -546,7 +534,7 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     QVERIFY(!w->lines().hasChanges());
     QCOMPARE(booked(*chess, "102", QDate(2016, 3, 9)), 1);
     QCOMPARE(logRows("102") + logRows("101"), 0);
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
 }
 
 void FrmBronTest::bookerSaveDeleteAndUndo()
@@ -558,8 +546,8 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     w->bookerBar()->click(B::cmdNew);
     QVERIFY(!w->box("cfam")->isReadOnly());
     QVERIFY(w->grid()->isReadOnly());
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
     type(w->box("cfam"), "ка");
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("КА"));
     w->bookerBar()->click(B::cmdSave);
@@ -571,8 +559,8 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QCOMPARE(w->bookers().count(), 1);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(w->lines().count(), 1);
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdLocate"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdEdit"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdLocate"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
 
     // A changed booker is updated, names tidied; the birth date is required.
     w->bookerBar()->click(B::cmdEdit);
@@ -593,7 +581,7 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     newBooker(*w, "НОВИКОВ", "ИЛЬЯ", "ИЛЬИЧ", QDate(2000, 1, 1));
     QCOMPARE(w->bookers().count(), 2);
     QCOMPARE(w->lines().count(), 0);
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList{"cmdNew"});
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList{"cmdNew"});
     scriptDialogs().answers = {Answer::Cancel};
     w->bookerBar()->click(B::cmdDelete);
     QCOMPARE(w->bookers().count(), 2);
@@ -688,9 +676,9 @@ void FrmBronTest::cancelCounts()
     QCOMPARE(h.value("ddr").toDate(), QDate(1950, 1, 2));
     QCOMPARE(w->bookers().count(), 2); // listed once per line loaded
     QVERIFY(!w->lineBar()->editmode());
-    const QStringList lineButtons = enabledButtons(w->lineBar());
+    const QStringList lineButtons = testdb::barButtons(*w->lineBar());
     QVERIFY(lineButtons.contains("cmdEdit") && lineButtons.contains("cmdDelete") && !lineButtons.contains("cmdSave"));
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdLocate"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdLocate"));
 }
 
 void FrmBronTest::cancelQuestionRefused()
@@ -725,8 +713,8 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
     w->lineBar()->click(B::cmdDelete);
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     QCOMPARE(w->box("cfam")->text(), QString());
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron WHERE nid = 2").toInt(), 0);
 }
@@ -773,13 +761,13 @@ void FrmBronTest::locateReloadsTheBooker()
     QCOMPARE(w->lines().count(), 2); // all of the booker's lines
     QCOMPARE(w->lines().current(), 0);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdEdit"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
     // Closed without "Найти": both lists empty.
     testdb::onNextDialog(nullptr);
     w->bookerBar()->click(B::cmdLocate);
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     // Nothing found: the message, and the window stays empty.
     testdb::onNextDialog<FrmBronSearch>(nullptr, [](FrmBronSearch *dialog) {
         dialog->input("cfam")->setText("Я");

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "class/calendar.h"
+#include "class/mypicbtns.h"
 
 #include <QApplication>
 #include <QAtomicInt>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <QtGlobal>
 
@@ -191,6 +193,22 @@ bool TestDatabase::loadFile(const QString &path) const
 bool TestDatabase::runSql(const QString &sql) const
 {
     return runClient(m_name, sql.toUtf8());
+}
+
+QStringList barButtons(const mypicbtns &bar, bool enabledOnly)
+{
+    QStringList names;
+    for (int b = 0; b < mypicbtns::buttonCount; ++b) {
+        const QToolButton *button = bar.button(mypicbtns::Button(b));
+        if (!button->isHidden() && (!enabledOnly || button->isEnabled()))
+            names << button->objectName();
+    }
+    return names;
+}
+
+QString enabledButtons(const mypicbtns &bar)
+{
+    return barButtons(bar).join(u' ');
 }
 
 void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)

@@ -19,6 +19,7 @@
 #include <type_traits>
 
 class QWidget;
+class mypicbtns;
 
 namespace testdb {
 
@@ -118,6 +119,11 @@ void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *
 // `title`; `title` stays as it was when no picker opens.
 void pickNextDay(QString &title, const QDate &day);
 void pickNextTime(QString &title, int hours, int minutes);
+
+// A bar's buttons by name, in the bar's order: those shown, or only those shown and enabled.
+QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
+// The bar's enabled buttons as one text: "cmdSave cmdUndo".
+QString enabledButtons(const mypicbtns &bar);
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
