@@ -47,6 +47,25 @@ mypicbtns::Button buttonNamed(const QString &name)
     return mypicbtns::Button(kButtonNames.indexOf(name));
 }
 
+// A window with a grid over `set` and, below it, a bar bound to the same rows and attached
+// to the grid; Init() done, not yet shown.
+struct GridWithBar {
+    QWidget window;
+    RowSetGrid *grid = new RowSetGrid;
+    mypicbtns *bar = new mypicbtns;
+
+    GridWithBar(RowSet &set, const QVector<GridColumn> &columns)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(bar);
+        grid->bind(&set, columns);
+        bar->setRowSet(&set);
+        bar->attachGrid(grid);
+        bar->Init();
+    }
+};
+
 // A window holding every kind of control the bar's setallprop knows, and a second bar.
 struct SampleWindow {
     QWidget window;
@@ -475,17 +494,11 @@ void MypicbtnsTest::subWindowBarsActOnTheirOwnForm()
 
 void MypicbtnsTest::gridCompanionFollowsAndRefuses()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *grid = new RowSetGrid;
-    auto *bar = new mypicbtns;
-    layout->addWidget(grid);
-    layout->addWidget(bar);
     RowSet set = numbered(3);
-    grid->bind(&set, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
-    bar->setRowSet(&set);
-    bar->attachGrid(grid);
-    bar->Init();
+    GridWithBar f(set, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
+    QWidget &window = f.window;
+    RowSetGrid *grid = f.grid;
+    mypicbtns *bar = f.bar;
     bar->setallprop();
     window.resize(400, 300);
     window.show();
@@ -529,17 +542,11 @@ void MypicbtnsTest::gridCompanionFollowsAndRefuses()
 
 void MypicbtnsTest::cellBeingTypedIsKeptBySave()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *grid = new RowSetGrid;
-    auto *bar = new mypicbtns;
-    layout->addWidget(grid);
-    layout->addWidget(bar);
     RowSet set = numbered(1);
-    grid->bind(&set, {{QStringLiteral("ckorp"), QStringLiteral("Корпус"), 75, false, true}});
-    bar->setRowSet(&set);
-    bar->attachGrid(grid);
-    bar->Init();
+    GridWithBar f(set, {{QStringLiteral("ckorp"), QStringLiteral("Корпус"), 75, false, true}});
+    QWidget &window = f.window;
+    RowSetGrid *grid = f.grid;
+    mypicbtns *bar = f.bar;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     bar->click(mypicbtns::cmdEdit);
