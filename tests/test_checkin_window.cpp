@@ -99,10 +99,7 @@ void CheckinWindowTest::opensEmptyFromTheMenu()
     MainWindow main;
     QMenuBar *menu = installMenu(&main);
     main.show();
-    QAction *entry = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == QStringLiteral("ЗАСЕЛЕНИЕ"))
-            entry = a;
+    QAction *entry = testdb::menuEntry(menu, QStringLiteral("ЗАСЕЛЕНИЕ"));
     QVERIFY(entry && entry->isEnabled());
     entry->trigger();
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));

@@ -149,10 +149,7 @@ void RoomStateWindowTest::openedFromTheMenu()
     MainWindow main;
     QMenuBar *bar = installMenu(&main);
     main.show();
-    QAction *item = nullptr;
-    for (QAction *a : bar->actions())
-        if (a->text() == QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"))
-            item = a;
+    QAction *item = testdb::menuEntry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
     QVERIFY(item && item->isEnabled());
     const QDateTime before = nowMoment();
     item->trigger();

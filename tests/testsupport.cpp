@@ -9,6 +9,8 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QSpinBox>
@@ -193,6 +195,26 @@ bool TestDatabase::loadFile(const QString &path) const
 bool TestDatabase::runSql(const QString &sql) const
 {
     return runClient(m_name, sql.toUtf8());
+}
+
+QList<QAction *> menuEntries(QMenuBar *bar)
+{
+    QList<QAction *> actions;
+    for (QAction *pad : bar->actions()) {
+        if (pad->menu())
+            actions += pad->menu()->actions();
+        else
+            actions << pad;
+    }
+    return actions;
+}
+
+QAction *menuEntry(QMenuBar *bar, const QString &prompt)
+{
+    for (QAction *a : menuEntries(bar))
+        if (a->text() == prompt)
+            return a;
+    return nullptr;
 }
 
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <type_traits>
 
+class QAction;
+class QMenuBar;
 class QWidget;
 class mypicbtns;
 
@@ -119,6 +121,11 @@ void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *
 // `title`; `title` stays as it was when no picker opens.
 void pickNextDay(QString &title, const QDate &day);
 void pickNextTime(QString &title, int hours, int minutes);
+
+// Every entry the clerk can choose on a menu bar: its pop-ups' entries and its pads that
+// have no pop-up; and the one with a prompt (none when no entry has it).
+QList<QAction *> menuEntries(QMenuBar *bar);
+QAction *menuEntry(QMenuBar *bar, const QString &prompt);
 
 // A bar's buttons by name, in the bar's order: those shown, or only those shown and enabled.
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
