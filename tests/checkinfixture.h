@@ -74,11 +74,7 @@ inline const QStringList kButtonNames{"cmdTop",    "cmdBack",   "cmdNext",  "cmd
 // The enabled buttons that a bar shows, by name, in the bar's order.
 inline QString enabledButtons(const mypicbtns *bar)
 {
-    QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b)
-        if (bar->button(mypicbtns::Button(b))->isEnabled() && !bar->button(mypicbtns::Button(b))->isHidden())
-            names << kButtonNames[b];
-    return names.join(u' ');
+    return testdb::enabledButtons(*bar);
 }
 
 // One value of the first row of a statement run as the administrator.
@@ -107,27 +103,15 @@ inline FrmZasel *openZasel(const QString &ckorp = QStringLiteral("1"), const QSt
 // What each test of the check-in window starts from: a fresh database with the guests
 // above, the desk's connection as the program's, scripted dialogs and the failed
 // statements collected. stop() closes the window and drops it all.
-struct CheckinDatabase {
-    std::unique_ptr<testdb::TestDatabase> db;
-    std::unique_ptr<db::Connection> admin;
-    std::unique_ptr<db::Connection> desk;
-    QVector<db::StatementFailure> failures;
-
+struct CheckinDatabase : testdb::DeskDatabase {
     bool start()
     {
         fillGlobals();
-        db = std::make_unique<testdb::TestDatabase>();
-        if (!db->ready() || !loadGuests(*db))
-            return false;
-        admin = db->connectAdmin();
-        desk = db->connectDesk();
-        if (!admin || !desk)
+        if (!DeskDatabase::start(loadGuests))
             return false;
         globals().gnsoed = desk.get();
         globals().curbronzasel.deleteAll();
         globals().setValue(QStringLiteral("m_ddr"), QVariant());
-        failures.clear();
-        db::setFailureHandler([this](const db::StatementFailure &f) { failures.append(f); });
         ScriptedDialogs &d = scriptDialogs();
         d.shown.clear();
         d.answers.clear();
@@ -139,11 +123,7 @@ struct CheckinDatabase {
     {
         delete FormRef(QStringLiteral("FRMZASEL_CS"));
         setWindowArea(nullptr);
-        db::setFailureHandler({});
-        globals().gnsoed = nullptr;
-        desk.reset();
-        admin.reset();
-        db.reset();
+        DeskDatabase::stop();
     }
 };
 

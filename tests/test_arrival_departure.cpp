@@ -4,15 +4,11 @@
 
 #include "app/dialogs.h"
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -164,34 +160,23 @@ void ArrivalDepartureTest::headerPickers()
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     QString title;
-    const auto pickNext = [&title](int hours, int minutes) {
-        QTimer::singleShot(0, [&title, hours, minutes] {
-            if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
-                title = picker->windowTitle();
-                picker->spnHours->setValue(hours);
-                picker->spnMin->setValue(minutes);
-                picker->spnSec->setValue(0);
-                picker->close();
-            }
-        });
-    };
     RowSetGrid *grid = w->grid(S::Periods);
     const int arrival = grid->rowSetModel()->columnOf(QStringLiteral("ttpf"));
     // Browsing: a header press picks nothing.
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->headerClicked(arrival, QStringLiteral("ttpf"));
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty());
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttpf")).toDateTime(), at(1, 5, 14));
 
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(arrival);
     QCOMPARE(title, QStringLiteral("Время"));
     // The picker starts on the row's value: the date stays, the time is the one picked.
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttpf")).toDateTime(), at(1, 5, 9, 5));
     QCOMPARE(globals().value(QStringLiteral("m_ttpf")).toDateTime(), at(1, 5, 9, 5));
-    pickNext(23, 0);
+    testdb::pickNextTime(title, 23, 0);
     emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttof")));
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttof")).toDateTime(), at(1, 11, 23));
     w->bar(S::Periods)->click(mypicbtns::cmdSave);

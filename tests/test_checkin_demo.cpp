@@ -8,10 +8,8 @@
 #include "forms/frmludifind_cs.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -27,15 +25,10 @@ void CheckinDemoTest::aClerksRound()
 {
     scriptDialogs();
     fillGlobals();
-    testdb::TestDatabase database;
-    QVERIFY(database.ready());
-    QVERIFY(database.loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
-    auto admin = database.connectAdmin();
-    auto desk = database.connectDesk();
-    QVERIFY(admin && desk);
-    globals().gnsoed = desk.get();
-    QVector<db::StatementFailure> failures;
-    db::setFailureHandler([&failures](const db::StatementFailure &f) { failures.append(f); });
+    testdb::DeskDatabase f;
+    QVERIFY(f.start(testdb::loadDemo));
+    db::Connection *admin = f.admin.get(), *desk = f.desk.get();
+    globals().gnsoed = desk;
 
     // A room with a guest on a voucher at noon today.
     const QDateTime noon = wallClock(QDate::currentDate(), QTime(12, 0));
@@ -56,11 +49,9 @@ void CheckinDemoTest::aClerksRound()
     QVERIFY(t.curludi.locate([guest](const Record &r) { return r["lnid"].toLongLong() == guest; }));
 
     // The guest found by surname.
-    QTimer::singleShot(0, [&room] {
-        if (auto *dialog = qobject_cast<FrmLudiSearch *>(QApplication::activeModalWidget())) {
-            dialog->field(QStringLiteral("cfam"))->setText(room.first().value(0, "cfam").toString());
-            dialog->findButton()->click();
-        }
+    testdb::onNextDialog<FrmLudiSearch>(nullptr, [&room](FrmLudiSearch *dialog) {
+        dialog->field(QStringLiteral("cfam"))->setText(room.first().value(0, "cfam").toString());
+        dialog->findButton()->click();
     });
     const int row = [&] {
         const auto found = searchGuests(*desk, {room.first().value(0, "cfam").toString(), {}, {}, {}, {}, {}});
@@ -108,11 +99,10 @@ void CheckinDemoTest::aClerksRound()
                                {db::Param::integer(period)})
                             .toDateTime()),
              showMoment(arrival));
-    QCOMPARE(failures.size(), 0);
+    QCOMPARE(f.failures.size(), 0);
     QCOMPARE(scriptDialogs().shown.size(), 1); // the search's list
     delete w;
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
+    f.stop();
 }
 
 QTEST_MAIN(CheckinDemoTest)

@@ -6,7 +6,6 @@
 
 #include "app/dialogs.h"
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/mygrid.h"
@@ -15,12 +14,9 @@
 #include "forms/frmmovedialog.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -40,11 +36,7 @@ struct MoveDialogSeen {
 void answerMoveDialog(MoveDialogSeen *seen, const QString &moment, bool ok)
 {
     *seen = MoveDialogSeen();
-    QTimer::singleShot(0, [seen, moment, ok] {
-        auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        seen->shown = true;
+    testdb::onNextDialog<FrmMoveDialog>(&seen->shown, [seen, moment, ok](FrmMoveDialog *dialog) {
         seen->title = dialog->windowTitle();
         if (!moment.isEmpty())
             dialog->timeField()->setText(moment);
@@ -550,29 +542,18 @@ void CheckinStaysTest::pickers()
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;
     QString title;
-    const auto pickNext = [&title](int hours, int minutes) {
-        QTimer::singleShot(0, [&title, hours, minutes] {
-            if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
-                title = picker->windowTitle();
-                picker->spnHours->setValue(hours);
-                picker->spnMin->setValue(minutes);
-                picker->spnSec->setValue(0);
-                picker->close();
-            }
-        });
-    };
     RowSetGrid *grid = w->grid(S::Stays);
     const int checkin = grid->rowSetModel()->columnOf(QStringLiteral("ttz"));
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty()); // browsing: no picker
     w->bar(S::Stays)->click(mypicbtns::cmdEdit);
-    pickNext(9, 5);
+    testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCOMPARE(title, QStringLiteral("Время"));
     QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 9, 5));
-    pickNext(23, 0);
+    testdb::pickNextTime(title, 23, 0);
     emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttv")));
     QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 23));
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
@@ -581,11 +562,8 @@ void CheckinStaysTest::pickers()
     // The dialog's picker starts today and writes the moment into the field.
     QString picked;
     title.clear();
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<FrmMoveDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        pickNext(15, 0);
+    testdb::onNextDialog<FrmMoveDialog>(nullptr, [&](FrmMoveDialog *dialog) {
+        testdb::pickNextTime(title, 15, 0);
         dialog->pickButton()->click();
         picked = dialog->timeField()->text();
         dialog->cancelButton()->click();

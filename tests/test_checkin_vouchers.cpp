@@ -6,17 +6,12 @@
 
 #include "app/dialogs.h"
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/checkinvouchers.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -133,35 +128,25 @@ void CheckinVouchersTest::automaticTimes()
     RowSet &put = w->tables().curput;
     RowSetGrid *grid = w->grid(S::Vouchers);
     QString title;
-    const auto pickDay = [&title](const QDate &day) {
-        QTimer::singleShot(0, [&title, day] {
-            if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
-                title = picker->windowTitle();
-                QCOMPARE(picker->calendarControl()->firstDayOfWeek(), Qt::Monday);
-                picker->calendarControl()->setSelectedDate(day);
-                picker->close();
-            }
-        });
-    };
     const auto header = [grid](const char *field) {
         emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QLatin1String(field)));
     };
     // Browsing: a header press picks nothing.
-    pickDay(QDate(2016, 3, 2));
+    testdb::pickNextDay(title, QDate(2016, 3, 2));
     header("ddp");
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty());
 
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
     setCell(*w, QStringLiteral("ttp"), at(3, 1, 9, 30));
-    pickDay(QDate(2016, 3, 2));
+    testdb::pickNextDay(title, QDate(2016, 3, 2));
     header("ddp");
     QCOMPARE(title, QStringLiteral("Календарь"));
     // The picked arrival date overwrites the arrival time set before.
     QCOMPARE(put.value(QStringLiteral("ddp")).toDate(), QDate(2016, 3, 2));
     QCOMPARE(put.value(QStringLiteral("ttp")).toDateTime(), at(3, 2, 14));
     // The 10th as the departure date: the 11th at the check-out hour.
-    pickDay(QDate(2016, 3, 10));
+    testdb::pickNextDay(title, QDate(2016, 3, 10));
     header("ddo");
     QCOMPARE(put.value(QStringLiteral("ddo")).toDate(), QDate(2016, 3, 10));
     QCOMPARE(put.value(QStringLiteral("tto")).toDateTime(), at(3, 11, 12));
@@ -184,15 +169,7 @@ void CheckinVouchersTest::automaticTimes()
     // open the moment picker on the row's value.
     QCOMPARE(put.value(QStringLiteral("pnid")).toLongLong(), 2);
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
-    QTimer::singleShot(0, [&title] {
-        if (auto *picker = qobject_cast<timecalendar *>(QApplication::activeModalWidget())) {
-            title = picker->windowTitle();
-            picker->spnHours->setValue(8);
-            picker->spnMin->setValue(15);
-            picker->spnSec->setValue(0);
-            picker->close();
-        }
-    });
+    testdb::pickNextTime(title, 8, 15);
     header("ttp");
     QCOMPARE(title, QStringLiteral("Время"));
     QCOMPARE(put.value(QStringLiteral("ttp")).toDateTime(), at(1, 5, 8, 15));

@@ -7,14 +7,12 @@
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/mygrid.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frmzasel_cs.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -24,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -102,10 +99,7 @@ void CheckinWindowTest::opensEmptyFromTheMenu()
     MainWindow main;
     QMenuBar *menu = installMenu(&main);
     main.show();
-    QAction *entry = nullptr;
-    for (QAction *a : menu->actions())
-        if (a->text() == QStringLiteral("ЗАСЕЛЕНИЕ"))
-            entry = a;
+    QAction *entry = testdb::menuEntry(menu, QStringLiteral("ЗАСЕЛЕНИЕ"));
     QVERIFY(entry && entry->isEnabled());
     entry->trigger();
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
@@ -637,25 +631,16 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
 {
     FrmZasel *w = openZasel();
     QVERIFY(w);
-    bool opened = false;
-    const auto closePicker = [&opened](const QDate &pick) {
-        QTimer::singleShot(0, [&opened, pick] {
-            if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
-                opened = true;
-                QCOMPARE(picker->windowTitle(), QStringLiteral("Календарь"));
-                QCOMPARE(picker->calendarControl()->firstDayOfWeek(), Qt::Monday);
-                picker->calendarControl()->setSelectedDate(pick);
-                picker->close();
-            }
-        });
-    };
+    QString title;
     // Browsing: the button does nothing.
+    testdb::pickNextDay(title, QDate(1951, 6, 7));
     w->birthDateButton()->click();
-    QVERIFY(!opened);
+    QCoreApplication::processEvents();
+    QVERIFY(title.isEmpty());
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
-    closePicker(QDate(1951, 6, 7));
+    testdb::pickNextDay(title, QDate(1951, 6, 7));
     w->birthDateButton()->click();
-    QVERIFY(opened);
+    QCOMPARE(title, QStringLiteral("Календарь"));
     QCOMPARE(w->field(QStringLiteral("ddr"))->text(), QStringLiteral("07.06.1951"));
     QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);

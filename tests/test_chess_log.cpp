@@ -33,11 +33,8 @@ private:
     QStringList events(const QString &workstation);
     static QString cell(const Chessboard &b, int page, const QString &room, int month, int day);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_deskA;
+    testdb::DeskDatabase m_f; // its desk is desk A
     std::unique_ptr<db::Connection> m_deskB;
-    QVector<db::StatementFailure> m_failures;
 };
 
 void ChessLogTest::initTestCase()
@@ -47,25 +44,16 @@ void ChessLogTest::initTestCase()
 
 void ChessLogTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadResort(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_deskA = m_db->connectDesk();
-    m_deskB = m_db->connectDesk();
-    QVERIFY(m_admin && m_deskA && m_deskB);
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
+    QVERIFY(m_f.start(loadResort));
+    m_deskB = m_f.db->connectDesk();
+    QVERIFY(m_deskB);
 }
 
 void ChessLogTest::cleanup()
 {
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
+    QCOMPARE(m_f.failures.size(), 0);
     m_deskB.reset();
-    m_deskA.reset();
-    m_admin.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 std::unique_ptr<Chessboard> ChessLogTest::openBoard(db::Connection *c, const QString &workstation)
@@ -77,7 +65,7 @@ std::unique_ptr<Chessboard> ChessLogTest::openBoard(db::Connection *c, const QSt
 QStringList ChessLogTest::events(const QString &workstation)
 {
     QStringList list;
-    const auto r = m_admin->exec(QStringLiteral("SELECT event FROM mylog WHERE `user` = ? AND event <> 'openfrmchess' "
+    const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE `user` = ? AND event <> 'openfrmchess' "
                                                 "AND DATE(dt) = CURDATE() ORDER BY id"),
                                  {db::Param::text(workstation)});
     for (const auto &row : r.first().rows)
@@ -110,7 +98,7 @@ void ChessLogTest::walkCountsNoonsWithinTheInterval()
     QFETCH(QDateTime, end);
     QFETCH(int, firstDay);
     QFETCH(int, lastDay);
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(a);
     const int page = a->cellUpdate("1", "101", CellPart::Occupied, 1, start.date(), start, end);
     QCOMPARE(page, firstDay > 0 ? 0 : -1);
@@ -121,7 +109,7 @@ void ChessLogTest::walkCountsNoonsWithinTheInterval()
 
 void ChessLogTest::bookingWritesOneRowPerCellAndCancelLowersThem()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(a);
     QCOMPARE(a->cellUpdate(" 2 ", "201", CellPart::Booked, 2, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)), 1);
     QStringList expected;
@@ -152,10 +140,10 @@ void ChessLogTest::bookingWritesOneRowPerCellAndCancelLowersThem()
 
 void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(a);
     const auto inserts = [&] {
-        return m_deskA->exec("SHOW SESSION STATUS LIKE 'Com_insert'").first().value(0, "Value").toLongLong();
+        return m_f.desk->exec("SHOW SESSION STATUS LIKE 'Com_insert'").first().value(0, "Value").toLongLong();
     };
     // A booking of 90 days, from 14:00 on 1 March to noon on 30 May: 90 rows in one statement.
     const qint64 before = inserts();
@@ -169,9 +157,9 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     QCOMPARE(written.last(), QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
 
     // The connection gone: one failure for the whole change, and the cells change all the same.
-    const qint64 id = m_deskA->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
-    QVERIFY(m_admin->exec("KILL CONNECTION " + QString::number(id)).ok);
-    QTRY_COMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?", {db::Param::integer(id)})
+    const qint64 id = m_f.desk->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
+    QVERIFY(m_f.admin->exec("KILL CONNECTION " + QString::number(id)).ok);
+    QTRY_COMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?", {db::Param::integer(id)})
                      .first()
                      .value(0, "n")
                      .toLongLong(),
@@ -183,9 +171,9 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     on.delta = 1;
     QCOMPARE(a->cellUpdate({off, on}, &logged), QVector<int>{0});
     QVERIFY(!logged);
-    QCOMPARE(m_failures.size(), 1);
-    QVERIFY(m_failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
-    m_failures.clear();
+    QCOMPARE(m_f.failures.size(), 1);
+    QVERIFY(m_f.failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
+    m_f.failures.clear();
     for (const auto &[month, day] : {std::pair{3, 2}, {5, 30}}) { // the first and last day
         QCOMPARE(cell(*a, 0, "101", month, day), QStringLiteral("  0  1"));
         QCOMPARE(cell(*a, 0, "104", month, day), QStringLiteral("  0  0"));
@@ -208,12 +196,12 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
 
 void ChessLogTest::nothingWithoutAnOpenChessboard()
 {
-    globals().gnsoed = m_deskA.get();
+    globals().gnsoed = m_f.desk.get();
     globals().workstation = "WS-A";
     globals().setValue("statdate0", kFirst);
     globals().setValue("statdate1", kLast);
     QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
-    QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
+    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     frmchess_cs(false);
     auto *w = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(w);
@@ -228,7 +216,7 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
 
 void ChessLogTest::otherWorkstationsChangeArrivesOnRefresh()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(a && b);
     a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12));
@@ -250,7 +238,7 @@ void ChessLogTest::otherWorkstationsChangeArrivesOnRefresh()
 
 void ChessLogTest::rowsBeforeOwnLatestRowAreNotApplied()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(a && b);
     a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
@@ -283,23 +271,23 @@ void ChessLogTest::foreignAndMalformedEventsAreSkipped()
         "update curfull1 set D_20160307='  2  1' where ckomn='101  '", // the one good event
     };
     for (const QString &event : hostile)
-        QVERIFY(m_admin->exec("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'WS-A', ?)", {db::Param::text(event)}).ok);
+        QVERIFY(m_f.admin->exec("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'WS-A', ?)", {db::Param::text(event)}).ok);
     QCOMPARE(b->refresh(), 1);
     QCOMPARE(cell(*b, 0, "101", 3, 7), QStringLiteral("  2  1"));
     for (int page = 0; page < b->pageCount(); ++page)
         for (int r = 0; r < b->table(page).rowCount(); ++r)
             for (int c = 0; c < b->table(page).dayCount(); ++c)
                 QVERIFY(!b->table(page).cell(r, c).contains(u'9'));
-    QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM korpus").first().value(0, "n").toLongLong(), 5);
+    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM korpus").first().value(0, "n").toLongLong(), 5);
 }
 
 void ChessLogTest::openedBeforeMidnightWaitsForItsOwnRowOfTheDay()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(a && b);
     // B opened yesterday evening: its rows lie before today's midnight.
-    QVERIFY(m_admin->exec("UPDATE mylog SET dt = CURDATE() - INTERVAL 5 MINUTE WHERE `user` = 'WS-B'").ok);
+    QVERIFY(m_f.admin->exec("UPDATE mylog SET dt = CURDATE() - INTERVAL 5 MINUTE WHERE `user` = 'WS-B'").ok);
     a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
     QCOMPARE(b->refresh(), 0);
     QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  0"));
@@ -313,7 +301,7 @@ void ChessLogTest::openedBeforeMidnightWaitsForItsOwnRowOfTheDay()
 
 void ChessLogTest::mirroredCellsMatchAFreshChessboard()
 {
-    auto a = openBoard(m_deskA.get(), "WS-A");
+    auto a = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(a);
     struct Change {
         bool stay;
@@ -335,14 +323,14 @@ void ChessLogTest::mirroredCellsMatchAFreshChessboard()
     };
     for (const Change &c : changes) {
         if (c.stay) {
-            QVERIFY(addStay(*m_admin, 1, c.korp, c.komn, c.start, c.end));
+            QVERIFY(addStay(*m_f.admin, 1, c.korp, c.komn, c.start, c.end));
             a->cellUpdate(c.korp, c.komn, CellPart::Occupied, 1, c.start.date(), c.start, c.end);
         } else {
-            QVERIFY(addBooking(*m_admin, 1, c.korp, c.komn, c.beds, c.start, c.end));
+            QVERIFY(addBooking(*m_f.admin, 1, c.korp, c.komn, c.beds, c.start, c.end));
             a->cellUpdate(c.korp, c.komn, CellPart::Booked, c.beds, c.start.date(), c.start, c.end);
         }
     }
-    auto fresh = openBoard(m_deskA.get(), "WS-A");
+    auto fresh = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(fresh);
     int nonEmpty = 0;
     for (int page = 0; page < a->pageCount(); ++page) {

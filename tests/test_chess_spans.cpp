@@ -41,41 +41,30 @@ private:
     };
     QVector<Row> m_rows;
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    testdb::DeskDatabase m_f;
 };
 
 void ChessSpansTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    m_failures.clear();
+    QVERIFY(m_f.start());
     m_rows.clear();
     scriptDialogs().shown.clear(); // a refused period is told to the clerk
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
 }
 
 void ChessSpansTest::cleanup()
 {
-    for (const auto &f : m_failures)
+    for (const auto &f : m_f.failures)
         qWarning() << f.error.message << f.statement;
-    QCOMPARE(m_failures.size(), 0);
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 void ChessSpansTest::compareWithProcedure(const QDate &first, const QDate &last)
 {
-    Chessboard board(m_desk.get(), QStringLiteral("test"));
+    Chessboard board(m_f.desk.get(), QStringLiteral("test"));
     QVERIFY(board.open(first, last));
     const db::QueryResult r =
-        m_desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
+        m_f.desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
     QVERIFY(r.ok);
     QHash<QString, QString> expected;
     const db::ResultSet &cells = r.first();
@@ -118,7 +107,7 @@ void ChessSpansTest::sameCellsOnTheDemo()
 {
     QFETCH(int, from);
     QFETCH(int, days);
-    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
+    QVERIFY(testdb::loadDemo(*m_f.db));
     const QDate first = QDate::currentDate().addDays(from);
     compareWithProcedure(first, first.addDays(days - 1));
 }
@@ -127,7 +116,7 @@ void ChessSpansTest::addRandomRows(quint32 seed, const QDate &first, const QDate
 {
     // Two buildings; room 102 of building "1" placed twice; rows also name a room that no
     // plan has.
-    QVERIFY(m_db->runSql(QStringLiteral(
+    QVERIFY(m_f.db->runSql(QStringLiteral(
         "INSERT INTO korpstat (ckorp) VALUES ('1'), ('2');\n"
         "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 2), ('1', '102', 24, 0, 1),\n"
         "  ('1', '102', 48, 0, 1), ('1', '103', 72, 0, 3), ('2', '201', 0, 0, 2), ('2', '202', 24, 0, 4);\n")));
@@ -164,7 +153,7 @@ void ChessSpansTest::addRandomRows(quint32 seed, const QDate &first, const QDate
             if (!stays)
                 params << db::Param::integer(beds);
         }
-        QVERIFY(m_admin->exec(sql, params).ok);
+        QVERIFY(m_f.admin->exec(sql, params).ok);
     }
 }
 
@@ -195,7 +184,7 @@ void ChessSpansTest::sameCellsOnRandomRows()
 void ChessSpansTest::compareWithNoonRule(const QDate &first, const QDate &last)
 {
     const db::QueryResult r =
-        m_desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
+        m_f.desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
     QVERIFY(r.ok);
     const db::ResultSet &cells = r.first();
     // Five rooms of the plans (102 once) on every day.
@@ -228,7 +217,7 @@ void ChessSpansTest::cellTextsFromSpans()
 // end still counts.
 void ChessSpansTest::chessboardWithAStayOfACentury()
 {
-    QVERIFY(m_db->runSql(QStringLiteral(
+    QVERIFY(m_f.db->runSql(QStringLiteral(
         "INSERT INTO korpstat (ckorp) VALUES ('1');\n"
         "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 2);\n"
         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (1, '2098-05-01 14:00:00', '2098-05-03 12:00:00', '1', '101'),\n"
@@ -236,7 +225,7 @@ void ChessSpansTest::chessboardWithAStayOfACentury()
     const QDate first(2097, 1, 1);
     const QDate last(2099, 12, 31);
     const db::QueryResult r =
-        m_desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
+        m_f.desk->exec(QStringLiteral("CALL chessboard(?, ?)"), {db::Param::date(first), db::Param::date(last)});
     QVERIFY(r.ok);
     const db::ResultSet &cells = r.first();
     QCOMPARE(cells.size(), int(first.daysTo(last) + 1));
@@ -268,9 +257,9 @@ void ChessSpansTest::longestPeriod()
     QFETCH(bool, tooLong);
     QCOMPARE(chessPeriodAllowed(first, last), !tooLong);
     // A period too long is refused whole: nothing is read or written.
-    Chessboard board(m_desk.get(), QStringLiteral("test"));
+    Chessboard board(m_f.desk.get(), QStringLiteral("test"));
     QCOMPARE(board.open(first, last), !tooLong);
-    QCOMPARE(m_admin->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, QStringLiteral("n")).toInt(),
+    QCOMPARE(m_f.admin->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, QStringLiteral("n")).toInt(),
              tooLong ? 0 : 1);
     QCOMPARE(scriptDialogs().shown.size(), tooLong ? 1 : 0);
 }

@@ -53,10 +53,7 @@ private:
     void move(FrmChess &w, int page, QPoint pos);
     void press(FrmChess &w, int page, QPoint pos, Qt::MouseButton b, Qt::KeyboardModifiers m = Qt::NoModifier);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    testdb::DeskDatabase m_f;
 };
 
 void ChessWindowTest::initTestCase()
@@ -66,34 +63,24 @@ void ChessWindowTest::initTestCase()
 
 void ChessWindowTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadResort(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
+    QVERIFY(m_f.start(loadResort));
     scriptDialogs().shown.clear();
     // Room 101 (2 beds): a guest from the 5th to the 10th of March, a booking of one bed from
     // the 8th to the 12th; room 103 (no beds): a booking over the night to the 4th.
-    QVERIFY(addStay(*m_admin, 1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
-    QVERIFY(addBooking(*m_admin, 1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    QVERIFY(addBooking(*m_admin, 1, "1", "103", 1, at(3, 3, 14), at(3, 4, 12)));
+    QVERIFY(addStay(*m_f.admin, 1, "1", "101", at(3, 5, 14), at(3, 10, 12)));
+    QVERIFY(addBooking(*m_f.admin, 1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
+    QVERIFY(addBooking(*m_f.admin, 1, "1", "103", 1, at(3, 3, 14), at(3, 4, 12)));
 }
 
 void ChessWindowTest::cleanup()
 {
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 std::unique_ptr<FrmChess> ChessWindowTest::openWindow(const QDate &first, const QDate &last)
 {
-    auto w = std::make_unique<FrmChess>(m_desk.get(), QStringLiteral("WS-A"));
+    auto w = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
     if (!w->load(first, last))
         return nullptr;
     w->resize(1000, 600);
@@ -135,7 +122,7 @@ void ChessWindowTest::opensWithPagesAndLog()
     QCOMPARE(w->board().table(1).name, QStringLiteral("curfull2"));
     QVERIFY(w->findChild<mysbconth *>("dates1") && w->findChild<mysbcontv *>("numbers2") &&
             w->findChild<mysbcontmain *>("setka3"));
-    const auto log = m_admin->exec(QStringLiteral("SELECT `user`, event, DATE(dt) = CURDATE() AS today FROM mylog"));
+    const auto log = m_f.admin->exec(QStringLiteral("SELECT `user`, event, DATE(dt) = CURDATE() AS today FROM mylog"));
     QCOMPARE(log.first().size(), 1);
     QCOMPARE(log.first().value(0, "user").toString(), QStringLiteral("WS-A"));
     QCOMPARE(log.first().value(0, "event").toString(), QStringLiteral("openfrmchess"));
@@ -375,11 +362,11 @@ void ChessWindowTest::periodOutsideTheRuleRefused()
     QFETCH(QDate, first);
     QFETCH(QDate, last);
     QFETCH(int, days);
-    Chessboard board(m_desk.get(), QStringLiteral("WS-A"));
+    Chessboard board(m_f.desk.get(), QStringLiteral("WS-A"));
     QCOMPARE(board.open(first, last), days > 0);
     QCOMPARE(board.days().size(), days);
-    QVERIFY(m_failures.isEmpty());
-    const qint64 logRows = m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong();
+    QVERIFY(m_f.failures.isEmpty());
+    const qint64 logRows = m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong();
     if (days > 0) {
         QCOMPARE(board.table(0).dayCount(), days);
         QCOMPARE(scriptDialogs().shown.size(), 0);
@@ -395,7 +382,7 @@ void ChessWindowTest::periodOutsideTheRuleRefused()
 
 void ChessWindowTest::firstOpeningMaximises()
 {
-    globals().gnsoed = m_desk.get();
+    globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
     globals().setValue("statdate0", kFirst);
     globals().setValue("statdate1", kLast);
@@ -406,7 +393,7 @@ void ChessWindowTest::firstOpeningMaximises()
     QVERIFY(w->isMaximized());
     QCOMPARE(qobject_cast<FrmChess *>(w)->board().days().size(), 92);
     frmchess_cs(true); // a second opening finds the open one
-    QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 1);
+    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 1);
     w->close();
     QVERIFY(!FormRef("FRMCHESS_CS"));
     frmchess_cs(false);
@@ -472,11 +459,11 @@ void ChessWindowTest::middleButtonListsTheRoom()
 {
     // Room 104 on the 20th of March: a stay ending exactly at noon is listed, one starting a
     // second after noon is not; a booking ending at noon is not listed, a later one is.
-    QVERIFY(addStay(*m_admin, 2, "1", "104", at(3, 15, 14), at(3, 20, 12)));
-    QVERIFY(addStay(*m_admin, 1, "1", "104", at(3, 20, 12, 0, 1), at(3, 25, 12)));
-    QVERIFY(addBooking(*m_admin, 1, "1", "104", 2, at(3, 18, 14), at(3, 20, 12)));
-    QVERIFY(addBooking(*m_admin, 1, "1", "104", 2, at(3, 5, 14), at(3, 21, 12)));
-    QVERIFY(addBooking(*m_admin, 1, "1", "104", 1, at(4, 1, 14), at(4, 3, 12)));
+    QVERIFY(addStay(*m_f.admin, 2, "1", "104", at(3, 15, 14), at(3, 20, 12)));
+    QVERIFY(addStay(*m_f.admin, 1, "1", "104", at(3, 20, 12, 0, 1), at(3, 25, 12)));
+    QVERIFY(addBooking(*m_f.admin, 1, "1", "104", 2, at(3, 18, 14), at(3, 20, 12)));
+    QVERIFY(addBooking(*m_f.admin, 1, "1", "104", 2, at(3, 5, 14), at(3, 21, 12)));
+    QVERIFY(addBooking(*m_f.admin, 1, "1", "104", 1, at(4, 1, 14), at(4, 3, 12)));
     auto w = openWindow();
     QVERIFY(w);
     press(*w, 0, QPoint(40 * 19 + 10, 20 * 3 + 10), Qt::MiddleButton);
@@ -493,11 +480,11 @@ void ChessWindowTest::middleButtonListsTheRoom()
     QCOMPARE(scriptDialogs().shown.last().text, QString());
     // A list the server could not give goes to the error handler, not into a box that would
     // show the room as free.
-    QVERIFY(m_admin->exec("RENAME TABLE ludi TO ludi_away").ok);
+    QVERIFY(m_f.admin->exec("RENAME TABLE ludi TO ludi_away").ok);
     press(*w, 0, QPoint(40 * 19 + 10, 20 * 1 + 10), Qt::MiddleButton);
-    QVERIFY(m_admin->exec("RENAME TABLE ludi_away TO ludi").ok);
-    QCOMPARE(m_failures.size(), 1);
-    m_failures.clear();
+    QVERIFY(m_f.admin->exec("RENAME TABLE ludi_away TO ludi").ok);
+    QCOMPARE(m_f.failures.size(), 1);
+    m_f.failures.clear();
     QCOMPARE(scriptDialogs().shown.size(), 2);
 }
 
@@ -532,8 +519,8 @@ void ChessWindowTest::secondLoadAfterABuildingIsAdded()
     QVERIFY(w);
     w->pageFrame()->setActivePage(1);
     move(*w, 1, QPoint(5, 5));
-    QVERIFY(m_admin->exec("INSERT INTO korpstat (ckorp) VALUES ('0')").ok);
-    QVERIFY(m_admin->exec("INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('0', '001', 0, 0, 1)").ok);
+    QVERIFY(m_f.admin->exec("INSERT INTO korpstat (ckorp) VALUES ('0')").ok);
+    QVERIFY(m_f.admin->exec("INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('0', '001', 0, 0, 1)").ok);
     QVERIFY(w->load(QDate(2016, 3, 1), QDate(2016, 3, 31)));
     mypageframe *pgf = w->pageFrame();
     QCOMPARE(pgf->pageCount(), 4);
@@ -552,11 +539,11 @@ void ChessWindowTest::secondLoadAfterABuildingIsAdded()
     QCOMPARE(w->page(1).dayHeader->lit(), 0);
 
     // A load the server cannot give leaves the pages shown as they were.
-    QVERIFY(m_admin->exec("RENAME TABLE korpus TO korpus_away").ok);
+    QVERIFY(m_f.admin->exec("RENAME TABLE korpus TO korpus_away").ok);
     QVERIFY(!w->load(kFirst, kLast));
-    QVERIFY(m_admin->exec("RENAME TABLE korpus_away TO korpus").ok);
-    QCOMPARE(m_failures.size(), 1);
-    m_failures.clear();
+    QVERIFY(m_f.admin->exec("RENAME TABLE korpus_away TO korpus").ok);
+    QCOMPARE(m_f.failures.size(), 1);
+    m_f.failures.clear();
     QCOMPARE(pgf->pageCount(), 4);
     QCOMPARE(w->board().table(1).dayCount(), 31);
     w->grab();
@@ -564,7 +551,7 @@ void ChessWindowTest::secondLoadAfterABuildingIsAdded()
 
 void ChessWindowTest::periodLongerThanThreeYearsIsRefused()
 {
-    globals().gnsoed = m_desk.get();
+    globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
     globals().setValue("statdate0", QDate(2016, 3, 1));
     globals().setValue("statdate1", QDate(2019, 3, 1));
@@ -572,7 +559,7 @@ void ChessWindowTest::periodLongerThanThreeYearsIsRefused()
     QVERIFY(!FormRef("FRMCHESS_CS"));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QVERIFY(scriptDialogs().shown[0].text.startsWith(chessPeriodRefusal(QDate(2016, 3, 1), QDate(2019, 3, 1))));
-    QCOMPARE(m_admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
+    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     // Three years to the day open.
     globals().setValue("statdate1", QDate(2019, 2, 28));
     frmchess_cs(false);

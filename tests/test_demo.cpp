@@ -31,7 +31,7 @@ void DemoTest::initTestCase()
 {
     m_db = std::make_unique<testdb::TestDatabase>();
     QVERIFY(m_db->ready());
-    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
+    QVERIFY(testdb::loadDemo(*m_db));
     m_c = m_db->connectAdmin();
     QVERIFY(m_c);
 }

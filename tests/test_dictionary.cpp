@@ -35,18 +35,6 @@ const DictionaryTable &member(const QString &window)
     qFatal("no dictionary %s", qPrintable(window));
 }
 
-// The bar's buttons that are shown, or enabled, by name.
-QStringList buttons(const mypicbtns *bar, bool enabledOnly)
-{
-    QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b) {
-        const QToolButton *button = bar->button(mypicbtns::Button(b));
-        if (!button->isHidden() && (!enabledOnly || button->isEnabled()))
-            names << button->objectName();
-    }
-    return names;
-}
-
 // One fresh database, the desk's connection as the program's, failures through ErrLog
 // into the scripted dialogs.
 struct Desk {
@@ -244,8 +232,8 @@ void DictionaryTest::windowShowsItsTable()
     const QStringList all{"cmdTop", "cmdBack", "cmdNext", "cmdEnd", "cmdNew", "cmdEdit",
                           "cmdDelete", "cmdLocate", "cmdClose", "cmdSave", "cmdUndo"};
     const QStringList browsing{"cmdTop", "cmdBack", "cmdNext", "cmdEnd", "cmdClose"};
-    QCOMPARE(buttons(w->bar(), false), t.editable ? all : browsing);
-    QCOMPARE(buttons(w->bar(), true), enabled);
+    QCOMPARE(testdb::barButtons(*w->bar(), false), t.editable ? all : browsing);
+    QCOMPARE(testdb::barButtons(*w->bar(), true), enabled);
 
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
         w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + u'/' + window.toLower() +
@@ -257,7 +245,7 @@ void DictionaryTest::windowShowsItsTable()
         QCOMPARE(w->grid()->currentIndex().row(), keys.size() - 1);
         w->grid()->setCurrentIndex(w->grid()->model()->index(1, 1));
         QCOMPARE(rows(w).current(), 1);
-        QCOMPARE(buttons(w->bar(), true).mid(0, 4), (QStringList{"cmdTop", "cmdBack", "cmdNext", "cmdEnd"}));
+        QCOMPARE(testdb::barButtons(*w->bar(), true).mid(0, 4), (QStringList{"cmdTop", "cmdBack", "cmdNext", "cmdEnd"}));
     }
     QStringList expected;
     for (int key : keys)
@@ -295,7 +283,7 @@ void DictionaryTest::newRowStoresTheTrimmedUpperCaseName()
     QCOMPARE(rows(w).count(), 3);
     QVERIFY(!w->grid()->isReadOnly());
     QCOMPARE(w->grid()->currentIndex(), w->grid()->model()->index(2, 1)); // the name cell
-    QCOMPARE(buttons(w->bar(), true), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->bar(), true), (QStringList{"cmdSave", "cmdUndo"}));
     QVERIFY(typeInto(w, t.key, QStringLiteral("77")));
     if (typed) {
         QVERIFY(typeInto(w, t.name, QStringLiteral("  острый бронхит  ")));
@@ -316,7 +304,7 @@ void DictionaryTest::newRowStoresTheTrimmedUpperCaseName()
     QVERIFY(!rows(w).hasChanges());
     QVERIFY(w->grid()->isReadOnly());
     QVERIFY(!w->bar()->editmode());
-    QCOMPARE(buttons(w->bar(), true),
+    QCOMPARE(testdb::barButtons(*w->bar(), true),
              (QStringList{"cmdTop", "cmdBack", "cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
 
     // The row stored is the row edited next: its key is the server's.
@@ -418,7 +406,7 @@ void DictionaryTest::deleteMakesTheRowBelowCurrent()
     QCOMPARE(currentKey(w), currentAfter);
     if (!currentAfter.isNull())
         QCOMPARE(w->grid()->currentIndex().row(), rows(w).current());
-    const QStringList enabled = buttons(w->bar(), true);
+    const QStringList enabled = testdb::barButtons(*w->bar(), true);
     for (const char *b : {"cmdEdit", "cmdDelete", "cmdLocate"})
         QCOMPARE(enabled.contains(QLatin1String(b)), !keys.isEmpty());
     QVERIFY(enabled.contains(QStringLiteral("cmdNew")));
@@ -467,7 +455,7 @@ void DictionaryTest::changeNotKept()
     QCOMPARE(w->grid()->currentIndex().row(), rows(w).current());
     if (ending == mypicbtns::cmdUndo)
         QCOMPARE(w->grid()->currentIndex().column(), 0); // the key column takes the focus
-    const QStringList enabled = buttons(w->bar(), true);
+    const QStringList enabled = testdb::barButtons(*w->bar(), true);
     QVERIFY(enabled.contains(QStringLiteral("cmdEdit")) && enabled.contains(QStringLiteral("cmdClose")));
     QVERIFY(!enabled.contains(QStringLiteral("cmdSave")) && !enabled.contains(QStringLiteral("cmdUndo")));
     // A refused statement is the error handler's one box; the window adds none.

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -29,33 +28,6 @@ using namespace chessfixture;
 
 namespace {
 using B = mypicbtns;
-
-// The buttons of a bar that are enabled (and shown), by name.
-QStringList enabledButtons(mypicbtns *bar)
-{
-    QStringList names;
-    for (int b = 0; b < B::buttonCount; ++b) {
-        QToolButton *button = bar->button(B::Button(b));
-        if (button->isEnabled() && !button->isHidden())
-            names << button->objectName();
-    }
-    return names;
-}
-
-// Closes the next picker once it is up, after `beforeClosing`; `opened` tells whether one came.
-void closeNextPicker(bool *opened, const std::function<void(QDialog *)> &beforeClosing = {})
-{
-    *opened = false;
-    QTimer::singleShot(0, [opened, beforeClosing] {
-        auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!picker)
-            return;
-        *opened = true;
-        if (beforeClosing)
-            beforeClosing(picker);
-        picker->close();
-    });
-}
 
 void pickDay(QDialog *picker, const QDate &day)
 {
@@ -112,11 +84,8 @@ private:
               const QDateTime &ttk);
     void moveCursor(FrmBron &w, const QString &field);
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
     std::unique_ptr<FrmChess> m_chess;
-    QVector<db::StatementFailure> m_failures;
 };
 
 void FrmBronTest::initTestCase()
@@ -126,18 +95,11 @@ void FrmBronTest::initTestCase()
 
 void FrmBronTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(loadResort(*m_db));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
+    QVERIFY(m_f.start(loadResort));
+    globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
     globals().curnewbron.deleteAll();
     globals().curbronzasel.deleteAll();
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
     scriptDialogs() = ScriptedDialogs();
 }
 
@@ -145,17 +107,13 @@ void FrmBronTest::cleanup()
 {
     delete bron();
     m_chess.reset();
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 FrmChess *FrmBronTest::openChess()
 {
-    m_chess = std::make_unique<FrmChess>(m_desk.get(), QStringLiteral("WS-A"));
+    m_chess = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
     if (!m_chess->load(kFirst, kLast))
         return nullptr;
     m_chess->resize(1000, 600);
@@ -188,7 +146,7 @@ void FrmBronTest::newBooker(FrmBron &w, const QString &cfam, const QString &cimy
     type(w.box("cimya"), cimya);
     type(w.box("cotch"), cotch);
     bool opened = false;
-    closeNextPicker(&opened, [ddr](QDialog *p) { pickDay(p, ddr); });
+    testdb::onNextDialog(&opened, [ddr](QDialog *p) { pickDay(p, ddr); });
     QTest::mouseClick(w.birthDateButton(), Qt::LeftButton);
     QVERIFY(opened);
     w.bookerBar()->click(B::cmdSave);
@@ -207,7 +165,7 @@ int FrmBronTest::booked(FrmChess &chess, const QString &room, const QDate &day)
 
 int FrmBronTest::logRows(const QString &room)
 {
-    const auto r = m_admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
+    const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
     int n = 0;
     for (const auto &row : r.first().rows) {
         CellEvent e;
@@ -219,14 +177,14 @@ int FrmBronTest::logRows(const QString &room)
 
 QVariant FrmBronTest::stored(const QString &sql)
 {
-    const auto r = m_admin->exec(sql);
+    const auto r = m_f.admin->exec(sql);
     return r.first().isEmpty() ? QVariant() : r.first().rows.first().value(0);
 }
 
 bool FrmBronTest::book(int booker, const QString &korp, const QString &komn, int beds, const QDateTime &ttn,
                        const QDateTime &ttk)
 {
-    return m_admin
+    return m_f.admin
         ->exec(QStringLiteral("INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest) "
                               "VALUES (?, '2016-02-01', ?, ?, ?, ?, ?, ?, ?)"),
                {db::Param::integer(booker), db::Param::date(ttn.date()), db::Param::date(ttk.date().addDays(-1)),
@@ -256,8 +214,8 @@ void FrmBronTest::opensEmptyFromTheMenu()
     QCOMPARE(w->windowTitle(), QStringLiteral("Бронирование"));
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QVERIFY(w->lineBar()->button(B::cmdLocate)->isHidden() && w->lineBar()->button(B::cmdClose)->isHidden());
     QVERIFY(w->box("cfam")->isReadOnly() && w->box("ddr")->isReadOnly() && w->grid()->isReadOnly());
     // The eleven columns, the line id hidden.
@@ -294,7 +252,7 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
                  .toString(),
              QStringLiteral("ПЕТРОВА|АННА|ИВАНОВНА|1980-02-01"));
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВА"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdNew"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdNew"));
 
     // The first new line takes the pre-fill row.
     w->lineBar()->click(B::cmdNew);
@@ -307,8 +265,8 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
     QCOMPARE(l.value("ddn").toDate(), QDate(2016, 3, 5));
     QCOMPARE(l.value("ttn").toDateTime(), at(3, 5, 14));
     QVERIFY(l.value("ddk").isNull());
-    QCOMPARE(enabledButtons(w->bookerBar()), QStringList());
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
     QVERIFY(w->box("cfam")->isReadOnly());
     QVERIFY(!w->grid()->isReadOnly());
 
@@ -341,7 +299,7 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
         QCOMPARE(booked(*chess, "104", QDate(2016, 3, d)), 1);
     QCOMPARE(booked(*chess, "104", QDate(2016, 3, 11)), 0);
     QCOMPARE(logRows("104"), 5);
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete"}));
     QVERIFY(w->grid()->isReadOnly());
 }
 
@@ -366,7 +324,7 @@ void FrmBronTest::prefillKeptUntilANewLineTakesIt()
     w->lineBar()->click(B::cmdUndo);
     QVERIFY(w->lines().isEmpty());
     QCOMPARE(globals().curnewbron.count(), 0);
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdNew"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdNew"));
     w->lineBar()->click(B::cmdNew);
     QVERIFY(w->lines().value("ddn").isNull());
     QVERIFY(w->lines().value("ckomn").toString().isEmpty());
@@ -376,7 +334,7 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
 {
     // Booker 1 has two lines in room 101 not ended by noon of the 10th (one later), one that
     // ends exactly then and one in another room; booker 2 one line in 101.
-    QVERIFY(m_db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
+    QVERIFY(m_f.db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
     QVERIFY(book(1, "1", "101", 1, at(3, 20, 14), at(3, 22, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 6, 14), at(3, 10, 12)));
@@ -397,7 +355,7 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
     QCOMPARE(w->lines().value(0, "ttn").toDateTime(), at(3, 8, 14));
     QCOMPARE(w->lines().value(1, "ttn").toDateTime(), at(3, 20, 14));
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
-    QCOMPARE(enabledButtons(w->bookerBar()),
+    QCOMPARE(testdb::barButtons(*w->bookerBar()),
              (QStringList{"cmdNext", "cmdEnd", "cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
     w->bookerBar()->click(B::cmdEnd);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВ"));
@@ -420,12 +378,12 @@ void FrmBronTest::pickersOnlyWhileEditing()
     };
     bool opened = true;
     for (const char *field : {"ddub", "ddn", "ddk", "ttn", "ttk"}) {
-        closeNextPicker(&opened);
+        testdb::onNextDialog(&opened);
         clickHeader(QLatin1String(field));
         QTest::qWait(20);
         QVERIFY2(!opened, field);
     }
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!opened);
@@ -433,7 +391,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     // Editing the line: the end date's calendar moves the end moment along.
     w->lineBar()->click(B::cmdEdit);
     QString title;
-    closeNextPicker(&opened, [&](QDialog *p) {
+    testdb::onNextDialog(&opened, [&](QDialog *p) {
         title = p->windowTitle();
         pickDay(p, QDate(2016, 3, 15));
     });
@@ -444,7 +402,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
     QCOMPARE(w->grid()->currentIndex().column(), w->grid()->rowSetModel()->columnOf("ddk"));
     // The start moment's picker; the cursor left the end-date cell for it.
-    closeNextPicker(&opened, [&](QDialog *p) {
+    testdb::onNextDialog(&opened, [&](QDialog *p) {
         title = p->windowTitle();
         pickDay(p, QDate(2016, 3, 8));
         p->findChildren<QSpinBox *>().at(0)->setValue(9);
@@ -455,11 +413,11 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QCOMPARE(w->lines().value("ttn").toDateTime().time().hour(), 9);
     QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
     // A header without a picker does nothing; the birth date's button waits for the booker bar.
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     clickHeader("ckomn");
     QTest::qWait(20);
     QVERIFY(!opened);
-    closeNextPicker(&opened);
+    testdb::onNextDialog(&opened);
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!opened);
@@ -470,7 +428,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     w->bookerBar()->click(B::cmdEdit);
     globals().setValue("m_ddr", QDate(1955, 5, 5));
     QDate start;
-    closeNextPicker(&opened, [&](QDialog *p) { start = p->findChild<QCalendarWidget *>()->selectedDate(); });
+    testdb::onNextDialog(&opened, [&](QDialog *p) { start = p->findChild<QCalendarWidget *>()->selectedDate(); });
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QVERIFY(opened);
     QCOMPARE(start, QDate(1955, 5, 5));
@@ -545,7 +503,7 @@ void FrmBronTest::lineChecks()
     QCOMPARE(scriptDialogs().shown[0].text, message);
     QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Стевара"));
     QVERIFY(w->lineBar()->editmode());
-    QCOMPARE(enabledButtons(w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
     QCOMPARE(stored("SELECT COUNT(*) FROM bronir").toInt(), 0);
 }
 
@@ -576,7 +534,7 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     QVERIFY(!w->lines().hasChanges());
     QCOMPARE(booked(*chess, "102", QDate(2016, 3, 9)), 1);
     QCOMPARE(logRows("102") + logRows("101"), 0);
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
 }
 
 void FrmBronTest::bookerSaveDeleteAndUndo()
@@ -588,8 +546,8 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     w->bookerBar()->click(B::cmdNew);
     QVERIFY(!w->box("cfam")->isReadOnly());
     QVERIFY(w->grid()->isReadOnly());
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
     type(w->box("cfam"), "ка");
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("КА"));
     w->bookerBar()->click(B::cmdSave);
@@ -601,8 +559,8 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QCOMPARE(w->bookers().count(), 1);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(w->lines().count(), 1);
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdLocate"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdEdit"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdLocate"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
 
     // A changed booker is updated, names tidied; the birth date is required.
     w->bookerBar()->click(B::cmdEdit);
@@ -623,7 +581,7 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     newBooker(*w, "НОВИКОВ", "ИЛЬЯ", "ИЛЬИЧ", QDate(2000, 1, 1));
     QCOMPARE(w->bookers().count(), 2);
     QCOMPARE(w->lines().count(), 0);
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList{"cmdNew"});
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList{"cmdNew"});
     scriptDialogs().answers = {Answer::Cancel};
     w->bookerBar()->click(B::cmdDelete);
     QCOMPARE(w->bookers().count(), 2);
@@ -685,7 +643,7 @@ void FrmBronTest::cancelCounts()
 {
     QFETCH(std::optional<QString>, answer);
     QFETCH(int, count);
-    QVERIFY(m_db->runSql("UPDATE ktobron SET ddr = '1950-01-02' WHERE nid = 1;"));
+    QVERIFY(m_f.db->runSql("UPDATE ktobron SET ddr = '1950-01-02' WHERE nid = 1;"));
     QVERIFY(book(1, "1", "104", 2, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "104", 1, at(3, 20, 14), at(3, 22, 12)));
     FrmChess *chess = openChess();
@@ -718,9 +676,9 @@ void FrmBronTest::cancelCounts()
     QCOMPARE(h.value("ddr").toDate(), QDate(1950, 1, 2));
     QCOMPARE(w->bookers().count(), 2); // listed once per line loaded
     QVERIFY(!w->lineBar()->editmode());
-    const QStringList lineButtons = enabledButtons(w->lineBar());
+    const QStringList lineButtons = testdb::barButtons(*w->lineBar());
     QVERIFY(lineButtons.contains("cmdEdit") && lineButtons.contains("cmdDelete") && !lineButtons.contains("cmdSave"));
-    QVERIFY(enabledButtons(w->bookerBar()).contains("cmdLocate"));
+    QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdLocate"));
 }
 
 void FrmBronTest::cancelQuestionRefused()
@@ -738,7 +696,7 @@ void FrmBronTest::cancelQuestionRefused()
 void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
 {
     // Booker 1 has a line in 104 and one in 101, booker 2 a line in 104.
-    QVERIFY(m_db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
+    QVERIFY(m_f.db->runSql("INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (2, 'ПЕТРОВ', 'ОЛЕГ', 'ИГОРЕВИЧ');"));
     QVERIFY(book(1, "1", "104", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(2, "1", "104", 1, at(3, 9, 14), at(3, 12, 12)));
@@ -755,8 +713,8 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
     w->lineBar()->click(B::cmdDelete);
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->lineBar()), QStringList());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     QCOMPARE(w->box("cfam")->text(), QString());
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron WHERE nid = 2").toInt(), 0);
 }
@@ -788,10 +746,7 @@ void FrmBronTest::locateReloadsTheBooker()
     QVERIFY(w);
     // The dialog, filled and "Найти" pressed, answers the booker chosen in the list.
     QString caption;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<FrmBronSearch *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    testdb::onNextDialog<FrmBronSearch>(nullptr, [&](FrmBronSearch *dialog) {
         caption = dialog->windowTitle();
         dialog->input("cfam")->setText(" иван");
         dialog->input("ckorp")->setText("2");
@@ -806,21 +761,15 @@ void FrmBronTest::locateReloadsTheBooker()
     QCOMPARE(w->lines().count(), 2); // all of the booker's lines
     QCOMPARE(w->lines().current(), 0);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
-    QVERIFY(enabledButtons(w->lineBar()).contains("cmdEdit"));
+    QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
     // Closed without "Найти": both lists empty.
-    QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->close();
-    });
+    testdb::onNextDialog(nullptr);
     w->bookerBar()->click(B::cmdLocate);
     QVERIFY(w->bookers().isEmpty());
     QVERIFY(w->lines().isEmpty());
-    QCOMPARE(enabledButtons(w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
+    QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     // Nothing found: the message, and the window stays empty.
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<FrmBronSearch *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    testdb::onNextDialog<FrmBronSearch>(nullptr, [](FrmBronSearch *dialog) {
         dialog->input("cfam")->setText("Я");
         dialog->findButton()->click();
     });

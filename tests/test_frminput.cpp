@@ -3,20 +3,16 @@
 #include "chessfixture.h"
 
 #include "app/windows.h"
-#include "class/calendar.h"
 #include "class/mygrid.h"
 #include "forms/frmchess_cs.h"
 #include "forms/frminput_cs.h"
 
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 using namespace chessfixture;
@@ -52,17 +48,11 @@ void FrmInputTest::init()
 
 bool FrmInputTest::clickWithPicker(QPushButton *button, const QDate &pick)
 {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *picker = qobject_cast<calendar *>(QApplication::activeModalWidget())) {
-            opened = true;
-            picker->calendarControl()->setSelectedDate(pick);
-            picker->close();
-        }
-    });
+    QString title;
+    testdb::pickNextDay(title, pick);
     button->click();
     QCoreApplication::processEvents(); // the timer fires here when no picker ran
-    return opened;
+    return !title.isEmpty();
 }
 
 void FrmInputTest::type(QLineEdit *field, const QString &text)

@@ -8,10 +8,8 @@
 #include "forms/frmludifind_cs.h"
 #include "forms/frmzasel_cs.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace checkinfixture;
 using S = FrmZasel::Section;
@@ -96,12 +94,7 @@ void GuestSearchTest::listed()
 
 void GuestSearchTest::search(FrmZasel &w, const QHash<QString, QString> &values, bool find)
 {
-    m_dialogSeen = false;
-    QTimer::singleShot(0, [this, values, find] {
-        auto *dialog = qobject_cast<FrmLudiSearch *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        m_dialogSeen = true;
+    testdb::onNextDialog<FrmLudiSearch>(&m_dialogSeen, [values, find](FrmLudiSearch *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Поиск отдыхающих"));
         for (auto it = values.begin(); it != values.end(); ++it)
             dialog->field(it.key())->setText(it.value());

@@ -16,21 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 namespace {
-// The names of the bar's enabled buttons, in the bar's order.
-QString enabledButtons(const mypicbtns &bar)
-{
-    QStringList names;
-    for (QToolButton *button : bar.findChildren<QToolButton *>())
-        if (button->isEnabled())
-            names << button->objectName();
-    return names.join(u' ');
-}
-
 // The spinner of a cell being edited, which has the focus itself or through its text box.
 QSpinBox *openSpinner()
 {
@@ -154,14 +143,14 @@ void KorpstatTest::showsTheStoredBuildings()
     QVERIFY(w.grid()->isReadOnly());
     for (int b = 0; b < mypicbtns::buttonCount; ++b)
         QVERIFY(w.bar()->button(mypicbtns::Button(b))->isVisible());
-    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(w.layoutButton()->text(), QStringLiteral("Размещение комнат в корпусе"));
     QVERIFY(w.layoutButton()->y() > w.grid()->geometry().bottom());
     QCOMPARE(w.bar()->button(mypicbtns::cmdSave)->accessibleName(), QStringLiteral("Сохранить"));
     // The grid companion: a row chosen in the grid becomes current and the bar follows.
     w.grid()->setCurrentIndex(w.grid()->model()->index(2, 0));
     QCOMPARE(w.list().rows().current(), 2);
-    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     // cmdLocate does nothing here.
     click(w, mypicbtns::cmdLocate);
     QCOMPARE(w.list().rows().current(), 2);
@@ -175,7 +164,7 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdNew);
     QVERIFY(!w.grid()->isReadOnly());
-    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdSave cmdUndo"));
     QCOMPARE(w.list().rows().value(QStringLiteral("netag")).toInt(), 1); // the table's default
     typeCell(w, QStringLiteral("ckorp"), QStringLiteral("1"));
     typeCell(w, QStringLiteral("netag"), 2);
@@ -186,7 +175,7 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
     QCOMPARE(w.grid()->currentIndex().row(), 0);
     QVERIFY(w.grid()->isReadOnly());
     QVERIFY(!w.bar()->editmode());
-    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(w.grid()->columnWidth(0), 75);
     QCOMPARE(w.grid()->columnWidth(1), 75);
     QVERIFY(!w.list().rows().hasChanges());
@@ -296,7 +285,7 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QCOMPARE(stored(), left);
     QCOMPARE(shownRows(w), left);
     QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
-    QCOMPARE(enabledButtons(*w.bar()), enabled);
+    QCOMPARE(testdb::enabledButtons(*w.bar()), enabled);
     QCOMPARE(w.grid()->columnWidth(1), 75);
     QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
 }
@@ -313,7 +302,7 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
     QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(w.list().rows().current(), 0);
-    QCOMPARE(enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 }
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()
@@ -376,12 +365,9 @@ void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
     bool maximised = false;
     const auto clickLayout = [&] {
         opened.clear();
-        QTimer::singleShot(0, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                opened = modal->windowTitle();
-                maximised = modal->isMaximized();
-                modal->close();
-            }
+        testdb::onNextDialog<QWidget>(nullptr, [&](QWidget *modal) {
+            opened = modal->windowTitle();
+            maximised = modal->isMaximized();
         });
         w.layoutButton()->click();
         QCoreApplication::processEvents(); // the timer fires here when nothing opened

@@ -43,31 +43,10 @@ QVector<MenuEntry> everythingBuilt()
     return entries;
 }
 
-// Every choosable action of the bar and its pop-ups, by prompt.
-QList<QAction *> entryActions(QMenuBar *bar)
-{
-    QList<QAction *> actions;
-    for (QAction *pad : bar->actions()) {
-        if (pad->menu())
-            actions += pad->menu()->actions();
-        else
-            actions << pad;
-    }
-    return actions;
-}
-
-QAction *entry(QMenuBar *bar, const QString &prompt)
-{
-    for (QAction *a : entryActions(bar))
-        if (a->text() == prompt)
-            return a;
-    return nullptr;
-}
-
 QStringList greyed(QMenuBar *bar)
 {
     QStringList prompts;
-    for (QAction *a : entryActions(bar))
+    for (QAction *a : testdb::menuEntries(bar))
         if (!a->isEnabled())
             prompts << a->text();
     return prompts;
@@ -152,7 +131,7 @@ void MenuTest::onlyBuiltEntriesCanBeChosen()
     }
     QCOMPARE(built.size(), 19);
     QVERIFY(built.value(QStringLiteral("ВЫХОД")));
-    for (QAction *a : entryActions(bar))
+    for (QAction *a : testdb::menuEntries(bar))
         QVERIFY2(a->isEnabled() == built.value(a->text()), qPrintable(a->text()));
 }
 
@@ -201,7 +180,7 @@ void MenuTest::greyedWhileItsWindowIsOpen()
     QTRY_VERIFY(!open);
     QVERIFY(greyed(bar).isEmpty());
     // Choosing the entry again works.
-    entry(bar, prompt)->trigger();
+    testdb::menuEntry(bar, prompt)->trigger();
     QCOMPARE(choices, 1);
 }
 
@@ -232,7 +211,7 @@ void MenuTest::roomStateIsNeverGreyed()
     MainWindow main;
     QMenuBar *bar = installMenu(&main, everythingBuilt());
     main.show();
-    QAction *roomState = entry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
+    QAction *roomState = testdb::menuEntry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
     roomState->trigger();
     openWindow(QStringLiteral("FRMSTATE_CS"));
     QVERIFY(roomState->isEnabled());
@@ -251,11 +230,7 @@ void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("connect.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
-                             "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
-                  .arg(qEnvironmentVariable("STEVARA_DESK_USER"), qEnvironmentVariable("STEVARA_DESK_PASSWORD"),
-                       testdb::serverPort(), database.name())
-                  .toUtf8());
+    ini.write(database.deskConnectIni());
     ini.close();
     QVERIFY(startUp(ini.fileName()));
     const qint64 id =
@@ -269,7 +244,7 @@ void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
     main.show();
     openWindow(QStringLiteral("FRMCHESS_CS"));
     openWindow(QStringLiteral("FRMBRON_CS"));
-    QTimer::singleShot(0, entry(bar, QStringLiteral("ВЫХОД")), &QAction::trigger);
+    QTimer::singleShot(0, testdb::menuEntry(bar, QStringLiteral("ВЫХОД")), &QAction::trigger);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(scriptDialogs().shown.isEmpty()); // nothing asks
     QCOMPARE(main.area()->subWindowList().size(), 2);
@@ -298,19 +273,19 @@ void MenuTest::chessboardAndWorkingPeriodFromTheMenu()
     MainWindow main;
     QMenuBar *bar = installMenu(&main);
     main.show();
-    entry(bar, QStringLiteral("ШАХМАТКА"))->trigger();
+    testdb::menuEntry(bar, QStringLiteral("ШАХМАТКА"))->trigger();
     QWidget *chess = FormRef(QStringLiteral("FRMCHESS_CS"));
     QVERIFY(chess);
     auto *chessSub = qobject_cast<QMdiSubWindow *>(chess->parentWidget());
     QVERIFY(chessSub && chessSub->isMaximized());
-    QVERIFY(!entry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
+    QVERIFY(!testdb::menuEntry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
 
-    entry(bar, QStringLiteral("ВВОД ДАТ"))->trigger();
+    testdb::menuEntry(bar, QStringLiteral("ВВОД ДАТ"))->trigger();
     QWidget *input = FormRef(QStringLiteral("FRMINPUT"));
     QVERIFY(input);
     QVERIFY(!qobject_cast<QMdiSubWindow *>(input->parentWidget())->isMaximized());
     QVERIFY(chessSub->isMaximized());
-    QVERIFY(!entry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
+    QVERIFY(!testdb::menuEntry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
 
     // Opening a window that is open brings its own sub-window to the front, even minimised,
     // and makes no second copy.
@@ -326,8 +301,8 @@ void MenuTest::chessboardAndWorkingPeriodFromTheMenu()
 
     chess->close();
     input->close();
-    QTRY_VERIFY(entry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
-    QVERIFY(entry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
+    QTRY_VERIFY(testdb::menuEntry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
+    QVERIFY(testdb::menuEntry(bar, QStringLiteral("ВВОД ДАТ"))->isEnabled());
     globals().gnsoed = nullptr;
 }
 

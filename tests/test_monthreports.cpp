@@ -26,6 +26,21 @@ namespace {
 const QString kIn = QStringLiteral("14:00:00");
 const QString kOut = QStringLiteral("12:00:00");
 
+// A cell's name: column 0 is A.
+QString cellName(int column, int row)
+{
+    return QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row);
+}
+
+// The texts of the first `columns` cells of a row, as shown.
+QStringList rowTexts(const Spreadsheet &calc, const QString &sheet, int row, int columns)
+{
+    QStringList texts;
+    for (int c = 0; c < columns; ++c)
+        texts << calc.cellText(sheet, cellName(c, row));
+    return texts;
+}
+
 // A row of mainquery: guest, voucher (pnid 0: none) and stay.
 StayRow row(qint64 lnid, const char *cfam, qint64 pnid, const char *ttp, const char *tto, const char *ttz,
             const char *ttv)
@@ -423,7 +438,7 @@ QStringList MonthReportsTest::modelFormats(const QString &templateName, int mode
     QStringList formats;
     const QString sheet = calc.activeSheetName();
     for (int c = 0; c < columns; ++c)
-        formats << calc.formatSignature(sheet, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(modelRow));
+        formats << calc.formatSignature(sheet, cellName(c, modelRow));
     calc.closeWorkbook();
     return formats;
 }
@@ -433,7 +448,7 @@ void MonthReportsTest::rowsFormattedLikeModel(Spreadsheet &calc, const QStringLi
     const QString sheet = calc.activeSheetName();
     for (int r = first; r < first + count; ++r)
         for (int c = 0; c < model.size(); ++c) {
-            const QString cell = QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(r);
+            const QString cell = cellName(c, r);
             QCOMPARE(cell + calc.formatSignature(sheet, cell), cell + model[c]);
         }
 }
@@ -452,8 +467,7 @@ void MonthReportsTest::voucherReportWorkbook()
     // П-1: 25.03 14:00 to 01.04 12:00 in March, 4 days on; П-2: 01.03 14:00 to 06.03 12:00.
     const QVector<QStringList> expected{{"1", "П-1", "1", "7", "2000.00", "4"}, {"2", "П-2", "1", "5", "1500.00", "0"}};
     for (int r = 0; r < expected.size(); ++r)
-        for (int c = 0; c < 6; ++c)
-            QCOMPARE(calc.cellText(s, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(4 + r)), expected[r][c]);
+        QCOMPARE(rowTexts(calc, s, 4 + r, 6), expected[r]);
     QVERIFY(calc.cellValue(s, "A6").isNull());
     rowsFormattedLikeModel(calc, model, 4, 2);
     QCOMPARE(calc.selectedRange(), QStringLiteral("A3"));
@@ -483,8 +497,7 @@ void MonthReportsTest::journalWorkbook()
                                "25.03.1950, Г. ТВЕРЬ",
                                "4501 123456 ОВД ЦЕНТРАЛЬНЫЙ 03.02.2010",
                                "Г. МОСКВА"};
-    for (int c = 0; c < expected.size(); ++c)
-        QCOMPARE(calc.cellText(s, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(4)), expected[c]);
+    QCOMPARE(rowTexts(calc, s, 4, expected.size()), expected);
     QVERIFY(calc.cellValue(s, "A5").isNull());
     rowsFormattedLikeModel(calc, model, 4, 1);
     QCOMPARE(calc.selectedRange(), QStringLiteral("A4"));
@@ -505,8 +518,7 @@ void MonthReportsTest::registerWorkbook()
                                "П-1",     "2000.00",              "25.03.2016 14:00:00-14.04.2016 14:00:00",
                                "ПОЛИКЛИНИКА №1", "Г. МОСКВА",     "25.03.2016 14:00:00-05.04.2016 12:00:00",
                                "1100.00"};
-    for (int c = 0; c < expected.size(); ++c)
-        QCOMPARE(calc.cellText(s, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(3)), expected[c]);
+    QCOMPARE(rowTexts(calc, s, 3, expected.size()), expected);
     QVERIFY(calc.cellValue(s, "A4").isNull());
     rowsFormattedLikeModel(calc, model, 3, 1);
     QCOMPARE(calc.selectedRange(), QStringLiteral("A3"));
@@ -524,7 +536,7 @@ void MonthReportsTest::registerWorkbookWithoutRows()
     QCOMPARE(calc.cellValue(s, "J1").toInt(), 2017);
     // The model row as the template has it.
     for (int c = 0; c < 11; ++c)
-        QVERIFY(calc.cellValue(s, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(3)).isNull());
+        QVERIFY(calc.cellValue(s, cellName(c, 3)).isNull());
     rowsFormattedLikeModel(calc, model, 3, 1);
     calc.closeWorkbook();
 }
@@ -545,8 +557,7 @@ void MonthReportsTest::ageStatWorkbook()
     QCOMPARE(calc.cellText(s, "A1"), QStringLiteral("Возрастная статистика отдыхающих."));
     QCOMPARE(calc.cellText(s, "A2"), QStringLiteral("ПЕРИОД: ФЕВРАЛЬ 2016 - МАРТ 2016. ВОЗРАСТ: 20 - 70."));
     const QStringList headings{"Фамилия", "Имя", "Отчество", "Дата рожд.", "Возраст", "Приезд", "Отъезд"};
-    for (int c = 0; c < headings.size(); ++c)
-        QCOMPARE(calc.cellText(s, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(3)), headings[c]);
+    QCOMPARE(rowTexts(calc, s, 3, headings.size()), headings);
     // АВДЕЕВ is 66 on his birthday, the day of arrival; БЕЛОВ 25.
     QCOMPARE(calc.cellText(s, "A4"), QStringLiteral("АВДЕЕВ"));
     QCOMPARE(calc.cellText(s, "D4"), QStringLiteral("25.03.1950"));

@@ -42,19 +42,29 @@ RowSet numbered(int rows)
     return set;
 }
 
-QString enabledButtons(const mypicbtns &bar)
-{
-    QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b)
-        if (bar.button(mypicbtns::Button(b))->isEnabled())
-            names << kButtonNames[b];
-    return names.join(u' ');
-}
-
 mypicbtns::Button buttonNamed(const QString &name)
 {
     return mypicbtns::Button(kButtonNames.indexOf(name));
 }
+
+// A window with a grid over `set` and, below it, a bar bound to the same rows and attached
+// to the grid; Init() done, not yet shown.
+struct GridWithBar {
+    QWidget window;
+    RowSetGrid *grid = new RowSetGrid;
+    mypicbtns *bar = new mypicbtns;
+
+    GridWithBar(RowSet &set, const QVector<GridColumn> &columns)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(bar);
+        grid->bind(&set, columns);
+        bar->setRowSet(&set);
+        bar->attachGrid(grid);
+        bar->Init();
+    }
+};
 
 // A window holding every kind of control the bar's setallprop knows, and a second bar.
 struct SampleWindow {
@@ -135,7 +145,7 @@ struct SampleWindow {
         QCOMPARE(scrolledBox->isReadOnly(), !editing);
         QCOMPARE(dateBox->isReadOnly(), !editing);
         QVERIFY(dateBox->isEnabled());
-        QCOMPARE(enabledButtons(*otherBar), QString());
+        QCOMPARE(testdb::enabledButtons(*otherBar), QString());
     }
 };
 } // namespace
@@ -242,7 +252,7 @@ void MypicbtnsTest::buttonStates()
         else
             bar->click(buttonNamed(step));
     }
-    QCOMPARE(enabledButtons(*bar), enabled);
+    QCOMPARE(testdb::enabledButtons(*bar), enabled);
     QCOMPARE(bar->editmode(), editing);
     QCOMPARE(bar->addmode(), adding);
     if (rows >= 0) {
@@ -334,7 +344,7 @@ void MypicbtnsTest::windowActionsReplaceAndExtend()
     bar->click(mypicbtns::cmdDelete);
     QVERIFY(scriptDialogs().shown.isEmpty());
     QCOMPARE(set.count(), 3);
-    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 
     // An empty action gives the button back to the bar.
     bar->setAction(mypicbtns::cmdDelete, {});
@@ -344,7 +354,7 @@ void MypicbtnsTest::windowActionsReplaceAndExtend()
     // A window that enters editing itself.
     bar->setEditmode(true);
     bar->editingState();
-    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(testdb::enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
 
     // Close closes the bar's window.
     window.show();
@@ -401,7 +411,7 @@ void MypicbtnsTest::saveCommitsOnlyWhatTheServerStored()
 
     QCOMPARE(log, (QStringList{QStringLiteral("store 9 pending=1"), QStringLiteral("after %1").arg(answer)}));
     QCOMPARE(bar->editmode(), editingAfter);
-    QCOMPARE(enabledButtons(*bar).startsWith(QStringLiteral("cmdSave")), editingAfter);
+    QCOMPARE(testdb::enabledButtons(*bar).startsWith(QStringLiteral("cmdSave")), editingAfter);
     QCOMPARE(set.count(), rowsAfter);
     QCOMPARE(set.value(QStringLiteral("ckorp")).toString(), valueAfter);
     // Committed only when stored: nothing pending after a stored save, the typed change
@@ -484,17 +494,11 @@ void MypicbtnsTest::subWindowBarsActOnTheirOwnForm()
 
 void MypicbtnsTest::gridCompanionFollowsAndRefuses()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *grid = new RowSetGrid;
-    auto *bar = new mypicbtns;
-    layout->addWidget(grid);
-    layout->addWidget(bar);
     RowSet set = numbered(3);
-    grid->bind(&set, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
-    bar->setRowSet(&set);
-    bar->attachGrid(grid);
-    bar->Init();
+    GridWithBar f(set, {{QStringLiteral("n"), QStringLiteral("N")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")}});
+    QWidget &window = f.window;
+    RowSetGrid *grid = f.grid;
+    mypicbtns *bar = f.bar;
     bar->setallprop();
     window.resize(400, 300);
     window.show();
@@ -507,7 +511,7 @@ void MypicbtnsTest::gridCompanionFollowsAndRefuses()
     // Browsing: the grid's move makes the row current and applies the position rule.
     clickCell(2, 0);
     QCOMPARE(set.current(), 2);
-    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+    QCOMPARE(testdb::enabledButtons(*bar), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     bar->click(mypicbtns::cmdTop);
     QCOMPARE(grid->currentIndex().row(), 0);
 
@@ -521,7 +525,7 @@ void MypicbtnsTest::gridCompanionFollowsAndRefuses()
     QCOMPARE(grid->currentIndex().row(), 0);
     clickCell(0, 1);
     QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
-    QCOMPARE(enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
+    QCOMPARE(testdb::enabledButtons(*bar), QStringLiteral("cmdSave cmdUndo"));
 
     // A new row is made current by the bar even while the grid is editable.
     bar->click(mypicbtns::cmdUndo);
@@ -538,17 +542,11 @@ void MypicbtnsTest::gridCompanionFollowsAndRefuses()
 
 void MypicbtnsTest::cellBeingTypedIsKeptBySave()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *grid = new RowSetGrid;
-    auto *bar = new mypicbtns;
-    layout->addWidget(grid);
-    layout->addWidget(bar);
     RowSet set = numbered(1);
-    grid->bind(&set, {{QStringLiteral("ckorp"), QStringLiteral("Корпус"), 75, false, true}});
-    bar->setRowSet(&set);
-    bar->attachGrid(grid);
-    bar->Init();
+    GridWithBar f(set, {{QStringLiteral("ckorp"), QStringLiteral("Корпус"), 75, false, true}});
+    QWidget &window = f.window;
+    RowSetGrid *grid = f.grid;
+    mypicbtns *bar = f.bar;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     bar->click(mypicbtns::cmdEdit);

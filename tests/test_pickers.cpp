@@ -11,29 +11,12 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return wallClock(QDate(y, m, d), QTime(h, min, s));
-}
-
-// Closes the picker a modal call opens, as the clerk's close box does, once it is up.
-void closeNextPicker(const std::function<void(QDialog *)> &beforeClosing = {})
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, beforeClosing] {
-        auto *picker = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!picker)
-            return;
-        if (beforeClosing)
-            beforeClosing(picker);
-        picker->close();
-        timer->deleteLater();
-    });
-    timer->start(10);
 }
 
 void clearSlots()
@@ -239,33 +222,33 @@ void PickersTest::pickForAFieldOpensModallyOnTheSlot()
 
     // An empty field opens on today, and closing untouched gives today.
     QString title;
-    closeNextPicker([&](QDialog *picker) { title = picker->windowTitle(); });
+    testdb::onNextDialog(nullptr, [&](QDialog *picker) { title = picker->windowTitle(); });
     QCOMPARE(pickDate(QStringLiteral("m_ddn"), QVariant(), &window), QDate::currentDate());
     QCOMPARE(title, QStringLiteral("Календарь"));
 
-    closeNextPicker([](QDialog *picker) {
+    testdb::onNextDialog(nullptr, [](QDialog *picker) {
         static_cast<calendar *>(picker)->calendarControl()->setSelectedDate(QDate(2016, 1, 20));
     });
     QCOMPARE(pickDate(QStringLiteral("m_ddk"), QDate(2016, 1, 10), &window), QDate(2016, 1, 20));
     QCOMPARE(globals().value(QStringLiteral("m_ddk")).toDate(), QDate(2016, 1, 20));
 
     // A field held as text opens on its date, and on its moment.
-    closeNextPicker();
+    testdb::onNextDialog(nullptr);
     QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("08.03.1970"), &window), QDate(1970, 3, 8));
-    closeNextPicker();
+    testdb::onNextDialog(nullptr);
     QCOMPARE(pickMoment(QStringLiteral("m_ttk"), QStringLiteral("05.01.2016 09:05:00"), &window),
              at(2016, 1, 5, 9, 5, 0));
-    closeNextPicker();
+    testdb::onNextDialog(nullptr);
     QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("  .  .    "), &window), QDate::currentDate());
 
-    closeNextPicker([&](QDialog *picker) {
+    testdb::onNextDialog(nullptr, [&](QDialog *picker) {
         title = picker->windowTitle();
         static_cast<timecalendar *>(picker)->spnMin->setValue(5);
     });
     QCOMPARE(pickMoment(QStringLiteral("m_ttn"), at(2016, 1, 10, 14, 0, 0), &window), at(2016, 1, 10, 14, 5, 0));
     QCOMPARE(title, QStringLiteral("Время"));
 
-    closeNextPicker();
+    testdb::onNextDialog(nullptr);
     const QDateTime before = nowMoment();
     const QDateTime picked = pickMoment(QStringLiteral("m_ttk"), QVariant(), &window);
     QVERIFY(picked >= before && picked <= nowMoment());

@@ -51,12 +51,9 @@ void ReportsDemoTest::everyReportOnTheDemo()
     globals().calchourv = QStringLiteral("12:00:00");
     CalcTestSetup setup;
     QVERIFY(setup.start());
-    testdb::TestDatabase database;
-    QVERIFY(database.ready());
-    QVERIFY(database.loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
-    auto admin = database.connectAdmin();
-    auto desk = database.connectDesk();
-    QVERIFY(admin && desk);
+    testdb::DeskDatabase f;
+    QVERIFY(f.start(testdb::loadDemo));
+    db::Connection *admin = f.admin.get(), *desk = f.desk.get();
     const QDate today = QDate::currentDate();
     const QString in = globals().calchourz, out = globals().calchourv;
 

@@ -77,12 +77,12 @@ private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
     bool addStay(int guest, const QString &korp, const QString &komn, const QDateTime &ttz, const QDateTime &ttv)
     {
-        return chessfixture::addStay(*m_admin, guest, korp, komn, ttz, ttv);
+        return chessfixture::addStay(*m_f.admin, guest, korp, komn, ttz, ttv);
     }
     bool addBooking(const QString &korp, const QString &komn, int beds, const QDateTime &ttn, const QDateTime &ttk,
                     const QDate &ddso = {}, const QDate &ddo = {})
     {
-        return chessfixture::addBooking(*m_admin, 1, korp, komn, beds, ttn, ttk, ddso, ddo);
+        return chessfixture::addBooking(*m_f.admin, 1, korp, komn, beds, ttn, ttk, ddso, ddo);
     }
     static QStringList roomsShown(FrmState &w, int page);
     static void leave(QLineEdit *field, Qt::FocusReason reason = Qt::TabFocusReason);
@@ -91,10 +91,7 @@ private:
         QTest::mousePress(plan->shape(), b, m, at);
     }
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_admin;
-    std::unique_ptr<db::Connection> m_desk;
-    QVector<db::StatementFailure> m_failures;
+    testdb::DeskDatabase m_f;
 };
 
 void RoomStateWindowTest::initTestCase()
@@ -104,17 +101,10 @@ void RoomStateWindowTest::initTestCase()
 
 void RoomStateWindowTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QString::fromUtf8(kResort)));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_admin && m_desk);
-    globals().gnsoed = m_desk.get();
+    QVERIFY(m_f.start([](const testdb::TestDatabase &db) { return db.runSql(QString::fromUtf8(kResort)); }));
+    globals().gnsoed = m_f.desk.get();
     globals().curnewbron.deleteAll();
     globals().curnewzasel.deleteAll();
-    m_failures.clear();
-    db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
     scriptDialogs() = ScriptedDialogs();
 }
 
@@ -123,17 +113,13 @@ void RoomStateWindowTest::cleanup()
     for (const char *name : {"FRMSTATE_CS", "FRMBRON_CS", "FRMZASEL_CS"})
         while (QWidget *w = FormRef(QString::fromLatin1(name)))
             delete w;
-    QCOMPARE(m_failures.size(), 0);
-    db::setFailureHandler({});
-    globals().gnsoed = nullptr;
-    m_desk.reset();
-    m_admin.reset();
-    m_db.reset();
+    QCOMPARE(m_f.failures.size(), 0);
+    m_f.stop();
 }
 
 std::unique_ptr<FrmState> RoomStateWindowTest::openWindow(const QDateTime &moment)
 {
-    auto w = std::make_unique<FrmState>(m_desk.get());
+    auto w = std::make_unique<FrmState>(m_f.desk.get());
     if (!w->open(moment))
         return nullptr;
     w->resize(1000, 700);
@@ -163,10 +149,7 @@ void RoomStateWindowTest::openedFromTheMenu()
     MainWindow main;
     QMenuBar *bar = installMenu(&main);
     main.show();
-    QAction *item = nullptr;
-    for (QAction *a : bar->actions())
-        if (a->text() == QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"))
-            item = a;
+    QAction *item = testdb::menuEntry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
     QVERIFY(item && item->isEnabled());
     const QDateTime before = nowMoment();
     item->trigger();
@@ -427,9 +410,9 @@ void RoomStateWindowTest::totals()
     QVERIFY(addStay(3, "2", "201", at(3, 1, 14), at(3, 7, 11, 59, 59))); // ended before it
     QVERIFY(addStay(3, "10", "1001", at(3, 7, 12), at(3, 8, 12)));
     // Guest 1 on two vouchers overlapping the stay: mainquery gives two rows for the one stay.
-    QVERIFY(m_admin->exec("INSERT INTO putevki (nid, ttp, tto) VALUES (1, '2016-03-01 14:00:00', "
+    QVERIFY(m_f.admin->exec("INSERT INTO putevki (nid, ttp, tto) VALUES (1, '2016-03-01 14:00:00', "
                           "'2016-03-06 12:00:00'), (2, '2016-03-06 14:00:00', '2016-03-20 12:00:00')").ok);
-    QVERIFY(m_admin->exec("INSERT INTO ludiput (nidchel, nidput) VALUES (1, 1), (1, 2)").ok);
+    QVERIFY(m_f.admin->exec("INSERT INTO ludiput (nidchel, nidput) VALUES (1, 1), (1, 2)").ok);
     auto w = openWindow(at(3, 7, 12));
     QVERIFY(w);
     const QString expected = QStringLiteral("Корпус №1     Занято:     2 Всего:     6 Процент: 33.33\r"
@@ -446,11 +429,11 @@ void RoomStateWindowTest::totals()
     w->button(QStringLiteral("Итого"))->click();
     QCOMPARE(scriptDialogs().shown.last().text, expected);
     // A server that cannot answer: the error handler speaks, no box of zeros.
-    QVERIFY(m_admin->exec("RENAME TABLE zasel TO zasel_away").ok);
+    QVERIFY(m_f.admin->exec("RENAME TABLE zasel TO zasel_away").ok);
     w->button(QStringLiteral("Итого"))->click();
-    QVERIFY(m_admin->exec("RENAME TABLE zasel_away TO zasel").ok);
-    QVERIFY(m_failures.size() >= 1);
-    m_failures.clear();
+    QVERIFY(m_f.admin->exec("RENAME TABLE zasel_away TO zasel").ok);
+    QVERIFY(m_f.failures.size() >= 1);
+    m_f.failures.clear();
     QCOMPARE(scriptDialogs().shown.size(), 2);
 }
 
@@ -509,7 +492,7 @@ void RoomStateWindowTest::leftAndRightButtonsBookAndCheckIn()
     QVERIFY(FormRef(QStringLiteral("FRMZASEL_CS")));
     QCOMPARE(handedOver(globals().curnewzasel, "ddz", "ttz"),
              (QVariantList{"1", "102", QDate(2016, 3, 7), at(3, 7, 14)}));
-    QCOMPARE(m_failures.size(), 0);
+    QCOMPARE(m_f.failures.size(), 0);
 }
 
 // Middle at 15:30: the bookings not ended then and the stays covering 15:30 of the date.
@@ -540,17 +523,13 @@ void RoomStateWindowTest::middleButtonAtTheWindowsMoment()
 // the window with its legend.
 void RoomStateWindowTest::demoDatabase()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
-    m_admin = m_db->connectAdmin();
-    m_desk = m_db->connectDesk();
-    globals().gnsoed = m_desk.get();
+    QVERIFY(m_f.start(testdb::loadDemo));
+    globals().gnsoed = m_f.desk.get();
     const QDateTime moment = wallClock(QDate::currentDate(), QTime(12, 0));
     auto w = openWindow(moment);
     QVERIFY(w);
     w->resize(1280, 800);
-    const db::ResultSet guests = m_admin
+    const db::ResultSet guests = m_f.admin
         ->exec(QStringLiteral("SELECT z.ckorp, z.ckomn, LEAST(COUNT(*), MAX(k.nmest)) FROM zasel z "
                               "JOIN korpus k ON k.ckorp = z.ckorp AND k.ckomn = z.ckomn "
                               "WHERE z.ttz <= ? AND z.ttv >= ? GROUP BY z.ckorp, z.ckomn"),

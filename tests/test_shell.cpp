@@ -29,20 +29,6 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QStrin
     return path;
 }
 
-// connect.ini for the desk account on a test database, with another password if asked.
-QByteArray deskIni(const testdb::TestDatabase &database, const QString &password)
-{
-    return QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
-                          "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
-        .arg(qEnvironmentVariable("STEVARA_DESK_USER"), password, testdb::serverPort(), database.name())
-        .toUtf8();
-}
-
-QByteArray deskIni(const testdb::TestDatabase &database)
-{
-    return deskIni(database, qEnvironmentVariable("STEVARA_DESK_PASSWORD"));
-}
-
 QStringList shownTexts()
 {
     QStringList texts;
@@ -188,7 +174,7 @@ void ShellTest::oddPasswordStillConnects()
     const QString user = QStringLiteral("odd_") + database.name();
     const QString password = QStringLiteral("pa;ss}w{rd=1");
     QVERIFY(database.setUpDeskAccount(user, password));
-    QByteArray ini = deskIni(database, password);
+    QByteArray ini = database.deskConnectIni(password);
     ini.replace("UID=" + qgetenv("STEVARA_DESK_USER"), "UID=" + user.toUtf8());
     auto connection = connecting(writeFile(m_dir, ini));
     const bool reads = connection && connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok;
@@ -207,7 +193,7 @@ void ShellTest::failedConnectionNeverShowsThePassword()
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
     const QString password = QStringLiteral("НеверныйПароль-731");
-    auto connection = connecting(writeFile(m_dir, deskIni(database, password)));
+    auto connection = connecting(writeFile(m_dir, database.deskConnectIni(password)));
     qInstallMessageHandler(previous);
     QVERIFY(!connection);
     QCOMPARE(shownTexts(), QStringList{kNoConnection});
@@ -295,7 +281,7 @@ void ShellTest::errLogShowsFailedStatementAndCarriesOn()
 {
     testdb::TestDatabase database;
     QVERIFY(database.ready());
-    QVERIFY(startUp(writeFile(m_dir, deskIni(database))));
+    QVERIFY(startUp(writeFile(m_dir, database.deskConnectIni())));
     QVERIFY(scriptDialogs().shown.isEmpty());
     const QString sql = QStringLiteral("SELECT nosuchcolumn FROM korpus WHERE ckorp = ?");
     const int line = __LINE__ + 1;
@@ -334,7 +320,7 @@ void ShellTest::startUpPurgesEarlierDaysAndLoadsConstants()
         " (CURDATE() + INTERVAL 1 DAY, 'c', 'tomorrow');"
         "UPDATE `const` SET calchourz = '13:00:00', calchourv = '-02:00:00', bronbreak = 3, nopaybreak = 5;")));
     globals().calchourz = QStringLiteral("stale");
-    QVERIFY(startUp(writeFile(m_dir, deskIni(database))));
+    QVERIFY(startUp(writeFile(m_dir, database.deskConnectIni())));
     QVERIFY(scriptDialogs().shown.isEmpty());
     const Globals &g = globals();
     QVERIFY(g.gnsoed);
@@ -359,7 +345,7 @@ void ShellTest::startUpWithoutConstantsRow()
     testdb::TestDatabase database;
     QVERIFY(database.ready());
     QVERIFY(database.runSql(QStringLiteral("DELETE FROM `const`;")));
-    QVERIFY(startUp(writeFile(m_dir, deskIni(database))));
+    QVERIFY(startUp(writeFile(m_dir, database.deskConnectIni())));
     QVERIFY(scriptDialogs().shown.isEmpty());
     QVERIFY(globals().calchourz.isEmpty());
     QVERIFY(globals().calchourv.isEmpty());
@@ -372,7 +358,7 @@ void ShellTest::startUpStatementFailureGoesToErrLog()
     testdb::TestDatabase database;
     QVERIFY(database.ready());
     QVERIFY(database.runSql(QStringLiteral("DROP TABLE `const`;")));
-    QVERIFY(startUp(writeFile(m_dir, deskIni(database))));
+    QVERIFY(startUp(writeFile(m_dir, database.deskConnectIni())));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QVERIFY(scriptDialogs().shown.first().text.contains(QStringLiteral("loadConstants")));
     QVERIFY(globals().calchourz.isEmpty());
@@ -389,7 +375,7 @@ void ShellTest::workstationIdentity()
     QCOMPARE(::workstationIdentity(), QStringLiteral("desk2"));
     testdb::TestDatabase database;
     QVERIFY(database.ready());
-    QVERIFY(startUp(writeFile(m_dir, deskIni(database))));
+    QVERIFY(startUp(writeFile(m_dir, database.deskConnectIni())));
     QCOMPARE(globals().workstation, QStringLiteral("desk2"));
 }
 

@@ -526,7 +526,7 @@ void VvodKomnTest::failedInsertOrDeleteShowsNothing()
 void VvodKomnTest::newBuildingBecomesAChessboardPage()
 {
     QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM korpus; DELETE FROM korpstat; DELETE FROM kateg;")));
-    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/demo.sql"))));
+    QVERIFY(testdb::loadDemo(*m_db));
     globals().gnsoed = m_desk.get();
     FrmKorpstat list(m_desk.get());
     showActive(list);

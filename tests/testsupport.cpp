@@ -1,12 +1,21 @@
 #include "testsupport.h"
 
+#include "app/globals.h"
+#include "class/calendar.h"
+#include "class/mypicbtns.h"
+
 #include <QApplication>
 #include <QAtomicInt>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <QtGlobal>
 
@@ -20,6 +29,36 @@ QString env(const char *name)
 }
 
 } // namespace
+
+bool loadDemo(const TestDatabase &db)
+{
+    return db.loadFile(sourcePath(QStringLiteral("data/demo.sql")));
+}
+
+bool DeskDatabase::start(const std::function<bool(const TestDatabase &)> &load)
+{
+    stop();
+    db = std::make_unique<TestDatabase>();
+    if (!db->ready() || (load && !load(*db)))
+        return false;
+    admin = db->connectAdmin();
+    desk = db->connectDesk();
+    if (!admin || !desk)
+        return false;
+    failures.clear();
+    db::setFailureHandler([this](const db::StatementFailure &f) { failures.append(f); });
+    return true;
+}
+
+void DeskDatabase::stop()
+{
+    db::setFailureHandler({});
+    if (desk && globals().gnsoed == desk.get())
+        globals().gnsoed = nullptr;
+    desk.reset();
+    admin.reset();
+    db.reset();
+}
 
 bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input, QByteArray *output)
 {
@@ -115,6 +154,19 @@ QString TestDatabase::deskConnectionString() const
     return s + QStringLiteral("DB=") + m_name;
 }
 
+QByteArray TestDatabase::deskConnectIni() const
+{
+    return deskConnectIni(env("STEVARA_DESK_PASSWORD"));
+}
+
+QByteArray TestDatabase::deskConnectIni(const QString &password) const
+{
+    return QStringLiteral("[DRIVER]\nDRIVER=MariaDB Unicode\n[USER]\nUID=%1\n[PASSWORD]\nPWD=%2\n"
+                          "[SERVER]\nHOST=127.0.0.1\nPORT=%3\nDATABASE=%4\n")
+        .arg(env("STEVARA_DESK_USER"), password, serverPort(), m_name)
+        .toUtf8();
+}
+
 std::unique_ptr<db::Connection> TestDatabase::connectDesk() const
 {
     db::DbError error;
@@ -145,6 +197,42 @@ bool TestDatabase::runSql(const QString &sql) const
     return runClient(m_name, sql.toUtf8());
 }
 
+QList<QAction *> menuEntries(QMenuBar *bar)
+{
+    QList<QAction *> actions;
+    for (QAction *pad : bar->actions()) {
+        if (pad->menu())
+            actions += pad->menu()->actions();
+        else
+            actions << pad;
+    }
+    return actions;
+}
+
+QAction *menuEntry(QMenuBar *bar, const QString &prompt)
+{
+    for (QAction *a : menuEntries(bar))
+        if (a->text() == prompt)
+            return a;
+    return nullptr;
+}
+
+QStringList barButtons(const mypicbtns &bar, bool enabledOnly)
+{
+    QStringList names;
+    for (int b = 0; b < mypicbtns::buttonCount; ++b) {
+        const QToolButton *button = bar.button(mypicbtns::Button(b));
+        if (!button->isHidden() && (!enabledOnly || button->isEnabled()))
+            names << button->objectName();
+    }
+    return names;
+}
+
+QString enabledButtons(const mypicbtns &bar)
+{
+    return barButtons(bar).join(u' ');
+}
+
 void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)
 {
     QWidget *before = QApplication::activeModalWidget();
@@ -167,6 +255,27 @@ void onModal(const std::function<void()> &open, const std::function<void(QWidget
     open();
     while (watch.isActive())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void pickNextDay(QString &title, const QDate &day)
+{
+    onNextDialog<calendar>(nullptr, [&title, day](calendar *picker) {
+        title = picker->windowTitle();
+        const Qt::DayOfWeek firstDay = picker->calendarControl()->firstDayOfWeek();
+        picker->calendarControl()->setSelectedDate(day);
+        picker->close(); // before the check, so that a failed one leaves no window open
+        QCOMPARE(firstDay, Qt::Monday);
+    });
+}
+
+void pickNextTime(QString &title, int hours, int minutes)
+{
+    onNextDialog<timecalendar>(nullptr, [&title, hours, minutes](timecalendar *picker) {
+        title = picker->windowTitle();
+        picker->spnHours->setValue(hours);
+        picker->spnMin->setValue(minutes);
+        picker->spnSec->setValue(0);
+    });
 }
 
 } // namespace testdb

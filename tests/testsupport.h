@@ -6,12 +6,22 @@
 
 #include "data/gateway.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QVector>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
+class QAction;
+class QMenuBar;
 class QWidget;
+class mypicbtns;
 
 namespace testdb {
 
@@ -30,6 +40,9 @@ public:
 
     // The connection string the program would build from connect.ini for this database.
     QString deskConnectionString() const;
+    // connect.ini for the desk account on this database, with another password when given.
+    QByteArray deskConnectIni() const;
+    QByteArray deskConnectIni(const QString &password) const;
     // A connection as the desk account (what the program may do).
     std::unique_ptr<db::Connection> connectDesk() const;
     // A connection as the administrator (fixtures, checks of stored rows).
@@ -46,6 +59,29 @@ private:
     bool m_ready = false;
 };
 
+// Loads the demo data (data/demo.sql), as a first run of the program gives it.
+bool loadDemo(const TestDatabase &db);
+
+// What a test over the desk's connection starts from: a fresh database filled by `load`
+// (left empty without one), a connection as the administrator and one as the desk's
+// account, and the statements that failed (what ErrLog would be told) collected in
+// `failures`. stop() drops it all, and the program's connection with it when it is this
+// desk; start() again starts over on a new database.
+struct DeskDatabase {
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<db::Connection> admin;
+    std::unique_ptr<db::Connection> desk;
+    QVector<db::StatementFailure> failures;
+
+    DeskDatabase() = default;
+    ~DeskDatabase() { stop(); } // also after a failed check left a test early
+    DeskDatabase(const DeskDatabase &) = delete;
+    DeskDatabase &operator=(const DeskDatabase &) = delete;
+
+    bool start(const std::function<bool(const TestDatabase &)> &load = {});
+    void stop();
+};
+
 // Runs SQL text through the command-line client as the administrator on the server whose
 // socket is given; input goes through stdin so that DELIMITER blocks of the procedure
 // scripts work as they do for a person.
@@ -56,6 +92,45 @@ bool runAdminClient(const QString &socket, const QString &database, const QByteA
 // left it open; nothing is left waiting on a modal window whatever happens. The window may
 // open at once or after the event that `open` caused has been handled.
 void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive);
+
+// Arms `drive` for the dialog of type Dialog that the next event opens at once (a header
+// press, a button, a menu item), then closes that dialog if `drive` left it open;
+// `*opened` (when given) tells whether one came. Unlike onModal it does not wait: when no
+// such dialog opens nothing is done, so that a test sees a press that opened none (letting
+// the events run once, QCoreApplication::processEvents, before what `drive` captured goes).
+template <class Dialog = QDialog>
+void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *)>> drive = {})
+{
+    if (opened)
+        *opened = false;
+    QTimer::singleShot(0, [opened, drive] {
+        QPointer<Dialog> dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (opened)
+            *opened = true;
+        if (drive)
+            drive(dialog);
+        if (dialog && dialog->isVisible())
+            dialog->close();
+    });
+}
+
+// onNextDialog for the pickers: the date picker selects `day` (its week starts on Monday),
+// the time picker is set to hours:minutes:00, and either is closed with its title in
+// `title`; `title` stays as it was when no picker opens.
+void pickNextDay(QString &title, const QDate &day);
+void pickNextTime(QString &title, int hours, int minutes);
+
+// Every entry the clerk can choose on a menu bar: its pop-ups' entries and its pads that
+// have no pop-up; and the one with a prompt (none when no entry has it).
+QList<QAction *> menuEntries(QMenuBar *bar);
+QAction *menuEntry(QMenuBar *bar, const QString &prompt);
+
+// A bar's buttons by name, in the bar's order: those shown, or only those shown and enabled.
+QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
+// The bar's enabled buttons as one text: "cmdSave cmdUndo".
+QString enabledButtons(const mypicbtns &bar);
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
