@@ -176,7 +176,7 @@ int main(int argc, char **argv)
     };
     monthReport<QVector<RegisterRow>>(
         QStringLiteral("Register, %1").arg(monthStart.toString(QStringLiteral("MM.yyyy"))),
-        QStringLiteral("reports/reestr.xlt"), [&](const QVector<StayRow> &r) { return registerRows(r, window.t0); },
+        QStringLiteral("reports/reestr.xlt"), [&](const QVector<StayRow> &r) { return registerRows(r, window); },
         [&](Spreadsheet &calc, const QVector<RegisterRow> &r) { transferRegister(calc, r, period); },
         [](const QVector<RegisterRow> &rows) {
             QVector<SheetRow> cells;

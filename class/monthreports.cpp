@@ -321,11 +321,11 @@ std::optional<Money> proportionalPrice(const std::optional<Money> &price, int vo
     return price->scaled(clippedDays, voucherDays);
 }
 
-QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const QDateTime &t0)
+QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const MonthWindow &window)
 {
     QVector<RegisterRow> result;
     for (const StayRow &r : rows) {
-        if (!voucherBegunSince(r, t0))
+        if (!voucherBegunSince(r, window.t0) || r.ttp > window.t1)
             continue;
         RegisterRow g;
         static_cast<ListedStay &>(g) = listedStay(r);
@@ -365,5 +365,5 @@ bool registerReport(db::Connection &connection, Spreadsheet &calc, int period, c
     const auto answer = mainquery(connection, window.t0, window.t1);
     if (!answer)
         return false;
-    return transferRegister(calc, registerRows(stayRows(*answer), window.t0), period);
+    return transferRegister(calc, registerRows(stayRows(*answer), window), period);
 }

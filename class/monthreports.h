@@ -118,7 +118,8 @@ bool journalReport(db::Connection &connection, Spreadsheet &calc, const QDate &m
 
 // --- reestr: patients treated in a month -----------------------------------------------
 //
-// One row per row of mainquery whose voucher starts at or after t0; vozrast is the age on the
+// One row per row of mainquery whose voucher starts within the month window, t0 to t1 (a
+// voucher begun later is the next month's, though its stay began in this one); vozrast is the age on the
 // day the voucher starts; pricef the price divided by the voucher's day count and multiplied
 // by the clipped stay's, to the kopeck (halves up). A voucher of no days has no proportional
 // price: the cell stays empty. Ordered by surname, first name, patronymic and ttpf.
@@ -131,7 +132,7 @@ struct RegisterRow : ListedStay {
 };
 // price × clipped days / voucher days; none without a price or for a voucher of no days.
 std::optional<Money> proportionalPrice(const std::optional<Money> &price, int voucherDays, int clippedDays);
-QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const QDateTime &t0);
+QVector<RegisterRow> registerRows(const QVector<StayRow> &rows, const MonthWindow &window);
 bool transferRegister(Spreadsheet &calc, const QVector<RegisterRow> &rows, int period);
 bool registerReport(db::Connection &connection, Spreadsheet &calc, int period, const QString &calchourz,
                     const QString &calchourv);

@@ -41,6 +41,8 @@
 #include <com/sun/star/chart2/data/XLabeledDataSequence.hpp>
 #include <com/sun/star/chart2/data/XTextualDataSequence.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
@@ -552,6 +554,15 @@ bool Spreadsheet::show()
 
 void Spreadsheet::release()
 {
+    // A workbook whose report failed stays hidden (it is shown only at the end): close it,
+    // or Calc keeps it, unseen, for as long as it runs.
+    if (m->failed && m->document.is()) {
+        try {
+            query<util::XCloseable>(m->document)->close(true);
+        } catch (const uno::Exception &) {
+            // Calc is gone or refuses: the failure itself went to ErrLog already.
+        }
+    }
     m->copiedRow.reset();
     m->sheet.clear();
     m->document.clear();
@@ -602,6 +613,20 @@ bool Spreadsheet::hasLocation() const
         located = query<frame::XStorable>(m->document)->hasLocation();
     });
     return located;
+}
+
+int Spreadsheet::workbookCount() const
+{
+    int count = 0;
+    m->step(QStringLiteral("Чтение открытых книг"), [&] {
+        if (!m->desktop.is())
+            throw uno::RuntimeException(ou(QStringLiteral("Нет подключения к LibreOffice Calc")));
+        Reference<container::XEnumeration> all = m->desktop->getComponents()->createEnumeration();
+        while (all->hasMoreElements())
+            if (Reference<sheet::XSpreadsheetDocument>(all->nextElement(), UNO_QUERY).is())
+                ++count;
+    });
+    return count;
 }
 
 QVariant Spreadsheet::cellValue(const QString &sheet, const QString &cell) const

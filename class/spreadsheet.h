@@ -90,7 +90,8 @@ public:
     bool selectCell(const QString &cell);
     // Makes Calc visible with the workbook in front, on the current sheet.
     bool show();
-    // Lets go of Calc; the workbook stays open.
+    // Lets go of Calc; the workbook stays open, unless a step failed: a half-made workbook
+    // is closed, never left hidden in Calc.
     void release();
 
     bool failed() const;
@@ -100,6 +101,7 @@ public:
     QString activeSheetName() const;
     QString selectedRange() const;          // "A4", "B2:C3"
     bool hasLocation() const;               // false: untitled, never stored
+    int workbookCount() const;              // the workbooks open in the attached Calc
     QVariant cellValue(const QString &sheet, const QString &cell) const; // text or double; null when empty
     QString cellText(const QString &sheet, const QString &cell) const;   // as shown
     QString numberFormat(const QString &sheet, const QString &cell) const;

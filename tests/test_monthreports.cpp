@@ -250,18 +250,21 @@ void MonthReportsTest::earlierVouchersNotListed()
         row(1, "А", 7, "2016-02-25 14:00:00", "2016-03-10 12:00:00", "2016-02-25 14:00:00", "2016-03-10 12:00:00"),
         row(2, "Б", 8, "2016-03-01 14:00:00", "2016-03-10 12:00:00", "2016-03-01 14:00:00", "2016-03-10 12:00:00"),
         row(3, "В", 0, "", "", "2016-03-02 14:00:00", "2016-03-10 12:00:00"),
+        // A stay into April on a second voucher from 05.04: treated in April, not in March.
+        row(4, "Г", 9, "2016-04-05 14:00:00", "2016-04-15 14:00:00", "2016-03-20 14:00:00", "2016-04-15 12:00:00"),
     };
     const QDateTime t0 = at("2016-03-01 14:00:00");
     const QVector<JournalRow> journal = journalRows(rows, t0, kOut);
-    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal.size(), 2);
     QCOMPARE(journal[0].cfam, QStringLiteral("Б"));
-    const QVector<RegisterRow> patients = registerRows(rows, t0);
+    const QVector<RegisterRow> patients = registerRows(rows, {t0, at("2016-04-01 12:00:00")});
     QCOMPARE(patients.size(), 1);
     QCOMPARE(patients[0].cfam, QStringLiteral("Б"));
 }
 
 void MonthReportsTest::registerPriceInProportion()
 {
+    const MonthWindow kMarch{at("2016-03-01 14:00:00"), at("2016-04-01 12:00:00")};
     QCOMPARE(proportionalPrice(Money::fromText("2000.00"), 20, 10)->toText(), QStringLiteral("1000.00"));
     QCOMPARE(proportionalPrice(Money::fromText("1000.00"), 3, 1)->toText(), QStringLiteral("333.33"));
     QCOMPARE(proportionalPrice(Money::fromText("0.05"), 2, 1)->toText(), QStringLiteral("0.03")); // halves up
@@ -271,11 +274,11 @@ void MonthReportsTest::registerPriceInProportion()
     StayRow r = row(1, "А", 7, "2016-03-01 14:00:00", "2016-03-21 14:00:00", "2016-03-11 14:00:00",
                     "2016-03-25 12:00:00");
     r.ddr = QDate(1998, 3, 1);
-    const QVector<RegisterRow> patients = registerRows({r}, at("2016-03-01 14:00:00"));
+    const QVector<RegisterRow> patients = registerRows({r}, kMarch);
     QCOMPARE(patients[0].pricef->toText(), QStringLiteral("1000.00"));
     QCOMPARE(patients[0].vozrast, 18);
     r.ddr = QDate();
-    QVERIFY(!registerRows({r}, at("2016-03-01 14:00:00"))[0].vozrast); // no birth date, no age
+    QVERIFY(!registerRows({r}, kMarch)[0].vozrast); // no birth date, no age
 }
 
 void MonthReportsTest::guestsGroupedAndAged()

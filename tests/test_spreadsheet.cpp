@@ -29,6 +29,7 @@ private slots:
     void chartOnASheetOfItsOwn();
     void missingTemplateIsOneError();
     void noCalcIsAnError();
+    void failedWorkbookClosed();
 
 private:
     CalcTestSetup m_setup;
@@ -248,6 +249,24 @@ void SpreadsheetTest::noCalcIsAnError()
     QVERIFY(!added);
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QVERIFY(scriptDialogs().shown[0].text.contains(QStringLiteral("Не удалось запустить /nonexistent/soffice")));
+}
+
+// A report that failed after its workbook was made leaves no hidden half-made workbook
+// behind in Calc.
+void SpreadsheetTest::failedWorkbookClosed()
+{
+    Spreadsheet watcher;
+    QVERIFY(watcher.attach());
+    const int before = watcher.workbookCount();
+    {
+        Spreadsheet calc;
+        QVERIFY(calc.attach());
+        QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
+        QCOMPARE(watcher.workbookCount(), before + 1);
+        QVERIFY(!calc.write(QStringLiteral("no such cell"), 1));
+    }
+    QCOMPARE(watcher.workbookCount(), before);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
 }
 
 QTEST_MAIN(SpreadsheetTest)
