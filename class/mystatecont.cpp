@@ -74,7 +74,6 @@ mystatecont::mystatecont(const QString &ckorp, int floors, QVector<PlanRoom> roo
         label->setFont(bold);
         label->move(1, roomplan::bandTop(floors, k));
         label->adjustSize();
-        m_floorLabels.append(label);
     }
     // The plan reaches over every floor's grid and every room, wherever it was stored.
     QRect extent(0, 0, roomplan::kLastLeft + roomplan::kCell, 1 + roomplan::kBand * std::max(floors, 0));
@@ -88,11 +87,6 @@ mystatecont::mystatecont(const QString &ckorp, int floors, QVector<PlanRoom> roo
     m_shape->setObjectName(QStringLiteral("myshape0"));
     m_shape->setGeometry(extent);
     connect(m_shape, &myshape::pressed, this, &mystatecont::pressed);
-}
-
-QLabel *mystatecont::floorLabel(int floor) const
-{
-    return floor >= 1 && floor <= m_floorLabels.size() ? m_floorLabels[floor - 1] : nullptr;
 }
 
 int mystatecont::roomAtPoint(const QPoint &planPoint) const

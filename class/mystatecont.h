@@ -20,7 +20,6 @@ public:
     const QString &ckorp() const { return m_ckorp; }
     const QVector<roomstate::PlanRoom> &rooms() const { return m_rooms; }
     myshape *shape() const { return m_shape; }
-    QLabel *floorLabel(int floor) const;
 
     // The room a press at a point of the plan falls on: the one standing exactly at the
     // point's grid square; -1 when none.
@@ -33,6 +32,5 @@ signals:
 private:
     QString m_ckorp;
     QVector<roomstate::PlanRoom> m_rooms;
-    QVector<QLabel *> m_floorLabels; // index 0: floor 1
     myshape *m_shape;
 };

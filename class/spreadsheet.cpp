@@ -725,19 +725,6 @@ ChartFacts Spreadsheet::chartFacts(const QString &sheet) const
     return facts;
 }
 
-bool Spreadsheet::storeCopy(const QString &path) const
-{
-    const QString file = QFileInfo(path).absoluteFilePath();
-    return m->step(QStringLiteral("Сохранение копии %1").arg(file), [&] {
-        const char *filter = file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? "calc_pdf_Export"
-                             : file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? "MS Excel 97"
-                                                                                          : "calc8";
-        const beans::PropertyValue format = namedValue("FilterName", Any(OUString::createFromAscii(filter)));
-        query<frame::XStorable>(m->document)
-            ->storeToURL(ou(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)), Sequence<beans::PropertyValue>(&format, 1));
-    });
-}
-
 void Spreadsheet::closeWorkbook()
 {
     m->step(QStringLiteral("Закрытие рабочей книги"), [&] {

@@ -108,8 +108,6 @@ public:
     // The cell's formats in one comparable text (number format, style, font, borders, ...).
     QString formatSignature(const QString &sheet, const QString &cell) const;
     ChartFacts chartFacts(const QString &sheet) const;
-    // Stores a copy of the workbook (a PDF when the path ends in .pdf); it stays untitled.
-    bool storeCopy(const QString &path) const;
     // Closes the workbook unsaved.
     void closeWorkbook();
 

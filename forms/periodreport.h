@@ -24,7 +24,6 @@ public:
     QLineEdit *lastField() const { return m_period.last.field; }
     QPushButton *firstCalendar() const { return m_period.first.calendar; }
     QPushButton *lastCalendar() const { return m_period.last.calendar; }
-    QPushButton *transferButton() const { return m_transfer; }
     QPushButton *cancelButton() const { return m_cancel; }
 
     // "Передать в Excel"; false when nothing was made (a bad period, a failure).
