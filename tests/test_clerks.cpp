@@ -186,7 +186,7 @@ void ClerksTest::listAndRemove()
     QVERIFY(clerkScript(*m_db, {QStringLiteral("remove"), name})); // again: nothing left to do
     db::DbError error;
     QVERIFY(!m_db->connectAs(name, QStringLiteral("pw"), &error));
-    QCOMPARE(error.number, 1045); // no such account
+    QVERIFY2(error.number == 1045 || error.number == 1698, qPrintable(error.message)); // access denied
     QVERIFY(clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
     QVERIFY(line(name).isEmpty());
     QVERIFY(!line(m_clerk).isEmpty());
