@@ -6,6 +6,7 @@
 #include "class/rowsetgrid.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -241,6 +243,65 @@ QString tipOf(mypicbtns::Button b)
     return {};
 }
 
+// The usual keys of the buttons; the tooltips name them. The moves are on Alt, which the text
+// fields leave alone (they take Ctrl+Home and Ctrl+End themselves).
+QKeySequence keysOf(mypicbtns::Button b)
+{
+    switch (b) {
+    case mypicbtns::cmdTop: return QKeySequence(Qt::ALT | Qt::Key_Home);
+    case mypicbtns::cmdBack: return QKeySequence(Qt::ALT | Qt::Key_Up);
+    case mypicbtns::cmdNext: return QKeySequence(Qt::ALT | Qt::Key_Down);
+    case mypicbtns::cmdEnd: return QKeySequence(Qt::ALT | Qt::Key_End);
+    case mypicbtns::cmdNew: return QKeySequence(Qt::CTRL | Qt::Key_N);
+    case mypicbtns::cmdEdit: return QKeySequence(Qt::Key_F2);
+    case mypicbtns::cmdDelete: return QKeySequence(Qt::CTRL | Qt::Key_Delete);
+    case mypicbtns::cmdLocate: return QKeySequence(Qt::CTRL | Qt::Key_F);
+    case mypicbtns::cmdClose: return QKeySequence(Qt::CTRL | Qt::Key_W);
+    case mypicbtns::cmdSave: return QKeySequence(Qt::CTRL | Qt::Key_S);
+    case mypicbtns::cmdUndo: return QKeySequence(Qt::Key_Escape);
+    }
+    return {};
+}
+
+QWidget *formOf(QWidget *w);
+
+// Depth of a widget in its window's tree.
+int depthOf(const QWidget *w)
+{
+    int depth = 0;
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        ++depth;
+    return depth;
+}
+
+// A button's key pressed: of the bars of the window that has the focus whose button is
+// shown and enabled, the one nearest the focused control presses it (a window with several
+// bars, each over its own part, or several windows in the main window's area).
+void pressForKey(mypicbtns::Button b)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    QWidget *form = formOf(focus);
+    QToolButton *best = nullptr;
+    int bestDepth = -1;
+    for (mypicbtns *bar : form->findChildren<mypicbtns *>()) {
+        QToolButton *button = bar->button(b);
+        if (!button->isEnabled() || !button->isVisibleTo(form))
+            continue;
+        QWidget *common = bar;
+        while (common && !common->isAncestorOf(focus) && common != focus)
+            common = common->parentWidget();
+        const int depth = common ? depthOf(common) : 0;
+        if (depth > bestDepth) {
+            best = button;
+            bestDepth = depth;
+        }
+    }
+    if (best)
+        best->click();
+}
+
 // Swallows what would toggle a read-only check box: presses, clicks, keys and mnemonics.
 class CheckBoxLock : public QObject {
 public:
@@ -357,8 +418,15 @@ mypicbtns::mypicbtns(QWidget *parent) : QWidget(parent)
         button->setObjectName(QLatin1String(kButtonNames[i]));
         button->setIcon(iconOf(b));
         button->setIconSize(QSize(kIcon, kIcon));
-        button->setToolTip(tipOf(b));
+        const QKeySequence keys = keysOf(b);
+        button->setToolTip(tipOf(b) + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + u')');
         button->setAccessibleName(tipOf(b));
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [b] { pressForKey(b); });
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, [b] { pressForKey(b); });
+        m_shortcuts[i] = shortcut;
+        button->installEventFilter(this);
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, b] { click(b); });
         row->addWidget(button);
@@ -366,6 +434,15 @@ mypicbtns::mypicbtns(QWidget *parent) : QWidget(parent)
     }
     row->addStretch();
     Init();
+}
+
+bool mypicbtns::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        for (int i = 0; i < buttonCount; ++i)
+            if (m_buttons[i] == watched)
+                m_shortcuts[i]->setEnabled(m_buttons[i]->isEnabled());
+    return QWidget::eventFilter(watched, event);
 }
 
 void mypicbtns::setRowSet(RowSet *set)

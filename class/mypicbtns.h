@@ -24,6 +24,7 @@
 #include <functional>
 
 class QCheckBox;
+class QShortcut;
 class QToolButton;
 class RowSet;
 class RowSetGrid;
@@ -102,10 +103,16 @@ signals:
     // After every button's action: the window shows the current record again.
     void redisplayed();
 
+protected:
+    // A button's shortcut is on while the button is enabled, so that a key of a disabled
+    // button (Escape, Ctrl+Home) still reaches the window and its controls.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void enable(std::initializer_list<Button> buttons, bool on);
 
     std::array<QToolButton *, buttonCount> m_buttons{};
+    std::array<QShortcut *, buttonCount> m_shortcuts{};
     std::array<std::function<void()>, buttonCount> m_actions;
     QList<RowSetGrid *> m_grids;
     RowSet *m_set = nullptr;

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -165,6 +167,7 @@ private slots:
     void setallpropTreatsControlsByKind();
     void readOnlyCheckBoxCannotBeToggled();
     void subWindowBarsActOnTheirOwnForm();
+    void keysPressTheNearestBarsButtons();
     void gridCompanionFollowsAndRefuses();
     void cellBeingTypedIsKeptBySave();
 };
@@ -490,6 +493,52 @@ void MypicbtnsTest::subWindowBarsActOnTheirOwnForm()
     QTRY_VERIFY(sub1.isNull());
     QVERIFY(area.isVisible());
     QVERIFY(!sub2.isNull() && sub2->isVisible());
+}
+
+// Every button has its usual key, named in its tooltip; in a window of two bars the key
+// presses the button of the bar beside the focused field; a key whose button is disabled is
+// left to the window (Escape closes a dialog when there is nothing to undo).
+void MypicbtnsTest::keysPressTheNearestBarsButtons()
+{
+    QDialog window;
+    auto *layout = new QVBoxLayout(&window);
+    RowSet rows[2] = {numbered(3), numbered(3)};
+    QLineEdit *boxes[2];
+    mypicbtns *bars[2];
+    for (int i = 0; i < 2; ++i) {
+        auto *panel = new QWidget;
+        auto *panelLayout = new QHBoxLayout(panel);
+        boxes[i] = new QLineEdit;
+        bars[i] = new mypicbtns;
+        panelLayout->addWidget(boxes[i]);
+        panelLayout->addWidget(bars[i]);
+        layout->addWidget(panel);
+        bars[i]->setRowSet(&rows[i]);
+        bars[i]->Init();
+    }
+    QCOMPARE(bars[0]->button(mypicbtns::cmdSave)->toolTip(), QStringLiteral("Сохранить (Ctrl+S)"));
+    QCOMPARE(bars[0]->button(mypicbtns::cmdNew)->toolTip(), QStringLiteral("Новая запись (Ctrl+N)"));
+    QCOMPARE(bars[0]->button(mypicbtns::cmdUndo)->toolTip(), QStringLiteral("Отменить (Esc)"));
+    QCOMPARE(bars[0]->button(mypicbtns::cmdSave)->accessibleName(), QStringLiteral("Сохранить"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    boxes[1]->setFocus();
+    QTest::keyClick(boxes[1], Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(rows[1].current(), 1);
+    QCOMPARE(rows[0].current(), 0);
+    boxes[0]->setFocus();
+    QTest::keyClick(boxes[0], Qt::Key_End, Qt::AltModifier);
+    QCOMPARE(rows[0].current(), 2);
+    QCOMPARE(rows[1].current(), 1);
+    QTest::keyClick(boxes[0], Qt::Key_F2);
+    QVERIFY(bars[0]->editmode());
+    QVERIFY(!bars[1]->editmode());
+    QTest::keyClick(boxes[0], Qt::Key_Escape);
+    QVERIFY(!bars[0]->editmode());
+    QVERIFY(window.isVisible());
+    QTest::keyClick(boxes[0], Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 void MypicbtnsTest::gridCompanionFollowsAndRefuses()
