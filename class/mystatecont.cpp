@@ -2,10 +2,16 @@
 
 #include "class/mygrid.h"
 #include "class/roomplan.h"
+#include "class/zoom.h"
 
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
 
 using namespace roomstate;
 
@@ -21,11 +27,14 @@ public:
         m_number.setBold(true);
     }
 
+    double zoom = 1.0;
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        const QRect area = event->rect();
+        p.scale(zoom, zoom);
+        const QRect area = zoom::unscaled(event->rect(), zoom);
         p.setFont(m_number);
         for (const PlanRoom &room : *m_rooms) {
             const QRect box = roomplan::boxRect(room.at);
@@ -58,6 +67,12 @@ private:
     const QVector<PlanRoom> *m_rooms;
     QFont m_number;
 };
+
+// Reading order: by top, then by left.
+bool before(const QPoint &a, const QPoint &b)
+{
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+}
 } // namespace
 
 mystatecont::mystatecont(const QString &ckorp, int floors, QVector<PlanRoom> rooms, QWidget *parent)
@@ -66,30 +81,114 @@ mystatecont::mystatecont(const QString &ckorp, int floors, QVector<PlanRoom> roo
     // The plan never takes the focus from the date and time fields: leaving them rebuilds.
     setFocusPolicy(Qt::NoFocus);
     QWidget *client = clientArea();
-    QFont bold;
-    bold.setBold(true);
+    m_floorFont.setBold(true);
     for (int k = 1; k <= floors; ++k) {
         auto *label = new QLabel(QStringLiteral("Этаж № ") + QString::number(k), client);
         label->setObjectName(QStringLiteral("label") + QString::number(k));
-        label->setFont(bold);
+        label->setFont(m_floorFont);
         label->move(1, roomplan::bandTop(floors, k));
         label->adjustSize();
+        m_floorLabels.append(label);
     }
     // The plan reaches over every floor's grid and every room, wherever it was stored.
     QRect extent(0, 0, roomplan::kLastLeft + roomplan::kCell, 1 + roomplan::kBand * std::max(floors, 0));
     for (const PlanRoom &room : m_rooms)
         extent |= roomplan::boxRect(room.at).united(roomplan::numberRect(room.at)).adjusted(0, -4, 0, 0);
     extent.setTopLeft(QPoint(0, 0));
+    m_extent = extent;
     setClientSize(extent.width(), extent.height());
-    auto *painted = new PlanRooms(&m_rooms, client);
-    painted->setGeometry(extent);
+    m_painted = new PlanRooms(&m_rooms, client);
+    m_painted->setGeometry(extent);
     m_shape = new myshape(client);
     m_shape->setObjectName(QStringLiteral("myshape0"));
+    m_shape->setAccessibleName(QStringLiteral("План корпуса ") + ckorp.trimmed());
     m_shape->setGeometry(extent);
     connect(m_shape, &myshape::pressed, this, &mystatecont::pressed);
+    connect(m_shape, &myshape::cursorKey, this, &mystatecont::cursorKey);
 }
 
 int mystatecont::roomAtPoint(const QPoint &planPoint) const
 {
     return roomAt(m_rooms, pressedPosition(planPoint));
+}
+
+double mystatecont::zoom() const
+{
+    return m_shape->zoom();
+}
+
+void mystatecont::setZoom(double scale)
+{
+    const QRect shown = zoom::scaled(m_extent, scale);
+    setClientSize(shown.width(), shown.height());
+    static_cast<PlanRooms *>(m_painted)->zoom = scale;
+    m_painted->setGeometry(shown);
+    m_painted->update();
+    m_shape->setZoom(scale, m_extent.size());
+    QFont font = m_floorFont;
+    font.setPointSizeF(m_floorFont.pointSizeF() * scale);
+    for (QLabel *label : m_floorLabels) {
+        const int floor = label->objectName().mid(5).toInt();
+        label->setFont(font);
+        label->move(zoom::scaled(QRect(1, roomplan::bandTop(m_floorLabels.size(), floor), 1, 1), scale).topLeft());
+        label->adjustSize();
+    }
+}
+
+bool mystatecont::setCursorRoom(const QPoint &at)
+{
+    const int i = roomAt(m_rooms, at);
+    if (i < 0)
+        return false;
+    m_shape->setKeyCursor(roomplan::boxRect(m_rooms[i].at));
+    return true;
+}
+
+int mystatecont::cursorRoom() const
+{
+    const QRect cursor = m_shape->keyCursor();
+    return cursor.isEmpty() ? -1 : roomAtPoint(cursor.center());
+}
+
+void mystatecont::cursorKey(int key)
+{
+    if (m_rooms.isEmpty())
+        return;
+    QVector<int> order(m_rooms.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return before(m_rooms[a].at, m_rooms[b].at); });
+    const int current = cursorRoom();
+    const int place = order.indexOf(current);
+    int next = order.first();
+    if (place >= 0) {
+        switch (key) {
+        case Qt::Key_End: next = order.last(); break;
+        case Qt::Key_Right: next = order[std::min(place + 1, int(order.size()) - 1)]; break;
+        case Qt::Key_Left: next = order[std::max(place - 1, 0)]; break;
+        case Qt::Key_Up:
+        case Qt::Key_PageUp: next = nearestInRow(current, -1); break;
+        case Qt::Key_Down:
+        case Qt::Key_PageDown: next = nearestInRow(current, 1); break;
+        case Qt::Key_Home: break;
+        default: next = current; break;
+        }
+    }
+    m_shape->setKeyCursor(roomplan::boxRect(m_rooms[next].at));
+}
+
+int mystatecont::nearestInRow(int from, int direction) const
+{
+    // The nearest row of rooms above (-1) or below (1), and in it the room nearest across.
+    const QPoint at = m_rooms[from].at;
+    int best = from;
+    QPair<int, int> bestGap(std::numeric_limits<int>::max(), 0);
+    for (int i = 0; i < m_rooms.size(); ++i) {
+        const int dy = (m_rooms[i].at.y() - at.y()) * direction;
+        const QPair<int, int> gap(dy, std::abs(m_rooms[i].at.x() - at.x()));
+        if (dy > 0 && gap < bestGap) {
+            best = i;
+            bestGap = gap;
+        }
+    }
+    return best;
 }

@@ -4,6 +4,8 @@
 // colours of their state, the markers over taken booked beds, the room numbers, and the
 // transparent pointer surface myshape0 over the whole plan. The rooms are painted from the
 // plan's list in one surface, so a rebuild creates a handful of widgets per building.
+// The plan is drawn at a zoom; its geometry stays that of 100 %. The keyboard cursor of
+// the surface goes from room to room.
 
 #include "class/mysbcont.h"
 #include "class/roomstate.h"
@@ -25,12 +27,29 @@ public:
     // point's grid square; -1 when none.
     int roomAtPoint(const QPoint &planPoint) const;
 
+    // The plan's size at 100 %, and the zoom it is drawn at.
+    QSize planSize() const { return m_extent.size(); }
+    double zoom() const;
+    void setZoom(double zoom);
+
+    // Puts the keyboard cursor on the room standing at a position; false when none does.
+    bool setCursorRoom(const QPoint &at);
+    // The room the keyboard cursor stands on; -1 when none.
+    int cursorRoom() const;
+
 signals:
     // A press on the plan, at a point of the plan.
     void pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint planPoint);
 
 private:
+    void cursorKey(int key);
+    int nearestInRow(int from, int direction) const;
+
     QString m_ckorp;
     QVector<roomstate::PlanRoom> m_rooms;
+    QRect m_extent;
+    QVector<QLabel *> m_floorLabels;
+    QFont m_floorFont;
+    QWidget *m_painted;
     myshape *m_shape;
 };

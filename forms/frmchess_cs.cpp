@@ -6,11 +6,15 @@
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mysbcont.h"
+#include "class/zoom.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmzasel_cs.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
 
 namespace {
 const QStringList kHelpLines{
@@ -26,6 +30,12 @@ const QStringList kHelpLines{
     QStringLiteral("************"),
     QStringLiteral("Средняя кнопка мыши - состояние"),
 };
+// The same from the keyboard, and the zoom: the help's tooltip.
+const QString kKeyHelp = QStringLiteral(
+    "Tab - на клетки шахматки, стрелки, Home, End, PgUp, PgDn - по клеткам\n"
+    "Enter - бронир., Shift+F10 или клавиша меню - засел., Пробел - состояние\n"
+    "Ctrl+колесо мыши, Ctrl++, Ctrl+- - масштаб; Ctrl+0 - по размеру окна; Ctrl+1 - 100%\n"
+    "F5 - обновить");
 
 // The header containers' client areas reach this far past their labels, so that they can
 // follow the grid to its very end although the grid's own scrollbar takes some of its view.
@@ -56,6 +66,8 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     setObjectName(QStringLiteral("FRMCHESS_CS"));
     setWindowTitle(QStringLiteral("Шахматка"));
     m_refresh->setObjectName(QStringLiteral("cmdRefresh"));
+    m_refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    m_refresh->setToolTip(QStringLiteral("Обновить (F5)"));
     connect(m_refresh, &QPushButton::clicked, this, &FrmChess::cmdRefresh);
     m_help->setReadOnly(true);
     m_help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,9 +76,23 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     helpFont.setPointSize(7);
     m_help->setFont(helpFont);
     m_help->setPlainText(kHelpLines.join(u'\n'));
+    m_help->setToolTip(kKeyHelp);
     m_pgf->setObjectName(QStringLiteral("pgfexecproc"));
     connect(m_pgf, &mypageframe::activePageChanged, this, &FrmChess::restoreLabels);
+    zoom::addShortcuts(this, [this](zoom::Action a) {
+        switch (a) {
+        case zoom::Action::In: return setZoom(zoom::in(m_zoom));
+        case zoom::Action::Out: return setZoom(zoom::out(m_zoom));
+        case zoom::Action::Fit: return setZoom(fitZoom());
+        case zoom::Action::Actual: return setZoom(1.0);
+        }
+    });
     resize(900, 600);
+}
+
+FrmChess::~FrmChess()
+{
+    clearPages();
 }
 
 bool FrmChess::load(const QDate &first, const QDate &last)
@@ -91,7 +117,6 @@ void FrmChess::buildPage(int i)
 
     p.dates = new mysbconth(p.page);
     p.dates->setObjectName(QStringLiteral("dates") + n);
-    p.dates->setClientSize(mygrid::kPitchX * t.dayCount() + kHeaderSlack, kHeaderHeight);
     QVector<myheader::Caption> days(2 * t.dayCount());
     for (int j = 0; j < t.dayCount(); ++j) {
         const QDate day = t.day(j);
@@ -108,7 +133,6 @@ void FrmChess::buildPage(int i)
     p.numbers = new mysbcontv(p.page);
     p.numbers->setObjectName(QStringLiteral("numbers") + n);
     p.numbers->move(0, kHeaderHeight);
-    p.numbers->setClientSize(kRoomColumnWidth, mygrid::kPitchY * t.rowCount() + kHeaderSlack);
     QVector<myheader::Caption> rooms(t.rowCount());
     for (int r = 0; r < t.rowCount(); ++r)
         rooms[r] = {QRect(0, mygrid::kPitchY * r, kRoomColumnWidth, mygrid::kPitchY),
@@ -120,9 +144,9 @@ void FrmChess::buildPage(int i)
     p.setka->setObjectName(QStringLiteral("setka") + n);
     p.setka->move(kRoomColumnWidth, kHeaderHeight);
     p.grid = new mygrid(&t, p.setka->clientArea());
-    p.setka->setClientSize(p.grid->width(), p.grid->height());
     p.shape = new myshape(p.setka->clientArea());
-    p.shape->resize(p.grid->size());
+    p.shape->setAccessibleName(QStringLiteral("Шахматка, ") + t.caption);
+    applyZoom(p);
     connect(p.setka, &mysbcontmain::scrolled, this, [this, i](int direction) {
         Page &q = m_pages[i];
         if (direction <= 3)
@@ -134,6 +158,89 @@ void FrmChess::buildPage(int i)
     connect(p.shape, &myshape::left, this, &FrmChess::restoreLabels);
     connect(p.shape, &myshape::pressed, this,
             [this, i](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) { pointerPressed(i, b, m, pos); });
+    connect(p.shape, &myshape::cursorKey, this, [this, i](int key) { cursorKey(i, key); });
+    connect(p.shape, &myshape::zoomWheel, this, [this](int steps) { setZoom(zoom::stepped(m_zoom, steps)); });
+}
+
+int FrmChess::zoomed(int length) const
+{
+    return int(std::lround(length * m_zoom));
+}
+
+void FrmChess::applyZoom(Page &p)
+{
+    p.grid->setZoom(m_zoom);
+    p.shape->setZoom(m_zoom, p.grid->gridSize());
+    p.dayHeader->setZoom(m_zoom);
+    p.roomHeader->setZoom(m_zoom);
+    const QSize grid = p.grid->size();
+    p.setka->setClientSize(grid.width(), grid.height());
+    p.dates->setClientSize(grid.width() + kHeaderSlack, zoomed(kHeaderHeight));
+    p.numbers->setClientSize(zoomed(kRoomColumnWidth), grid.height() + kHeaderSlack);
+}
+
+void FrmChess::setZoom(double scale)
+{
+    scale = std::clamp(scale, zoom::kMin, zoom::kMax);
+    if (scale == m_zoom)
+        return;
+    // Every page keeps the middle of its view on the same place of its grid.
+    QVector<QPointF> middles;
+    for (const Page &p : m_pages) {
+        const QSize view = p.setka->viewport()->size(), grid = p.grid->size();
+        middles << QPointF((view.width() / 2.0 - p.setka->clientLeft()) / std::max(1, grid.width()),
+                           (view.height() / 2.0 - p.setka->clientTop()) / std::max(1, grid.height()));
+    }
+    m_zoom = scale;
+    for (Page &p : m_pages)
+        applyZoom(p);
+    layoutPages();
+    for (int i = 0; i < m_pages.size(); ++i) {
+        Page &p = m_pages[i];
+        const QSize view = p.setka->viewport()->size(), grid = p.grid->size();
+        p.setka->setClientLeft(-int(middles[i].x() * grid.width() - view.width() / 2.0));
+        p.setka->setClientTop(-int(middles[i].y() * grid.height() - view.height() / 2.0));
+        p.dates->setClientLeft(p.setka->clientLeft());
+        p.numbers->setClientTop(p.setka->clientTop());
+    }
+}
+
+double FrmChess::fitZoom() const
+{
+    const int active = m_pgf->activePage();
+    if (active < 0 || active >= m_pages.size())
+        return m_zoom;
+    const Page &p = m_pages[active];
+    const QSize content = p.grid->gridSize() + QSize(kRoomColumnWidth, kHeaderHeight);
+    const QSize bars(p.setka->verticalScrollBar()->sizeHint().width(), p.setka->horizontalScrollBar()->sizeHint().height());
+    return zoom::fit(content, QSize(m_pgf->width(), m_pgf->pageHeight()) - bars);
+}
+
+void FrmChess::cursorKey(int page, int key)
+{
+    const ChessTable &t = m_board.table(page);
+    Page &p = m_pages[page];
+    if (t.rowCount() == 0 || t.dayCount() == 0)
+        return;
+    const std::optional<QPoint> at = key ? cellAt(page, p.shape->keyCursor().center()) : std::nullopt;
+    // The cursor starts on today's column when the period holds it.
+    QPoint cell = at.value_or(QPoint(std::max(0, t.dayColumn(QDate::currentDate())), 0));
+    const int pageRows = std::max(1, int(p.setka->viewport()->height() / (mygrid::kPitchY * m_zoom)) - 1);
+    if (at) {
+        switch (key) {
+        case Qt::Key_Left: cell.rx() -= 1; break;
+        case Qt::Key_Right: cell.rx() += 1; break;
+        case Qt::Key_Up: cell.ry() -= 1; break;
+        case Qt::Key_Down: cell.ry() += 1; break;
+        case Qt::Key_Home: cell.setX(0); break;
+        case Qt::Key_End: cell.setX(t.dayCount() - 1); break;
+        case Qt::Key_PageUp: cell.ry() -= pageRows; break;
+        case Qt::Key_PageDown: cell.ry() += pageRows; break;
+        default: break;
+        }
+    }
+    cell = QPoint(std::clamp(cell.x(), 0, t.dayCount() - 1), std::clamp(cell.y(), 0, t.rowCount() - 1));
+    p.shape->setKeyCursor(QRect(cell.x() * mygrid::kPitchX, cell.y() * mygrid::kPitchY, mygrid::kPitchX, mygrid::kPitchY));
 }
 
 void FrmChess::clearPages()
@@ -153,12 +260,14 @@ void FrmChess::layoutPages()
     m_help->setGeometry(0, 32, kStripWidth, std::max(0, height() - 32));
     m_pgf->setGeometry(kStripWidth, 0, std::max(0, width() - kStripWidth), height());
     m_pgf->relayout();
-    const int w = std::max(0, m_pgf->width() - kRoomColumnWidth);
-    const int h = std::max(0, m_pgf->pageHeight() - kHeaderHeight);
+    // The room column and the dates header grow with the zoom; at 100 % they are 50 and 30.
+    const int column = zoomed(kRoomColumnWidth), header = zoomed(kHeaderHeight);
+    const int w = std::max(0, m_pgf->width() - column);
+    const int h = std::max(0, m_pgf->pageHeight() - header);
     for (Page &p : m_pages) {
-        p.dates->setGeometry(kRoomColumnWidth, 0, w, kHeaderHeight);
-        p.numbers->setGeometry(0, kHeaderHeight, kRoomColumnWidth, h);
-        p.setka->setGeometry(kRoomColumnWidth, kHeaderHeight, w, h);
+        p.dates->setGeometry(column, 0, w, header);
+        p.numbers->setGeometry(0, header, column, h);
+        p.setka->setGeometry(column, header, w, h);
     }
 }
 

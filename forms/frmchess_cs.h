@@ -33,6 +33,8 @@ public:
 
     // Works on `connection` as `workstation`; load() reads the data and builds the pages.
     FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent = nullptr);
+    // The pages go first: a grid that loses the focus as it goes tells the window.
+    ~FrmChess() override;
     // Builds the chessboard of a period, in place of the pages shown so far; false when the
     // server could not give it (the pages shown stay as they were).
     bool load(const QDate &first, const QDate &last);
@@ -66,6 +68,12 @@ public:
     // "Обновить".
     void cmdRefresh();
 
+    // The zoom every page is drawn at (1 is 100 %), and the one that shows the active page's
+    // whole grid with its headers in the window.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    double fitZoom() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -77,6 +85,11 @@ private:
     // The plain background for every date and room caption: the pointer has left the grid.
     void restoreLabels();
     void pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
+    // Where a cursor key (0: the grid took the focus without a cursor) takes the keyboard
+    // cursor of a page's grid.
+    void cursorKey(int page, int key);
+    void applyZoom(Page &p);
+    int zoomed(int length) const;
 
     db::Connection *m_connection;
     Chessboard m_board;
@@ -84,6 +97,7 @@ private:
     QPushButton *m_refresh;
     mypageframe *m_pgf;
     QVector<Page> m_pages;
+    double m_zoom = 1.0;
 };
 
 // Opens the chessboard for the working period; a first opening (from the menu) maximises it.

@@ -9,6 +9,7 @@
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mystatecont.h"
+#include "class/zoom.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmzasel_cs.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace roomstate;
 
@@ -47,6 +49,14 @@ FrmState::FrmState(db::Connection *connection, QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("FRMSTATE_CS"));
     setWindowTitle(QStringLiteral("Состояние номеров"));
     buildStrip();
+    zoom::addShortcuts(this, [this](zoom::Action a) {
+        switch (a) {
+        case zoom::Action::In: return setZoom(zoom::in(m_zoom));
+        case zoom::Action::Out: return setZoom(zoom::out(m_zoom));
+        case zoom::Action::Fit: return setZoom(fitZoom());
+        case zoom::Action::Actual: return setZoom(1.0);
+        }
+    });
     resize(900, 600);
 }
 
@@ -153,8 +163,12 @@ void FrmState::showStates(const QDateTime &moment, const std::optional<RoomState
     m_txtDate->setText(moment.isValid() ? showDate(moment.date()) : QString());
     m_txtTime->setText(moment.isValid() ? moment.time().toString(kTimeFormat) : QString());
     int active = 0;
+    // A plan that had the keyboard has it again after the build, its cursor on the same room.
+    std::optional<QPoint> cursorRoom;
     if (m_pgf) {
         active = m_pgf->activePage();
+        if (const mystatecont *plan = m_plans.value(active); plan && plan->shape()->hasFocus())
+            cursorRoom = plan->cursorRoom() >= 0 ? plan->rooms().at(plan->cursorRoom()).at : QPoint();
         delete m_pgf;
         m_plans.clear();
     }
@@ -170,6 +184,8 @@ void FrmState::showStates(const QDateTime &moment, const std::optional<RoomState
         auto *plan = new mystatecont(b.ckorp, b.netag,
                                      buildingPlan(m_lists, b.ckorp, category, states ? &*states : nullptr), page);
         plan->setObjectName(QStringLiteral("state%1").arg(i + 1));
+        plan->setZoom(m_zoom);
+        connect(plan->shape(), &myshape::zoomWheel, this, [this](int steps) { setZoom(zoom::stepped(m_zoom, steps)); });
         connect(plan, &mystatecont::pressed, this,
                 [this, plan](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at) {
                     pointerPressed(plan, button, modifiers, at);
@@ -180,8 +196,28 @@ void FrmState::showStates(const QDateTime &moment, const std::optional<RoomState
         m_pgf->setActivePage(std::min(active, m_pgf->pageCount() - 1));
     layoutPages();
     m_pgf->show();
+    if (mystatecont *plan = m_plans.value(m_pgf->activePage()); plan && cursorRoom) {
+        plan->shape()->setFocus();
+        plan->setCursorRoom(*cursorRoom);
+    }
     setUpdatesEnabled(true);
     update();
+}
+
+void FrmState::setZoom(double scale)
+{
+    m_zoom = std::clamp(scale, zoom::kMin, zoom::kMax);
+    for (mystatecont *plan : m_plans)
+        plan->setZoom(m_zoom);
+}
+
+double FrmState::fitZoom() const
+{
+    const mystatecont *plan = m_pgf ? m_plans.value(m_pgf->activePage()) : nullptr;
+    if (!plan)
+        return m_zoom;
+    const QSize bars(plan->verticalScrollBar()->sizeHint().width(), plan->horizontalScrollBar()->sizeHint().height());
+    return zoom::fit(plan->planSize(), plan->size() - bars);
 }
 
 void FrmState::resizeEvent(QResizeEvent *)

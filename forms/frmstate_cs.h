@@ -46,6 +46,12 @@ public:
     mypageframe *pageFrame() const { return m_pgf; }
     mystatecont *plan(int page) const { return m_plans.value(page); }
 
+    // The zoom every plan is drawn at (1 is 100 %; kept over rebuilds), and the one that
+    // shows the active page's whole plan in the window.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    double fitZoom() const;
+
     // The strip's buttons and the filter.
     void cmdCalendar();
     void cmdNow();
@@ -73,6 +79,7 @@ private:
     QFrame *m_line = nullptr;
     mypageframe *m_pgf = nullptr;
     QVector<mystatecont *> m_plans;
+    double m_zoom = 1.0;
 };
 
 // Opens a room state window for a moment; a first opening (from the menu) maximises it.

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace chessfixture;
@@ -38,6 +39,8 @@ private slots:
     void hoverGreysDayAndRoom();
     void pressesWithKeysOrOffTheGridDoNothing();
     void middleButtonListsTheRoom();
+    void keyboardCursorActsAsThePointer();
+    void zoomKeepsPointerOnItsCell();
     void wrappingTabs();
     void secondLoadAfterABuildingIsAdded();
     void periodLongerThanThreeYearsIsRefused();
@@ -486,6 +489,110 @@ void ChessWindowTest::middleButtonListsTheRoom()
     QCOMPARE(m_f.failures.size(), 1);
     m_f.failures.clear();
     QCOMPARE(scriptDialogs().shown.size(), 2);
+}
+
+void ChessWindowTest::keyboardCursorActsAsThePointer()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const FrmChess::Page &p = w->page(0);
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const auto lit = [&] { return QPoint(p.dayHeader->lit(), p.roomHeader->lit()); };
+    // Tab reaches the grid (a click does not take the focus); the cursor starts on the first
+    // day of a period without today, on the first room, and lights their captions.
+    QCOMPARE(p.shape->focusPolicy(), Qt::TabFocus);
+    p.shape->setFocus(Qt::TabFocusReason);
+    QVERIFY(p.shape->hasFocus());
+    QCOMPARE(lit(), QPoint(0, 0));
+    const struct {
+        Qt::Key key;
+        QPoint cell;
+    } walk[] = {{Qt::Key_Right, {1, 0}}, {Qt::Key_Right, {2, 0}}, {Qt::Key_Down, {2, 1}}, {Qt::Key_Left, {1, 1}},
+                {Qt::Key_Up, {1, 0}},    {Qt::Key_Up, {1, 0}},    {Qt::Key_End, {91, 0}}, {Qt::Key_Right, {91, 0}},
+                {Qt::Key_PageDown, {91, 3}}, {Qt::Key_Home, {0, 3}}, {Qt::Key_PageUp, {0, 0}}, {Qt::Key_Down, {0, 1}}};
+    for (const auto &step : walk) {
+        QTest::keyClick(p.shape, step.key);
+        QCOMPARE(lit(), step.cell);
+        QCOMPARE(p.shape->keyCursor(), QRect(step.cell.x() * 40, step.cell.y() * 20, 40, 20));
+    }
+    // The cursor's cell is scrolled into view, with the headers following.
+    QTest::keyClick(p.shape, Qt::Key_End);
+    QVERIFY(p.setka->clientLeft() + 40 * 91 >= 0);
+    QVERIFY(p.setka->clientLeft() + 40 * 92 <= p.setka->viewport()->width());
+    QCOMPARE(p.dates->clientLeft(), p.setka->clientLeft());
+    QTest::keyClick(p.shape, Qt::Key_Home);
+    QCOMPARE(p.setka->clientLeft(), 0);
+    QCOMPARE(p.dates->clientLeft(), 0);
+    // Space is the middle button: the list of room 102 on the day of the cursor.
+    QTest::keyClick(p.shape, Qt::Key_Space);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Корпус 1; Комната 102"));
+    // Enter is the left button, the context-menu key and Shift+F10 the right one, on the
+    // cell (the window's booking and check-in are left out here: they open windows).
+    QObject::disconnect(p.shape, &myshape::pressed, w.get(), nullptr);
+    QSignalSpy presses(p.shape, &myshape::pressed);
+    QTest::keyClick(p.shape, Qt::Key_Right);
+    QTest::keyClick(p.shape, Qt::Key_Return);
+    QTest::keyClick(p.shape, Qt::Key_Menu);
+    QTest::keyClick(p.shape, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(presses.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(presses[i][0].value<Qt::MouseButton>(), i == 0 ? Qt::LeftButton : Qt::RightButton);
+        QCOMPARE(presses[i][1].value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::NoModifier));
+        QCOMPARE(*w->cellAt(0, presses[i][2].toPoint()), QPoint(1, 1));
+    }
+    // Leaving the grid puts the captions back.
+    w->refreshButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(lit(), QPoint(-1, -1));
+}
+
+void ChessWindowTest::zoomKeepsPointerOnItsCell()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const FrmChess::Page &p = w->page(0);
+    QCOMPARE(p.grid->size(), QSize(3680, 80));
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->refreshButton()->setFocus();
+    // Ctrl++ twice: 125 %, 150 %; the grid, the headers and their containers grow as a whole.
+    QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 1.5);
+    QCOMPARE(p.grid->size(), QSize(5520, 120));
+    QCOMPARE(p.shape->size(), p.grid->size());
+    QCOMPARE(p.dayHeader->width(), 5520);
+    QCOMPARE(p.roomHeader->height(), 120);
+    QCOMPARE(p.setka->geometry(), QRect(75, 45, w->pageFrame()->width() - 75, w->pageFrame()->pageHeight() - 45));
+    // The pointer over the shown cell of day 5, room 103 finds that day and room.
+    move(*w, 0, QPoint(int(1.5 * (40 * 5 + 38)), int(1.5 * (20 * 2 + 19))));
+    QCOMPARE(QPoint(p.dayHeader->lit(), p.roomHeader->lit()), QPoint(5, 2));
+    press(*w, 0, QPoint(int(1.5 * (40 * 5 + 1)), int(1.5 * (20 * 2 + 1))), Qt::MiddleButton);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Корпус 1; Комната 103"));
+    // The lit caption is painted where the zoomed header shows it.
+    const QImage header = p.dayHeader->grab().toImage();
+    QCOMPARE(header.pixelColor(int(1.5 * (40 * 5 + 20)), 2), myheader::kLit);
+    QCOMPARE(header.pixelColor(int(1.5 * (40 * 6 + 20)), 2), myheader::kBack);
+    // The wheel with Ctrl steps the zoom; without, it leaves it.
+    const auto wheel = [&](Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(10, 10), p.shape->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(p.shape, &e);
+    };
+    wheel(Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 1.25);
+    wheel(Qt::NoModifier);
+    QCOMPARE(w->zoom(), 1.25);
+    QTest::keyClick(w.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 1.0);
+    QCOMPARE(p.setka->geometry(), QRect(50, 30, w->pageFrame()->width() - 50, w->pageFrame()->pageHeight() - 30));
+    // Fit to the window shows the whole grid of the page with its headers.
+    QTest::keyClick(w.get(), Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(w->zoom() < 1.0);
+    QVERIFY(p.setka->viewport()->width() >= p.grid->width());
+    QVERIFY(p.setka->viewport()->height() >= p.grid->height());
+    QTest::keyClick(w.get(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 1.0);
+    QCOMPARE(p.grid->size(), QSize(3680, 80));
 }
 
 void ChessWindowTest::wrappingTabs()

@@ -71,6 +71,8 @@ private slots:
     void pressesFindTheRoomOfThePlan();
     void leftAndRightButtonsBookAndCheckIn();
     void middleButtonAtTheWindowsMoment();
+    void keyboardCursorGoesRoomToRoom();
+    void zoomKeepsPressesOnTheirRooms();
     void demoDatabase();
 
 private:
@@ -559,6 +561,81 @@ void RoomStateWindowTest::demoDatabase()
     }
     QVERIFY(seen.contains(int(Fill::Occupied)) && seen.contains(int(Fill::Free)));
     QVERIFY(!seen.contains(int(Fill::White)));
+}
+
+// The keyboard cursor of a plan: Tab reaches it, the arrows go from room to room, Space lists
+// the room; a rebuild keeps the plan's keyboard and the cursor's room.
+void RoomStateWindowTest::keyboardCursorGoesRoomToRoom()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const auto cursorRoom = [&] {
+        const mystatecont *plan = w->plan(0);
+        return plan->cursorRoom() < 0 ? QString() : plan->rooms().at(plan->cursorRoom()).ckomn;
+    };
+    w->txtTime()->setFocus();
+    w->plan(0)->shape()->setFocus(Qt::TabFocusReason);
+    // Leaving the time field rebuilt the plans: the new plan has the keyboard.
+    QCoreApplication::processEvents();
+    QVERIFY(w->plan(0)->shape()->hasFocus());
+    QCOMPARE(cursorRoom(), QStringLiteral("101"));
+    const struct {
+        Qt::Key key;
+        const char *room;
+    } walk[] = {// Left and Right in reading order, on to the next floor's rooms
+                {Qt::Key_Right, "102"}, {Qt::Key_Right, "103"}, {Qt::Key_Right, "111"}, {Qt::Key_Right, "111"},
+                // Up and Down to the nearest room of the next row
+                {Qt::Key_Up, "101"},    {Qt::Key_Right, "102"}, {Qt::Key_Down, "111"},  {Qt::Key_Down, "111"},
+                {Qt::Key_Left, "103"},  {Qt::Key_Home, "101"},  {Qt::Key_End, "111"},   {Qt::Key_PageUp, "101"},
+                {Qt::Key_Right, "102"}};
+    for (const auto &step : walk) {
+        QTest::keyClick(w->plan(0)->shape(), step.key);
+        QCOMPARE(cursorRoom(), QString::fromUtf8(step.room));
+    }
+    QTest::keyClick(w->plan(0)->shape(), Qt::Key_Space);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("ОКНО СОСТОЯНИЯ: Корпус 1; Комната 102"));
+    w->cmdNow();
+    QVERIFY(w->plan(0)->shape()->hasFocus());
+    QCOMPARE(cursorRoom(), QStringLiteral("102"));
+}
+
+// Zoomed plans (kept over a rebuild) still find the room under a press.
+void RoomStateWindowTest::zoomKeepsPressesOnTheirRooms()
+{
+    auto w = openWindow(at(3, 7, 12));
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->txtDate()->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), 1.25);
+    w->setZoom(2.0);
+    w->cmdNow();
+    mystatecont *plan = w->plan(0);
+    QCOMPARE(plan->zoom(), 2.0);
+    QCOMPARE(plan->shape()->size(), plan->planSize() * 2);
+    QCOMPARE(plan->findChild<QLabel *>(QStringLiteral("label1"))->pos(), QPoint(2, 2 * 169));
+    press(plan, QPoint(2 * 30, 2 * 30), Qt::MiddleButton);
+    QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("ОКНО СОСТОЯНИЯ: Корпус 1; Комната 102"));
+    press(plan, QPoint(30, 30), Qt::MiddleButton); // 101 at 100 %: at 200 % the gap above it
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    // As painted: the red occupied bed of 101 where the zoomed plan shows it.
+    QVERIFY(addStay(1, "1", "101", at(3, 6, 14), at(3, 9, 12)));
+    w->build(at(3, 7, 12));
+    plan = w->plan(0);
+    const QImage shown = plan->clientArea()->grab().toImage();
+    QCOMPARE(shown.pixelColor(2 * 7, 2 * 36), QColor(255, 0, 0));
+    QCOMPARE(shown.pixelColor(2 * 7, 2 * 29 + 1), QColor(0, 0, 0)); // the box's border, twice as thick
+    QCOMPARE(shown.pixelColor(2 * 7, 2 * 29 + 3), QColor(0, 0, 0));
+    // Fit to the window: the whole plan in view; Ctrl+1 back to 100 %.
+    QTest::keyClick(w.get(), Qt::Key_0, Qt::ControlModifier);
+    plan = w->plan(0);
+    QVERIFY(w->zoom() > 0.5);
+    QVERIFY(plan->viewport()->width() >= plan->clientArea()->width());
+    QVERIFY(plan->viewport()->height() >= plan->clientArea()->height());
+    QTest::keyClick(w.get(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(w->plan(0)->shape()->size(), w->plan(0)->planSize());
 }
 
 QTEST_MAIN(RoomStateWindowTest)
