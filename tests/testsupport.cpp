@@ -167,14 +167,24 @@ QString serverPort()
     return env("STEVARA_DB_PORT");
 }
 
-TestDatabase::TestDatabase(const QByteArray &defaults)
+TestDatabase::TestDatabase(Unused)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddOrdered(1));
-    if (env("STEVARA_DB_SOCKET").isEmpty()) {
+    m_ready = !env("STEVARA_DB_SOCKET").isEmpty();
+    if (!m_ready)
         qWarning("STEVARA_DB_SOCKET is not set: run the tests through scripts/test");
+}
+
+std::unique_ptr<TestDatabase> TestDatabase::unused()
+{
+    return std::unique_ptr<TestDatabase>(new TestDatabase(Unused{}));
+}
+
+TestDatabase::TestDatabase(const QByteArray &defaults) : TestDatabase(Unused{})
+{
+    if (!m_ready)
         return;
-    }
     const QByteArray create =
         "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
     m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&

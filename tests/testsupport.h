@@ -35,6 +35,10 @@ public:
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
+    // A name of the fixture's own under which no database exists yet (for a restore that
+    // creates it); whatever is made under it is dropped with the fixture.
+    static std::unique_ptr<TestDatabase> unused();
+
     const QString &name() const { return m_name; }
     bool ready() const { return m_ready; }
 
@@ -59,6 +63,9 @@ public:
     bool runSql(const QString &sql) const;
 
 private:
+    struct Unused {};
+    explicit TestDatabase(Unused);
+
     QString m_name;
     bool m_ready = false;
 };
