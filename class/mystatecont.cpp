@@ -96,6 +96,11 @@ mystatecont::mystatecont(const QString &ckorp, int floors, QVector<PlanRoom> roo
         extent |= roomplan::boxRect(room.at).united(roomplan::numberRect(room.at)).adjusted(0, -4, 0, 0);
     extent.setTopLeft(QPoint(0, 0));
     m_extent = extent;
+    for (const QLabel *label : std::as_const(m_floorLabels))
+        m_used |= label->geometry();
+    for (const PlanRoom &room : m_rooms)
+        m_used |= roomplan::boxRect(room.at).united(roomplan::numberRect(room.at));
+    m_used.setTopLeft(QPoint(0, 0));
     setClientSize(extent.width(), extent.height());
     m_painted = new PlanRooms(&m_rooms, client);
     m_painted->setGeometry(extent);

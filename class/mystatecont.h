@@ -27,8 +27,10 @@ public:
     // point's grid square; -1 when none.
     int roomAtPoint(const QPoint &planPoint) const;
 
-    // The plan's size at 100 %, and the zoom it is drawn at.
+    // The plan's size at 100 %; the part of it the floor labels and the rooms take (what a
+    // fit to the window shows); the zoom it is drawn at.
     QSize planSize() const { return m_extent.size(); }
+    QSize usedSize() const { return m_used.size(); }
     double zoom() const;
     void setZoom(double zoom);
 
@@ -48,6 +50,7 @@ private:
     QString m_ckorp;
     QVector<roomstate::PlanRoom> m_rooms;
     QRect m_extent;
+    QRect m_used;
     QVector<QLabel *> m_floorLabels;
     QFont m_floorFont;
     QWidget *m_painted;

@@ -217,7 +217,8 @@ double FrmState::fitZoom() const
     if (!plan)
         return m_zoom;
     const QSize bars(plan->verticalScrollBar()->sizeHint().width(), plan->horizontalScrollBar()->sizeHint().height());
-    return zoom::fit(plan->planSize(), plan->size() - bars);
+    // The floors' labels and rooms, not the empty rest of the floors' grid.
+    return zoom::fit(plan->usedSize() + QSize(4, 4), plan->size() - bars);
 }
 
 void FrmState::resizeEvent(QResizeEvent *)

@@ -632,8 +632,10 @@ void RoomStateWindowTest::zoomKeepsPressesOnTheirRooms()
     QTest::keyClick(w.get(), Qt::Key_0, Qt::ControlModifier);
     plan = w->plan(0);
     QVERIFY(w->zoom() > 0.5);
-    QVERIFY(plan->viewport()->width() >= plan->clientArea()->width());
-    QVERIFY(plan->viewport()->height() >= plan->clientArea()->height());
+    // the floor labels and every room in view, as large as the window allows
+    const QRect used(QPoint(0, 0), plan->usedSize() * w->zoom());
+    QVERIFY(QRect(QPoint(0, 0), plan->viewport()->size()).contains(used));
+    QVERIFY(used.width() * 1.1 > plan->viewport()->width() || used.height() * 1.1 > plan->viewport()->height());
     QTest::keyClick(w.get(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(w->plan(0)->shape()->size(), w->plan(0)->planSize());
 }
