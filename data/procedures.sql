@@ -10,7 +10,11 @@
 -- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
--- after the other, and the fixed order leaves no lock cycle. A lock is waited for at most
+-- after the other, and the fixed order leaves no lock cycle. On a Galera cluster the
+-- locks hold on one server only: the judgement also writes the room's claim row, and of
+-- two judgements of one room on two servers the cluster refuses the later commit with a
+-- deadlock error, which is answered as any deadlock is (the attempt is made again and
+-- sees the other's change). A lock is waited for at most
 -- 2 seconds. Should the server still report a deadlock or a lock wait timeout, the whole
 -- attempt is rolled back and made again, up to five times, so that a call blocked by a
 -- long transaction answers within about ten seconds. Any other error, or the fifth of
@@ -108,6 +112,19 @@ BEGIN
   RETURN TIMESTAMP(p_day + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
 END $$
 
+-- Locks one room placed on the plans and gives its beds, NULL for a room that is not
+-- placed. The room's claim row is written too, so that on a cluster of servers the same
+-- room judged at once on another server makes one of the two commits fail.
+DROP PROCEDURE IF EXISTS lock_room $$
+CREATE PROCEDURE lock_room(IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), OUT p_beds INT)
+MODIFIES SQL DATA
+BEGIN
+  SELECT SUM(nmest) INTO p_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn FOR UPDATE;
+  IF p_beds IS NOT NULL THEN
+    INSERT INTO room_claim (ckorp, ckomn) VALUES (p_ckorp, p_ckomn) ON DUPLICATE KEY UPDATE nclaims = nclaims + 1;
+  END IF;
+END $$
+
 -- Locks the rooms (ckorp, ckomn) of a change in ascending order and gives their beds,
 -- NULL for a room that is not placed. The second room may be the first one again.
 DROP PROCEDURE IF EXISTS lock_rooms $$
@@ -117,11 +134,11 @@ CREATE PROCEDURE lock_rooms(IN p_ckorp1 VARCHAR(5), IN p_ckomn1 VARCHAR(5),
 MODIFIES SQL DATA
 BEGIN
   IF (p_ckorp1, p_ckomn1) <= (p_ckorp2, p_ckomn2) THEN
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
   ELSE
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
   END IF;
 END $$
 
