@@ -31,6 +31,20 @@ ConnectSettings readConnectSettings(const QString &iniPath);
 // and add attributes of its own.
 QString connectionString(const ConnectSettings &settings);
 
-// Opens the connection described by the file. On failure shows "Произошла ошибка соединения",
+// One server named by HOST: its host and port (empty: the driver's default).
+struct ServerAddress {
+    QString host;
+    QString port;
+    bool operator==(const ServerAddress &) const = default;
+};
+// The servers HOST names, in order: several of one cluster separated by commas, each with
+// its own port after a colon ("db2:3307", an IPv6 address in brackets: "[::1]:3307") or
+// else PORT.
+QVector<ServerAddress> serverAddresses(const ConnectSettings &settings);
+// One connection string per server, in the order of HOST.
+QStringList connectionStrings(const ConnectSettings &settings);
+
+// Opens the connection described by the file, on the first of its servers that answers
+// (and after a loss again on the first that answers). On failure shows "Произошла ошибка соединения",
 // writes the driver's reason (never the password) to the log and gives null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);

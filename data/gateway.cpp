@@ -372,6 +372,11 @@ bool saysConnectionLost(const DbError &error)
 
 std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
 {
+    return open(QStringList{connectionString}, error);
+}
+
+std::unique_ptr<Connection> Connection::open(const QStringList &connectionStrings, DbError *error)
+{
     std::unique_ptr<Connection> c(new Connection);
     SQLHENV env = SQL_NULL_HENV;
     DbError reason;
@@ -382,14 +387,34 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     }
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    c->m_dbc = connectHandle(env, connectionString, &reason);
-    if (!c->m_dbc) {
+    c->m_connectionStrings = connectionStrings;
+    if (!c->connectFirst(&reason)) {
         if (error)
             *error = reason;
         return nullptr;
     }
-    c->m_connectionString = connectionString;
     return c;
+}
+
+bool Connection::connectFirst(DbError *error)
+{
+    QStringList messages;
+    for (int i = 0; i < m_connectionStrings.size(); ++i) {
+        DbError reason;
+        m_dbc = connectHandle(m_env, m_connectionStrings[i], &reason);
+        if (m_dbc) {
+            m_server = i;
+            return true;
+        }
+        if (i == 0)
+            *error = reason;
+        messages << reason.message;
+    }
+    if (m_connectionStrings.isEmpty())
+        *error = DbError{-1, QStringLiteral("08001"), QStringLiteral("no server to connect to")};
+    else if (messages.size() > 1)
+        error->message = messages.join(QStringLiteral("; "));
+    return false;
 }
 
 Connection::~Connection()
@@ -420,8 +445,7 @@ bool Connection::reopen(DbError *error)
         *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
         return false;
     }
-    m_dbc = connectHandle(m_env, m_connectionString, error);
-    m_lost = m_dbc == nullptr;
+    m_lost = !connectFirst(error);
     return !m_lost;
 }
 
