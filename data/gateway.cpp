@@ -8,6 +8,9 @@
 #include <sqlucode.h>
 
 
+#include <QRandomGenerator>
+#include <QThread>
+
 #include <vector>
 
 namespace db {
@@ -360,6 +363,14 @@ SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *err
     return dbc;
 }
 
+// A statement rolled back as a deadlock's victim. On a Galera cluster the transaction that
+// another server's commit overtakes is rolled back so, often without the procedure's own
+// retry getting to run. Every procedure commits at most one transaction and a plain
+// statement is one, so nothing of the statement is stored: it is sent again, a few times.
+// Not inside a transaction guard, whose earlier statements were rolled back with it.
+constexpr int kDeadlock = 1213;
+constexpr int kDeadlockResends = 5;
+
 // The driver's and the server's ways of saying that the connection is gone: a connection
 // exception (class 08), "server has gone away", "lost connection during query", "lost
 // connection while reading".
@@ -559,6 +570,17 @@ void Transaction::finish()
 }
 
 QueryResult Connection::run(const QString &sql, const Params &params)
+{
+    for (int resent = 0;; ++resent) {
+        QueryResult result = runOnce(sql, params);
+        if (result.ok || result.error.number != kDeadlock || m_inTransaction || resent == kDeadlockResends)
+            return result;
+        // A short wait of a varying length, so that two desks overtaking each other part.
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * (resent + 1)));
+    }
+}
+
+QueryResult Connection::runOnce(const QString &sql, const Params &params)
 {
     QueryResult result;
     if (m_lost && !reopen(&result.error))

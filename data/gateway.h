@@ -127,7 +127,9 @@ public:
 private:
     friend class Transaction;
     Connection() = default;
+    // Runs the statement, sent again while the server rolls it back as a deadlock's victim.
     QueryResult run(const QString &sql, const Params &params);
+    QueryResult runOnce(const QString &sql, const Params &params);
     void report(const DbError &error, const QString &statement, const std::source_location &where) const;
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);

@@ -21,7 +21,10 @@
 -- those, rolls back; the stay procedures answer it as rolled back (otkat 1) and give the
 -- error's number and text (nerror, cerror) for the client's error handler; the others pass
 -- the error on to the caller, whose answers could not tell it from a refusal (or from
--- "deleted").
+-- "deleted"). A fifth deadlock goes to the caller as the error from the stay procedures
+-- too: on a cluster, a transaction rolled back for another server's commit leaves the
+-- rest of its call failing at once, so only the caller's sending the call again (which
+-- the program does for a deadlock) judges again.
 --
 -- Values no desk means are refused with each procedure's answer for a refusal, or with an
 -- error where the procedure has none: dates with a zero year, month or day, a departure
@@ -892,6 +895,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL,
@@ -899,7 +903,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -944,13 +952,18 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -1005,6 +1018,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL,
@@ -1012,7 +1026,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
