@@ -101,7 +101,8 @@ QString prefixPattern(const QString &part);
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
-    // Returns null on failure, with the reason in `error` when given.
+    // Returns null on failure, with the reason in `error` when given (never the password;
+    // nor in the reason of a later failed reopening).
     static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
     // The same on the first of the servers' connection strings that answers; when none
     // does, the reason is the first server's, with every server's message.
