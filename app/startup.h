@@ -3,8 +3,12 @@
 
 #include <QString>
 
+// Qt's own texts in Russian: the standard buttons of message boxes and dialogs, the
+// context menus of text fields. Called once the application object exists.
+void loadQtTranslations();
+
 // Start-up up to the title window: the program-wide options, the hand-over tables, the
-// program-wide values, ErrLog, the connection of the given connect.ini, the purge of
+// program-wide values, ErrLog (its log errlog.log beside connect.ini), the connection of the given connect.ini, the purge of
 // earlier days' change log and the site constants. False, after the boxes "Произошла ошибка
 // соединения" and "No connect", when there is no connection; nothing else is set up then.
 bool startUp(const QString &iniPath);
