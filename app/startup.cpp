@@ -68,6 +68,8 @@ bool startUp(const QString &iniPath)
     setErrLogFile(QFileInfo(iniPath).dir().filePath(QStringLiteral("errlog.log")));
     installErrLog();
 
+    if (connectIniExposed(iniPath))
+        warn(kConnectIniExposed);
     connection() = connecting(iniPath);
     if (!connection()) {
         dialogs().message(QStringLiteral("No connect"), kProgramTitle);
