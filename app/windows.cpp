@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QScreen>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -123,9 +124,17 @@ int titleWidth(const QString &title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleDecoration;
 }
 
+QString programFile(const QString &programFolder, const QString &name)
+{
+    const QDir folder(programFolder);
+    const QString beside = folder.filePath(name);
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral(STEVARA_DATA_FROM_PROGRAM "/") + name));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+}
+
 QString programFile(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return programFile(QCoreApplication::applicationDirPath(), name);
 }
 
 void setWindowArea(QMdiArea *a)
