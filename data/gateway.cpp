@@ -520,7 +520,7 @@ void Connection::report(const DbError &error, const QString &statement, const st
 {
     if (failureHandler())
         failureHandler()(StatementFailure{error, statement, QString::fromUtf8(where.function_name()),
-                                          int(where.line())});
+                                          int(where.line()), m_lost || !m_dbc});
 }
 
 QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)

@@ -80,6 +80,7 @@ struct StatementFailure {
     QString statement; // the SQL text with its placeholders
     QString module;    // the function that issued it
     int line = 0;      // its line in the source
+    bool connectionLost = false; // the connection is gone: the server could not be reached
 };
 using FailureHandler = std::function<void(const StatementFailure &)>;
 

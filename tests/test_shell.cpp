@@ -11,6 +11,8 @@
 #include "app/startup.h"
 #include "app/workstation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -296,21 +298,30 @@ void ShellTest::passwordNeverToldWhileRunning()
     const qint64 id = desk.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
     QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QCoreApplication::processEvents(); // the clerk's next action
     // (The password holds no quote.)
     const auto setPassword = [&](const QString &text) {
         return database.runSql(QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';").arg(user, text));
     };
     QVERIFY(setPassword(QStringLiteral("another-one")));
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QCoreApplication::processEvents();
     QVERIFY(setPassword(password));
     QVERIFY(desk.exec(QStringLiteral("SELECT 1")).ok);
     shutDown();
     database.runSql(QStringLiteral("DROP USER '%1'@'127.0.0.1';").arg(user));
 
+    // The lost connection and the refused reopening are each told as no server, the
+    // server's words behind "Подробности" and in the log beside connect.ini.
     QCOMPARE(scriptDialogs().shown.size(), 3);
-    QVERIFY2(scriptDialogs().shown.last().text.contains(QStringLiteral("Access denied")),
-             qPrintable(scriptDialogs().shown.last().text));
-    for (const QString &text : told.all()) {
+    QCOMPARE(scriptDialogs().shown.last().text, kServerUnreachable);
+    QVERIFY2(scriptDialogs().shown.last().details.contains(QStringLiteral("Access denied")),
+             qPrintable(scriptDialogs().shown.last().details));
+    QFile log(QDir(m_dir.path()).filePath(QStringLiteral("errlog.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QStringList texts = told.all();
+    texts << QString::fromUtf8(log.readAll());
+    for (const QString &text : texts) {
         QVERIFY2(!text.contains(password), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Пароль")), qPrintable(text));
     }
