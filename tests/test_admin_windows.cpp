@@ -210,7 +210,7 @@ void AdminWindowsTest::layoutEditorOnlyShowsTheRooms()
     // The demo's room 201 stands at the marker's start; the place to its right is free.
     QVERIFY(w.plan().roomAt(roomplan::markerStart()) >= 0);
     for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Right, Qt::Key_Insert})
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key);
+        QTest::keyClick(w.surface(), key);
     QCOMPARE(w.markerPosition(), roomplan::markerStart() + QPoint(roomplan::kCell, 0)); // the keys arrived
     QVERIFY(scriptDialogs().shown.isEmpty()); // no question, no message
     QCOMPARE(m_root->exec(rooms).first().value(0, "n").toLongLong(), before);
