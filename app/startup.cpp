@@ -5,6 +5,7 @@
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/workstation.h"
+#include "class/changefeed.h"
 
 #include <QDate>
 #include <QLocale>
@@ -60,7 +61,9 @@ bool startUp(const QString &iniPath)
         return false;
     }
     g.gnsoed = connection().get();
+    nameWorkstation(*g.gnsoed, g.workstation);
     purgeChangeLog(*g.gnsoed);
+    purgeChangeFeed(*g.gnsoed);
     loadConstants(*g.gnsoed);
     return true;
 }

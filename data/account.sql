@@ -21,6 +21,9 @@ EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON lpu TO ', @des
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON soc TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON `const` TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, DELETE ON mylog TO ', @desk_account);
+-- The change feed is written by the server's triggers only: the desk reads it.
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed_purged TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ktobron TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON bronir TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ludi TO ', @desk_account);
