@@ -12,6 +12,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -45,6 +46,20 @@ QFont labelFont(int pointSize)
     return f;
 }
 
+// A container built anew gets its scroll range only once it is laid out: the value is set
+// as soon as the range holds it.
+void scrollOnceInRange(QScrollBar *bar, int value)
+{
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, connection](int, int maximum) {
+        bar->setValue(value);
+        if (maximum >= value)
+            QObject::disconnect(*connection);
+    });
+}
 } // namespace
 
 FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent)
@@ -148,6 +163,9 @@ void FrmChess::buildPage(int i)
         else
             q.dates->setClientLeft(q.setka->clientLeft());
     });
+    // A page built while the window is shown shows its containers only when told to.
+    for (QWidget *container : std::initializer_list<QWidget *>{p.dates, p.numbers, p.setka})
+        container->show();
     connect(p.shape, &myshape::moved, this, [this, i](QPoint pos) { pointerMoved(i, pos); });
     connect(p.shape, &myshape::left, this, &FrmChess::restoreLabels);
     connect(p.shape, &myshape::pressed, this,
@@ -276,10 +294,8 @@ void FrmChess::showRefresh(const Chessboard::Refreshed &done)
         m_pgf->setActivePage(active);
     for (int i = 0; i < m_pages.size() && i < scrolled.size(); ++i) {
         Page &p = m_pages[i];
-        p.setka->setClientLeft(scrolled[i].x());
-        p.setka->setClientTop(scrolled[i].y());
-        p.dates->setClientLeft(p.setka->clientLeft());
-        p.numbers->setClientTop(p.setka->clientTop());
+        scrollOnceInRange(p.setka->horizontalScrollBar(), -scrolled[i].x());
+        scrollOnceInRange(p.setka->verticalScrollBar(), -scrolled[i].y());
     }
 }
 
