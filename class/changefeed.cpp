@@ -124,10 +124,29 @@ FeedBatch ChangeFeed::read(bool report)
         (!report && m_connection->isLost() && now - m_lastTry < kLostRetry))
         return batch;
     m_lastTry = now;
+    // The ids missed before are asked for with the first page only.
+    QVector<qint64> gaps = m_cursor.gaps();
+    for (int page = 0; page < kMaxPages; ++page) {
+        const int rows = readPage(gaps, report, now, &batch);
+        if (rows < 0)
+            return FeedBatch{};
+        if (rows < kMaxRows) {
+            m_cursor.expire(now);
+            return batch;
+        }
+        gaps.clear();
+    }
+    // More than a view should take in room by room: it builds itself afresh.
+    batch.afresh = true;
+    m_cursor.expire(now);
+    return batch;
+}
+
+int ChangeFeed::readPage(const QVector<qint64> &gaps, bool report, qint64 now, FeedBatch *batch)
+{
     const qint64 after = m_cursor.last();
     QString wanted = QStringLiteral("f.id > ?");
     db::Params params{db::Param::integer(after)};
-    const QVector<qint64> gaps = m_cursor.gaps();
     if (!gaps.isEmpty()) {
         wanted += QStringLiteral(" OR f.id IN (") + QStringList(gaps.size(), QStringLiteral("?")).join(u',') + u')';
         for (qint64 id : gaps)
@@ -138,33 +157,37 @@ FeedBatch ChangeFeed::read(bool report)
                        "f.new_ckorp, f.new_ckomn, f.new_from, f.new_to, f.new_nmest "
                        "FROM change_feed_purged p LEFT JOIN change_feed f ON (%1) ORDER BY f.id LIMIT %2")
             .arg(wanted)
-            .arg(ChangeFeed::kMaxRows),
+            .arg(kMaxRows),
         params, report);
     if (!r.ok)
-        return batch;
-    batch.ok = true;
+        return -1;
+    batch->ok = true;
     const db::ResultSet &set = r.first();
     const int cId = set.column(QStringLiteral("id"));
     const int cTbl = set.column(QStringLiteral("tbl"));
-    // Rows deleted before this reader saw them, or more than one look takes: start afresh.
-    batch.afresh = set.size() >= kMaxRows || (!set.isEmpty() && set.rows[0].value(0).toLongLong() > after);
+    // Rows deleted before this reader saw them: start afresh.
+    if (!set.isEmpty() && set.rows[0].value(0).toLongLong() > after)
+        batch->afresh = true;
+    int read = 0;
     for (int i = 0; i < set.size(); ++i) {
         const QVector<QVariant> &row = set.rows[i];
-        if (!row.value(cId).isValid() || !m_cursor.take(row.value(cId).toLongLong(), now))
+        if (!row.value(cId).isValid())
+            continue;
+        ++read;
+        if (!m_cursor.take(row.value(cId).toLongLong(), now))
             continue;
         const QString table = textOf(row, cTbl);
         if (table == QLatin1String("korpus") || table == QLatin1String("korpstat")) {
-            batch.afresh = batch.afresh || changesLayout(set, i);
+            batch->afresh = batch->afresh || changesLayout(set, i);
             continue;
         }
         for (const char *side : {"old_", "new_"}) {
             const auto column = [&](const char *name) { return set.column(QLatin1String(side) + QLatin1String(name)); };
             const QVariant korp = row.value(column("ckorp"));
             if (korp.isValid())
-                batch.rooms << RoomChange{korp.toString().trimmed(), textOf(row, column("ckomn")),
-                                          row.value(column("from")).toDateTime(), row.value(column("to")).toDateTime()};
+                batch->rooms << RoomChange{korp.toString().trimmed(), textOf(row, column("ckomn")),
+                                           row.value(column("from")).toDateTime(), row.value(column("to")).toDateTime()};
         }
     }
-    m_cursor.expire(now);
-    return batch;
+    return read;
 }

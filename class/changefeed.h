@@ -70,8 +70,10 @@ private:
 
 class ChangeFeed {
 public:
-    // At most this many rows in one look: a view that missed more builds itself afresh.
+    // A look reads pages of kMaxRows rows; a view that missed more than kMaxPages of them
+    // builds itself afresh.
     static constexpr int kMaxRows = 5000;
+    static constexpr int kMaxPages = 10;
 
     explicit ChangeFeed(db::Connection *connection);
     // From the present on; false when the server could not answer. With `report`, a
@@ -86,6 +88,9 @@ public:
 
 private:
     db::QueryResult exec(const QString &sql, const db::Params &params, bool report);
+    // One page of rows after the last one read and of the ids missed; the rows read, -1
+    // when the server did not answer.
+    int readPage(const QVector<qint64> &gaps, bool report, qint64 now, FeedBatch *batch);
 
     db::Connection *m_connection;
     FeedCursor m_cursor;
