@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QShortcut>
 
 QVector<MenuEntry> mainMenu()
 {
@@ -134,6 +135,14 @@ QMenuBar *installMenu(QMainWindow *window, const QVector<MenuEntry> &entries)
         QObject::connect(menu, &QMenu::aboutToShow, state, &MenuState::refresh);
     }
     state->refresh();
+    // F10 takes the keyboard to the menu, as on the desktop: the arrows then go from pad to
+    // pad and Enter opens one.
+    auto *toMenu = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+    toMenu->setContext(Qt::WindowShortcut);
+    QObject::connect(toMenu, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty())
+            bar->setActiveAction(bar->actions().first());
+    });
     window->setMenuBar(bar); // the bar that was in place goes with its window
     return bar;
 }

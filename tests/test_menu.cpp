@@ -69,6 +69,7 @@ private slots:
     void initTestCase();
     void init();
     void everyPadAndBar();
+    void f10TakesTheKeyboardToTheMenu();
     void onlyBuiltEntriesCanBeChosen();
     void greyedWhileItsWindowIsOpen_data();
     void greyedWhileItsWindowIsOpen();
@@ -116,6 +117,18 @@ void MenuTest::everyPadAndBar()
                                    "ВОЗРАСТНАЯ СТАТИСТИКА"}));
     for (int pad : {0, 7})
         QVERIFY(bar->actions()[pad]->isEnabled());
+}
+
+void MenuTest::f10TakesTheKeyboardToTheMenu()
+{
+    MainWindow window;
+    QMenuBar *bar = installMenu(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!bar->activeAction());
+    QTest::keyClick(&window, Qt::Key_F10);
+    QCOMPARE(bar->activeAction(), bar->actions().first());
+    QTest::keyClick(bar, Qt::Key_Escape);
 }
 
 void MenuTest::onlyBuiltEntriesCanBeChosen()
