@@ -2,6 +2,8 @@
 
 #include "app/money.h"
 
+#include <QRegularExpression>
+
 
 QString DateFoxMysql(const QDate &date)
 {
@@ -123,7 +125,11 @@ QString showMoment(const QDateTime &moment)
 
 QDate readDate(const QString &text)
 {
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    // Digits only: the date reader alone would take a signed year ("05.01.-2016") for a date
+    // before the era, which no server column holds.
+    static const QRegularExpression form(QStringLiteral("\\A[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\\z"));
+    const QString t = text.trimmed();
+    return form.match(t).hasMatch() ? QDate::fromString(t, QStringLiteral("dd.MM.yyyy")) : QDate();
 }
 
 QDateTime readMoment(const QString &text)
