@@ -46,6 +46,14 @@ bool pusto(const QVariant &value)
     }
 }
 
+QString leftCharacters(const QString &text, int count)
+{
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
+}
+
 QString rtrim(const QString &text)
 {
     qsizetype n = text.size();
