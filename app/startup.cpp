@@ -7,8 +7,13 @@
 #include "app/login.h"
 #include "app/workstation.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
@@ -47,12 +52,21 @@ void loadConstants(db::Connection &c)
 }
 } // namespace
 
+void loadQtTranslations()
+{
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
 bool startUp(const QString &iniPath)
 {
     setProgramOptions();
     Globals &g = globals();
     g.reset(QDate::currentDate());
     g.workstation = workstationIdentity();
+    setErrLogFile(QFileInfo(iniPath).dir().filePath(QStringLiteral("errlog.log")));
     installErrLog();
 
     if (connectIniExposed(iniPath))

@@ -3,7 +3,7 @@
 //             ADMIN_CONNECTION DESK_ACCOUNT DESK_CONNECTION...
 // With --kills the server of DIR is killed (kill -9 of the pid in DIR/mysqld.pid) at random
 // moments while the desks work, and started again by COMMAND each time.
-#include "deskload.h"
+#include "tests/loadcheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    deskload::Options options;
+    loadcheck::Options options;
     Kills kills;
     const auto take = [&args](const QString &name, QString *value) {
         const int i = args.indexOf(name);
@@ -90,15 +90,15 @@ int main(int argc, char *argv[])
     options.servers = args.mid(2);
 
     auto admin = db::Connection::open(args[0]);
-    if (!admin || !deskload::prepare(*admin, options, args[1])) {
+    if (!admin || !loadcheck::prepare(*admin, options, args[1])) {
         std::fprintf(stderr, "the load could not be prepared\n");
         return 1;
     }
     std::function<void(const std::atomic<bool> &)> during;
     if (kills.wanted > 0)
         during = [&kills](const std::atomic<bool> &finished) { killServer(kills, finished); };
-    const deskload::Figures f = deskload::run(*admin, options, during);
-    deskload::finish(*admin, args[1]);
+    const loadcheck::Figures f = loadcheck::run(*admin, options, during);
+    loadcheck::finish(*admin, args[1]);
 
     std::printf("desks %d, calls each %d, seed %u, server kills %d\n", options.desks, options.callsEach,
                 options.seed, kills.done);

@@ -10,14 +10,21 @@
 -- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
--- after the other, and the fixed order leaves no lock cycle. A lock is waited for at most
+-- after the other, and the fixed order leaves no lock cycle. On a Galera cluster the
+-- locks hold on one server only: the judgement also writes the room's claim row, and of
+-- two judgements of one room on two servers the cluster refuses the later commit with a
+-- deadlock error, which is answered as any deadlock is (the attempt is made again and
+-- sees the other's change). A lock is waited for at most
 -- 2 seconds. Should the server still report a deadlock or a lock wait timeout, the whole
 -- attempt is rolled back and made again, up to five times, so that a call blocked by a
 -- long transaction answers within about ten seconds. Any other error, or the fifth of
 -- those, rolls back; the stay procedures answer it as rolled back (otkat 1) and give the
 -- error's number and text (nerror, cerror) for the client's error handler; the others pass
 -- the error on to the caller, whose answers could not tell it from a refusal (or from
--- "deleted").
+-- "deleted"). A fifth deadlock goes to the caller as the error from the stay procedures
+-- too: on a cluster, a transaction rolled back for another server's commit leaves the
+-- rest of its call failing at once, so only the caller's sending the call again (which
+-- the program does for a deadlock) judges again.
 --
 -- Values no desk means are refused with each procedure's answer for a refusal, or with an
 -- error where the procedure has none: dates with a zero year, month or day, a departure
@@ -108,6 +115,19 @@ BEGIN
   RETURN TIMESTAMP(p_day + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
 END $$
 
+-- Locks one room placed on the plans and gives its beds, NULL for a room that is not
+-- placed. The room's claim row is written too, so that on a cluster of servers the same
+-- room judged at once on another server makes one of the two commits fail.
+DROP PROCEDURE IF EXISTS lock_room $$
+CREATE PROCEDURE lock_room(IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), OUT p_beds INT)
+MODIFIES SQL DATA
+BEGIN
+  SELECT SUM(nmest) INTO p_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn FOR UPDATE;
+  IF p_beds IS NOT NULL THEN
+    INSERT INTO room_claim (ckorp, ckomn) VALUES (p_ckorp, p_ckomn) ON DUPLICATE KEY UPDATE nclaims = nclaims + 1;
+  END IF;
+END $$
+
 -- Locks the rooms (ckorp, ckomn) of a change in ascending order and gives their beds,
 -- NULL for a room that is not placed. The second room may be the first one again.
 DROP PROCEDURE IF EXISTS lock_rooms $$
@@ -117,11 +137,11 @@ CREATE PROCEDURE lock_rooms(IN p_ckorp1 VARCHAR(5), IN p_ckomn1 VARCHAR(5),
 MODIFIES SQL DATA
 BEGIN
   IF (p_ckorp1, p_ckomn1) <= (p_ckorp2, p_ckomn2) THEN
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
   ELSE
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
   END IF;
 END $$
 
@@ -875,6 +895,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL,
@@ -882,7 +903,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -927,13 +952,18 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -988,6 +1018,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL,
@@ -995,7 +1026,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;

@@ -8,7 +8,7 @@ ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 SET default_storage_engine = InnoDB;
 
 DROP TABLE IF EXISTS korpstat, korpus, kateg, tip, diagnoses, lpu, soc, `const`, mylog,
-  ktobron, bronir, ludi, putevki, ludiput, priot, zasel;
+  ktobron, bronir, ludi, putevki, ludiput, priot, zasel, room_claim;
 
 -- Buildings.
 CREATE TABLE korpstat (
@@ -27,6 +27,19 @@ CREATE TABLE korpus (
   nkateg INT NOT NULL DEFAULT 1,
   PRIMARY KEY (ckorp, x, y),
   KEY korpus_room (ckorp, ckomn)
+) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
+
+-- One row per room whose capacity a procedure has judged, written by every judgement
+-- (the count goes up). On one server its row lock serialises two desks judging the same
+-- room, as the rooms' own locked rows do; on a Galera cluster, where a read lock is not
+-- seen by the other servers, two desks judging the same room on two servers both write
+-- this row, so the cluster refuses the later commit (as a deadlock) and the procedure
+-- judges again.
+CREATE TABLE room_claim (
+  ckorp VARCHAR(5) NOT NULL,
+  ckomn VARCHAR(5) NOT NULL,
+  nclaims BIGINT NOT NULL DEFAULT 1,
+  PRIMARY KEY (ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Dictionaries.

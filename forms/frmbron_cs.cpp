@@ -424,8 +424,13 @@ void FrmBron::birthDatePicked()
 
 void FrmBron::fillFromCell(const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    booking::fillFromCell(m_lines, m_bar2->editmode(), ckorp, ckomn, day);
+    const QString filled = booking::fillFromCell(m_lines, m_bar2->editmode(), ckorp, ckomn, day);
     m_grid->refresh();
+    // The clerk goes on here, not on the chessboard or plan pressed.
+    bringForward(this);
+    m_placingCursor = true;
+    m_grid->focusCell(filled);
+    m_placingCursor = false;
 }
 
 void frmbron_cs(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &time)

@@ -703,8 +703,11 @@ void FrmZasel::pickChildMoment(Section s, const QString &column)
 void FrmZasel::fillStayFromCell(const QString &ckorp, const QString &ckomn, const QDate &day)
 {
     m_grids[Stays]->finishEditing();
-    stays::fillFromCell(m_t.curzasel, m_bars[Stays]->editmode(), ckorp, ckomn, day);
+    const QString filled = stays::fillFromCell(m_t.curzasel, m_bars[Stays]->editmode(), ckorp, ckomn, day);
     m_grids[Stays]->refresh();
+    // The clerk goes on here, not on the chessboard or plan pressed.
+    bringForward(this);
+    m_grids[Stays]->focusCell(filled);
 }
 
 // Moving a guest

@@ -3,7 +3,7 @@
 // bench/load): no room-day over capacity except by a forced stay, every accepted change on
 // the server exactly once with its change-log rows, nothing left by a refused one, and no
 // deadlock, lock wait or other error reaching a desk.
-#include "deskload.h"
+#include "loadcheck.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -21,15 +21,15 @@ void DeskLoadTest::sixteenDesksLoseNothing()
     QVERIFY(database.ready());
     auto admin = database.connectAdmin();
     QVERIFY(admin);
-    deskload::Options options;
+    loadcheck::Options options;
     options.servers = {database.deskConnectionString()};
     options.desks = 16;
     options.callsEach = 40;
     options.seed = 24;
     const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(qEnvironmentVariable("STEVARA_DESK_USER"));
-    QVERIFY(deskload::prepare(*admin, options, account));
-    const deskload::Figures f = deskload::run(*admin, options);
-    deskload::finish(*admin, account);
+    QVERIFY(loadcheck::prepare(*admin, options, account));
+    const loadcheck::Figures f = loadcheck::run(*admin, options);
+    loadcheck::finish(*admin, account);
     qInfo("%s", qPrintable(f.report()));
 
     QCOMPARE(f.calls >= options.desks * options.callsEach, true);

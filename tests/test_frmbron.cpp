@@ -490,6 +490,7 @@ void FrmBronTest::lineChecks()
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
     QCOMPARE(l.value("ttk").toDateTime(), at(3, 6, 12));
+    moveCursor(*w, field); // the press left it in the end date's cell
     l.setValue(field, value);
     scriptDialogs().shown.clear();
     w->lineBar()->click(B::cmdSave);

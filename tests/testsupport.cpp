@@ -153,7 +153,7 @@ QStringList Told::all() const
 {
     QStringList everything = texts;
     for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
-        everything << box.title + u' ' + box.text + u' ' + box.initial;
+        everything << box.title + u' ' + box.text + u' ' + box.initial + u' ' + box.details;
     return everything;
 }
 

@@ -1,4 +1,4 @@
-#include "deskload.h"
+#include "loadcheck.h"
 
 #include "app/proc_cs.h"
 #include "class/chessboard.h"
@@ -16,7 +16,7 @@
 using db::Param;
 using db::Params;
 
-namespace deskload {
+namespace loadcheck {
 
 namespace {
 
@@ -862,4 +862,4 @@ Figures run(db::Connection &admin, const Options &options, const std::function<v
     return f;
 }
 
-} // namespace deskload
+} // namespace loadcheck

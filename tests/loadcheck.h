@@ -19,7 +19,7 @@
 
 #include <functional>
 
-namespace deskload {
+namespace loadcheck {
 
 struct Options {
     QStringList servers;      // desk connection strings; desk i works on servers[i % size]
@@ -66,4 +66,4 @@ Figures run(db::Connection &admin, const Options &options,
 // Takes away the plain-insert table and the right on it.
 void finish(db::Connection &admin, const QString &deskAccount);
 
-} // namespace deskload
+} // namespace loadcheck
