@@ -10,6 +10,7 @@ class QLineEdit;
 // What the clerk is told when a field was cut to `width` characters.
 QString cutNotice(const QString &caption, int width);
 
-// Sets the field's length and tells the clerk (once for each cut text) through the dialog
-// service, naming the field by its accessible name (its caption).
+// Sets the field's length and tells the clerk through the dialog service when a text put in
+// at once (pasted) was cut, naming the field by its accessible name (its caption); a key
+// typed at a full field is simply refused.
 void limitText(QLineEdit *edit, int width);

@@ -107,6 +107,8 @@ private:
     db::QueryResult send(const QString &sql, const Params &params, Outcome *outcome);
     Outcome answerOf(const db::QueryResult &r, Outcome sent, const QString &answerColumn);
     void waitForServer();
+    // A read that settles a lost answer: made again until the server answers it.
+    db::QueryResult settled(const QString &sql, const Params &params);
     void logChange(const QVector<CellChange> &changes, bool storedSurely = true);
     qint64 cells(const CellChange &change) const;
     CellChange lineChange(const Line &line, int sign) const;
@@ -166,8 +168,8 @@ db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *ou
             ++figures.deadlocks;
         else
             ++figures.otherErrors;
-        if (figures.otherErrors + figures.deadlocks <= 3)
-            qWarning("%s: %d %s", qPrintable(identity(m_index)), n, qPrintable(r.error.message));
+        qWarning("%s: %d %s: %s", qPrintable(identity(m_index)), n, qPrintable(r.error.state),
+                 qPrintable(r.error.message));
         *outcome = Outcome::Failed;
     }
     return r;
@@ -205,6 +207,16 @@ void Desk::waitForServer()
         if (m_c->tryExec(QStringLiteral("SELECT 1")).ok)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+db::QueryResult Desk::settled(const QString &sql, const Params &params)
+{
+    for (;;) {
+        db::QueryResult r = m_c->tryExec(sql, params);
+        if (r.ok)
+            return r;
+        waitForServer();
     }
 }
 
@@ -281,7 +293,7 @@ void Desk::book()
         logChange({lineChange(line, +1)});
     } else if (o == Outcome::Lost) {
         QStringList known;
-        const auto found = m_c->tryExec(
+        const auto found = settled(
             QStringLiteral("SELECT rowid FROM bronir WHERE nid = ? AND ddn = ? AND ddk = ? AND nmest = ? AND ckorp = ? "
                            "AND ckomn = ?"),
             {Param::integer(line.booker), Param::date(line.ddn), Param::date(line.ddk), Param::integer(line.beds),
@@ -319,7 +331,7 @@ void Desk::editLine()
     count(o);
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
-        const auto now = m_c->tryExec(QStringLiteral("SELECT ddn, ddk, nmest, ckomn FROM bronir WHERE rowid = ?"),
+        const auto now = settled(QStringLiteral("SELECT ddn, ddk, nmest, ckomn FROM bronir WHERE rowid = ?"),
                                       {Param::integer(id)});
         const Line held{old.booker, now.first().value(0, "ddn").toDate(), now.first().value(0, "ddk").toDate(),
                         int(number(now, QStringLiteral("nmest"))), now.first().value(0, "ckomn").toString()};
@@ -348,7 +360,7 @@ void Desk::cancelLine()
     count(o);
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
-        const auto now = m_c->tryExec(QStringLiteral("SELECT nmest FROM bronir WHERE rowid = ?"), {Param::integer(id)});
+        const auto now = settled(QStringLiteral("SELECT nmest FROM bronir WHERE rowid = ?"), {Param::integer(id)});
         const int held = now.first().isEmpty() ? 0 : int(number(now, QStringLiteral("nmest")));
         if (held == old.beds - beds) {
             stored = true;
@@ -391,7 +403,7 @@ void Desk::newStay()
         m_model.stays.insert(number(r, QStringLiteral("lid")), stay);
         logChange({stayChange(stay, +1)});
     } else if (o == Outcome::Lost) {
-        const auto found = m_c->tryExec(
+        const auto found = settled(
             QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
             {Param::integer(stay.guest), Param::moment(stay.ttz), Param::moment(stay.ttv), Param::text(stay.ckomn)});
         for (const auto &row : found.first().rows) {
@@ -426,7 +438,7 @@ void Desk::editStay()
     count(o);
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
-        const auto now = m_c->tryExec(QStringLiteral("SELECT nid, ttz, ttv, ckomn FROM zasel WHERE rowid = ?"),
+        const auto now = settled(QStringLiteral("SELECT nid, ttz, ttv, ckomn FROM zasel WHERE rowid = ?"),
                                       {Param::integer(id)});
         const Stay held{old.guest, now.first().value(0, "ttz").toDateTime(), now.first().value(0, "ttv").toDateTime(),
                         now.first().value(0, "ckomn").toString()};
@@ -462,8 +474,8 @@ void Desk::moveStay()
     count(o);
     qint64 newId = o == Outcome::Stored ? number(r, QStringLiteral("lid")) : 0;
     if (o == Outcome::Lost) {
-        const auto now = m_c->tryExec(QStringLiteral("SELECT ttv FROM zasel WHERE rowid = ?"), {Param::integer(id)});
-        const auto found = m_c->tryExec(
+        const auto now = settled(QStringLiteral("SELECT ttv FROM zasel WHERE rowid = ?"), {Param::integer(id)});
+        const auto found = settled(
             QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
             {Param::integer(moved.guest), Param::moment(moved.ttz), Param::moment(moved.ttv), Param::text(moved.ckomn)});
         const bool cut = now.first().value(0, "ttv").toDateTime() == moment;
@@ -500,7 +512,7 @@ void Desk::deleteStay()
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
         const auto now =
-            m_c->tryExec(QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?"), {Param::integer(id)});
+            settled(QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?"), {Param::integer(id)});
         stored = now.ok && number(now, QStringLiteral("n")) == 0;
         if (stored)
             ++figures.settledStored;
@@ -527,7 +539,7 @@ void Desk::newVoucher()
     if (o == Outcome::Failed || o == Outcome::Refused)
         return;
     // The answer tells the window which stay to enter; the voucher's own rows are what counts here.
-    const auto held = m_c->tryExec(QStringLiteral("SELECT p.nid, COUNT(l.nidchel) AS links FROM putevki p "
+    const auto held = settled(QStringLiteral("SELECT p.nid, COUNT(l.nidchel) AS links FROM putevki p "
                                                   "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer = ? GROUP BY p.nid"),
                                    {Param::text(cnomer)});
     if (held.first().size() == 1 && number(held, QStringLiteral("links")) == 1) {
@@ -554,7 +566,7 @@ void Desk::attachVoucher()
     count(o);
     if (o == Outcome::Failed)
         return;
-    const auto held = m_c->tryExec(QStringLiteral("SELECT COUNT(*) AS n FROM ludiput WHERE nidchel = ? AND nidput = ?"),
+    const auto held = settled(QStringLiteral("SELECT COUNT(*) AS n FROM ludiput WHERE nidchel = ? AND nidput = ?"),
                                    {Param::integer(guest), Param::integer(v.nid)});
     if (number(held, QStringLiteral("n")) == 1) {
         if (o == Outcome::Lost)
@@ -576,7 +588,7 @@ void Desk::saveGuest()
     if (o == Outcome::Stored) {
         m_model.notes[guest] = note;
     } else if (o == Outcome::Lost) {
-        const auto now = m_c->tryExec(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(guest)});
+        const auto now = settled(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(guest)});
         if (now.first().value(0, "prim").toString() == note) {
             m_model.notes[guest] = note;
             ++figures.settledStored;

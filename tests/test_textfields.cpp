@@ -49,7 +49,7 @@ void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
     QCOMPARE(edit.cursorPosition(), 0); // the start of the name in view, not its end
     const QStringList notice{kAttention + u' ' + cutNotice(QStringLiteral("Фамилия"), 50)};
     QCOMPARE(shown(), notice);
-    // Keys pressed at the full field are refused without a box each.
+    // Keys typed at the full field are refused as the clerk watches, without a box.
     edit.setCursorPosition(50);
     QTest::keyClicks(&edit, QStringLiteral("xyz"));
     QCOMPARE(edit.text(), pasted.left(50));
