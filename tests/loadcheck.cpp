@@ -1,6 +1,7 @@
 #include "loadcheck.h"
 
 #include "app/proc_cs.h"
+#include "class/changefeed.h"
 #include "class/chessboard.h"
 
 #include <QElapsedTimer>
@@ -76,7 +77,6 @@ struct Model {
     QMap<QString, Voucher> vouchers; // by number
     QMap<qint64, int> arrivals;      // priot rows a guest's vouchers made
     QMap<qint64, QString> notes;     // a guest's note as last saved
-    qint64 logRows = 0;              // change-log rows the desk's board wrote
 };
 
 struct Shared {
@@ -110,7 +110,6 @@ private:
     // A read that settles a lost answer: made again until the server answers it.
     db::QueryResult settled(const QString &sql, const Params &params);
     void logChange(const QVector<CellChange> &changes, bool storedSurely = true);
-    qint64 cells(const CellChange &change) const;
     CellChange lineChange(const Line &line, int sign) const;
     CellChange stayChange(const Stay &stay, int sign) const;
 
@@ -234,18 +233,6 @@ void Desk::count(Outcome o, bool forced)
     }
 }
 
-qint64 Desk::cells(const CellChange &change) const
-{
-    qint64 n = 0;
-    const QDate first = m_shared.options.firstDay;
-    for (int i = 0; i < m_shared.options.days; ++i) {
-        const QDateTime noon = wallClock(first.addDays(i), QTime(12, 0));
-        if (first.addDays(i) >= change.d0 && change.start <= noon && noon <= change.end)
-            ++n;
-    }
-    return n;
-}
-
 CellChange Desk::lineChange(const Line &line, int sign) const
 {
     return CellChange{kBuilding, line.ckomn, CellPart::Booked, sign * line.beds, line.ddn,
@@ -258,22 +245,12 @@ CellChange Desk::stayChange(const Stay &stay, int sign) const
 }
 
 // The stored change on the desk's open chessboard, its cells written to the change log as
-// the windows do; a change whose log rows the server did not take has no record.
+// the windows do (for desks of older versions); a change settled after a lost answer never
+// reached the window. The record every desk relies on is the server's change feed.
 void Desk::logChange(const QVector<CellChange> &changes, bool storedSurely)
 {
-    qint64 expected = 0;
-    for (const CellChange &c : changes)
-        expected += cells(c);
-    if (!storedSurely) { // settled after a lost answer: the window never learnt of it
-        ++figures.withoutRecord;
-        return;
-    }
-    bool logged = true;
-    m_board->cellUpdate(changes, &logged);
-    if (logged)
-        m_model.logRows += expected;
-    else if (expected > 0)
-        ++figures.withoutRecord;
+    if (storedSurely)
+        m_board->cellUpdate(changes);
 }
 
 void Desk::book()
@@ -607,6 +584,7 @@ void Desk::work(std::latch &start)
         figures.otherErrors += o.callsEach;
         return;
     }
+    nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
     m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
     if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
         ++figures.otherErrors;
@@ -663,6 +641,44 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const QV
         for (int n : *it)
             over += n > beds.value(it.key()) ? 1 : 0;
     return over;
+}
+
+// The change record of every stay and booking line of the desk: the change feed's latest row
+// of each describes it as the server holds it, and a row gone ends with its delete. The one
+// place that knows where the record is kept.
+int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString &guests, const QString &bookers)
+{
+    const Model &m = desk.model();
+    int missing = 0;
+    const QString latest = QStringLiteral(
+        "SELECT f.row_key, f.op, f.new_ckomn, f.new_from, f.new_to, f.new_nmest FROM change_feed f "
+        "JOIN (SELECT MAX(id) AS id FROM change_feed WHERE tbl = '%1' AND nid IN (%2) GROUP BY row_key) l ON l.id = f.id");
+    QSet<qint64> seen;
+    for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("zasel"), guests))) {
+        const qint64 id = row[0].toLongLong();
+        seen.insert(id);
+        const bool gone = row[1].toString() == QLatin1String("D");
+        const auto it = m.stays.constFind(id);
+        if (it == m.stays.constEnd() ? !gone
+                                      : gone || !Stay{it->guest, row[3].toDateTime(), row[4].toDateTime(),
+                                                      row[2].toString()}.sameRow(*it))
+            ++missing;
+    }
+    for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
+        missing += seen.contains(it.key()) ? 0 : 1;
+    seen.clear();
+    for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("bronir"), bookers))) {
+        const qint64 id = row[0].toLongLong();
+        seen.insert(id);
+        const bool gone = row[1].toString() == QLatin1String("D");
+        const auto it = m.lines.constFind(id);
+        if (it == m.lines.constEnd() ? !gone
+                                      : gone || row[2].toString() != it->ckomn || row[5].toInt() != it->beds)
+            ++missing;
+    }
+    for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
+        missing += seen.contains(it.key()) ? 0 : 1;
+    return missing;
 }
 
 // The desk's rows on the server against what it knows it stored: lost (missing or
@@ -726,14 +742,7 @@ void compareRows(db::Connection &admin, const Desk &desk, const QVector<qint64> 
                               .toString() == *it
                           ? 0
                           : 1;
-    // The change log: the rows the desk's board wrote, no fewer.
-    const qint64 logged = admin.exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog WHERE `user` = ? AND event <> ?"),
-                                     {Param::text(identity(desk.index())), Param::text(kOpenEvent)})
-                              .first()
-                              .value(0, "n")
-                              .toLongLong();
-    if (logged < m.logRows)
-        ++f.withoutRecord;
+    f.withoutRecord += changesWithoutRecord(admin, desk, idList(guests), idList(bookers));
 }
 
 // Plain single-row transactions on the same connections: the yardstick of the calls' rate.
