@@ -1,6 +1,7 @@
 // connect.ini as any file may hold it: the seven keys as the reader gives them, the
-// connection string made of them, and that string read back. No value may end its attribute
-// and add one of its own, and the password read back is the one of [PASSWORD] PWD.
+// connection strings made of them (one per server of HOST), and those strings read back. No
+// value may end its attribute and add one of its own, and the password read back is the one
+// of [PASSWORD] PWD.
 #include "app/connect.h"
 #include "fuzzcheck.h"
 
@@ -23,5 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString connection = connectionString(s);
     FUZZ_CHECK(db::connectionAttributes(connection) == expected);
     FUZZ_CHECK(db::connectionPassword(connection) == s.pwd);
+    // The servers of HOST, one string each: every one has the same parts, none of its own.
+    const QVector<ServerAddress> servers = serverAddresses(s);
+    const QStringList strings = connectionStrings(s);
+    FUZZ_CHECK(strings.size() == servers.size());
+    for (int i = 0; i < strings.size(); ++i) {
+        QStringList names;
+        for (const auto &[name, value] : db::connectionAttributes(strings[i])) {
+            names << name;
+            if (name == QLatin1String("SERVER"))
+                FUZZ_CHECK(value == servers[i].host);
+            if (name == QLatin1String("PORT"))
+                FUZZ_CHECK(value == servers[i].port);
+        }
+        names.removeAll(QStringLiteral("PORT"));
+        names.removeAll(QStringLiteral("PASSWORD"));
+        FUZZ_CHECK(names == QStringList({"DRIVER", "SERVER", "UID", "DB"}));
+        FUZZ_CHECK(db::connectionPassword(strings[i]) == s.pwd);
+    }
     return 0;
 }
