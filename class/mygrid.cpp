@@ -116,13 +116,19 @@ void myshape::setKeyCursor(const QRect &cell)
     m_cursor = cell;
     const QRect shown = zoomed(cell);
     update(shown.adjusted(-2, -2, 2, 2));
+    scrollToCursor();
+    emit moved(cell.center());
+}
+
+void myshape::scrollToCursor()
+{
+    const QRect shown = zoomed(m_cursor);
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(w)) {
             const QPoint centre = mapTo(area->widget(), shown.center());
             area->ensureVisible(centre.x(), centre.y(), shown.width() / 2 + 8, shown.height() / 2 + 8);
-            break;
+            return;
         }
-    emit moved(cell.center());
 }
 
 void myshape::paintEvent(QPaintEvent *)
@@ -205,6 +211,12 @@ void myshape::focusInEvent(QFocusEvent *event)
         emit cursorKey(0);
     else
         setKeyCursor(m_cursor);
+    // A scroll area that hands the focus on by Tab shows the surface itself afterwards (as
+    // much of it as fits): the cursor's cell is brought back into view after that.
+    QMetaObject::invokeMethod(this, [this] {
+        if (hasFocus() && !m_cursor.isEmpty())
+            scrollToCursor();
+    }, Qt::QueuedConnection);
 }
 
 void myshape::focusOutEvent(QFocusEvent *event)

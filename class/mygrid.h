@@ -81,6 +81,7 @@ private:
     QPoint unzoomed(const QPointF &position) const;
     QRect zoomed(const QRect &rect) const;
     void pressCursor(Qt::MouseButton button);
+    void scrollToCursor();
 
     double m_zoom = 1.0;
     QRect m_cursor;

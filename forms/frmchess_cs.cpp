@@ -87,6 +87,7 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     m_refresh->setToolTip(QStringLiteral("Обновить (F5)"));
     connect(m_refresh, &QPushButton::clicked, this, &FrmChess::cmdRefresh);
     m_help->setReadOnly(true);
+    m_help->setFocusPolicy(Qt::NoFocus); // Tab goes from "Обновить" straight to the grid
     m_help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont helpFont;

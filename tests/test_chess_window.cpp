@@ -503,9 +503,13 @@ void ChessWindowTest::keyboardCursorActsAsThePointer()
     // Tab reaches the grid (a click does not take the focus); the cursor starts on the first
     // day of a period without today, on the first room, and lights their captions.
     QCOMPARE(p.shape->focusPolicy(), Qt::TabFocus);
-    p.shape->setFocus(Qt::TabFocusReason);
+    w->refreshButton()->setFocus();
+    QTest::keyClick(w->refreshButton(), Qt::Key_Tab);
     QVERIFY(p.shape->hasFocus());
     QCOMPARE(lit(), QPoint(0, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(p.setka->clientLeft(), 0); // the cursor's cell in view, not the middle of the grid
+    QCOMPARE(p.dates->clientLeft(), 0);
     const struct {
         Qt::Key key;
         QPoint cell;
