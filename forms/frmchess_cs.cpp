@@ -175,6 +175,7 @@ void FrmChess::buildPage(int i)
 
     p.setka = new mysbcontmain(p.page);
     p.setka->setObjectName(QStringLiteral("setka") + n);
+    p.setka->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the grid's cursor inside it
     p.setka->move(kRoomColumnWidth, kHeaderHeight);
     p.grid = new mygrid(&t, p.setka->clientArea());
     p.shape = new myshape(p.setka->clientArea());
