@@ -3,6 +3,8 @@
 #include "app/dialogs.h"
 #include "data/gateway.h"
 
+#include <QDebug>
+
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
     return QStringLiteral("Ошибка возникла в: ") + module + u'\n' + QStringLiteral("ERROR: ") +
@@ -13,6 +15,11 @@ QString errLogText(int number, const QString &message, const QString &statement,
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
     dialogs().message(errLogText(number, message, statement, line, module), kProgramTitle);
+}
+
+void errLogDetail(int number, const QString &message, const QString &statement, int line, const QString &module)
+{
+    qWarning().noquote() << errLogText(number, message, statement, line, module);
 }
 
 QString moduleName(const QString &signature)
