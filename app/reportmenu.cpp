@@ -6,6 +6,7 @@
 #include "forms/dates.h"
 #include "forms/frmagestat_cs.h"
 #include "forms/frmselecttip_cs.h"
+#include "class/spreadsheet.h"
 
 namespace {
 // The month the picker leaves in "period" (the current month when it was closed otherwise).
@@ -19,6 +20,7 @@ int askMonth()
 
 void opp0()
 {
+    prestartCalc(); // ready by the time the clerk has answered
     const int period = askMonth();
     globals().setValue(QStringLiteral("tip"), 14);
     globals().setValue(QStringLiteral("ctip"), QString());
@@ -32,6 +34,7 @@ void opp0()
 
 void opp1()
 {
+    prestartCalc(); // ready by the time the clerk has answered
     const QDate today = QDate::currentDate();
     globals().setValue(QStringLiteral("mydate"), today);
     askDates(QStringLiteral("mydate"));
@@ -42,6 +45,7 @@ void opp1()
 
 void reestr()
 {
+    prestartCalc(); // ready by the time the clerk has answered
     const int period = askMonth();
     Spreadsheet calc;
     registerReport(*globals().gnsoed, calc, period, globals().calchourz, globals().calchourv);
@@ -49,6 +53,7 @@ void reestr()
 
 void agestat()
 {
+    prestartCalc(); // ready by the time the clerk has answered
     const int current = monthPeriod(QDate::currentDate());
     globals().setValue(QStringLiteral("period0"), current);
     globals().setValue(QStringLiteral("period1"), current);
