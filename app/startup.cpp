@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
+#include "app/login.h"
 #include "app/workstation.h"
 
 #include <QDate>
@@ -54,7 +55,9 @@ bool startUp(const QString &iniPath)
     g.workstation = workstationIdentity();
     installErrLog();
 
-    connection() = connecting(iniPath);
+    if (connectIniExposed(iniPath))
+        warn(kConnectIniExposed);
+    connection() = logIn(iniPath, &g.account);
     if (!connection()) {
         dialogs().message(QStringLiteral("No connect"), kProgramTitle);
         return false;
