@@ -730,11 +730,26 @@ bool Spreadsheet::show()
         window->setVisible(true);
         query<awt::XTopWindow>(window)->toFront();
         window->setFocus();
-        // A hidden view, once shown, moves its cursor to A1 as Calc gets round to it: let
-        // Calc do so first, then select again.
+        // A hidden view, once its window is on screen, moves its cursor to A1 as Calc gets
+        // round to it (when the display has mapped the window): select again until the
+        // selection holds.
         if (!m->selectedCell.isEmpty()) {
-            Reference<awt::XToolkitExperimental>(awt::Toolkit::create(m->remote), UNO_QUERY_THROW)->processEventsToIdle();
-            query<view::XSelectionSupplier>(controller)->select(Any(m->range(m->sheet, m->selectedCell)));
+            Reference<awt::XToolkitExperimental> toolkit(awt::Toolkit::create(m->remote), UNO_QUERY_THROW);
+            Reference<view::XSelectionSupplier> selection = query<view::XSelectionSupplier>(controller);
+            const Reference<table::XCellRange> cell = m->range(m->sheet, m->selectedCell);
+            const table::CellRangeAddress wanted = m->address(cell);
+            for (int held = 0, tries = 0; held < 3 && tries < 100; ++tries) {
+                toolkit->processEventsToIdle();
+                Reference<sheet::XCellRangeAddressable> now(selection->getSelection(), UNO_QUERY);
+                const bool holds = now.is() && now->getRangeAddress().StartColumn == wanted.StartColumn &&
+                                   now->getRangeAddress().StartRow == wanted.StartRow &&
+                                   now->getRangeAddress().EndRow == wanted.EndRow;
+                held = holds ? held + 1 : 0;
+                if (!holds)
+                    selection->select(Any(cell));
+                if (held < 3)
+                    QThread::msleep(5);
+            }
         }
     });
 }
