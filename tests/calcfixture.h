@@ -86,7 +86,6 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         // Gone with the test, should the test crash (its Calc then loses its screen and ends).
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -94,19 +93,23 @@ public:
             const int number = 300 + int((QCoreApplication::applicationPid() + i) % 600);
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
-            m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
-                                                     QStringLiteral("0"), QStringLiteral("1600x1000x24"),
-                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            // Xvfb writes its display number on -displayfd once it takes connections, and
+            // ends at once when another server holds the number.
+            m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"),
+                                                     QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                     QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                                     QStringLiteral("tcp")});
             if (!m_process.waitForStarted(5000))
                 return; // no Xvfb at all
-            // Ready once its socket is there; gone at once when another took the number.
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            for (int wait = 0; wait < 100 && m_process.state() == QProcess::Running && !QFileInfo::exists(socket); ++wait)
-                QThread::msleep(50);
-            if (m_process.state() == QProcess::Running && QFileInfo::exists(socket))
+            QByteArray said;
+            while (!said.contains('\n') && m_process.waitForReadyRead(30000))
+                said += m_process.readAllStandardOutput();
+            if (said.trimmed() == QByteArray::number(number))
                 m_name = QStringLiteral(":%1").arg(number);
-            else
+            else {
+                m_process.kill();
                 m_process.waitForFinished(2000);
+            }
         }
     }
     ~VirtualDisplay()
@@ -149,11 +152,14 @@ public:
                                                          QStringLiteral("--nodefault")});
         // Calc listens on /tmp/OSL_PIPE_<uid>_<pipe> once it takes connections.
         const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
-        for (int i = 0; i < 600 && !QFileInfo::exists(socket); ++i)
+        for (int i = 0; i < 1200 && !QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning; ++i)
             QThread::msleep(100);
         m_ready = QFileInfo::exists(socket);
         if (!m_ready)
-            std::fprintf(stderr, "LibreOffice Calc did not start: the report tests need Debian's libreoffice-calc.\n");
+            std::fprintf(stderr, "LibreOffice Calc did not start on %s (%s): the report tests need Debian's "
+                                 "libreoffice-calc.\n",
+                         qPrintable(m_display.name()),
+                         m_process.state() == QProcess::NotRunning ? "it ended" : "no answer in two minutes");
         // Should this Calc die, the layer must not start another behind the test's back:
         // a Calc started detached would outlive the test.
         settings.program = QStringLiteral("/nonexistent/soffice");
