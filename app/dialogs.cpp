@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -115,6 +120,36 @@ Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons
     }
 }
 
+void QtDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
+{
+    const QPointer<QDialog> box = new QDialog(QApplication::activeWindow());
+    box->setWindowTitle(title);
+    auto *label = new QLabel(text, box);
+    label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    auto *more = new QPlainTextEdit(details, box);
+    more->setObjectName(QStringLiteral("details"));
+    more->setAccessibleName(QStringLiteral("Подробности"));
+    more->setReadOnly(true);
+    more->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    more->hide();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+    QPushButton *toggle = buttons->addButton(QStringLiteral("Подробности"), QDialogButtonBox::ActionRole);
+    toggle->setCheckable(true);
+    QObject::connect(toggle, &QPushButton::toggled, more, [box, more](bool on) {
+        more->setVisible(on);
+        box->adjustSize();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(label);
+    layout->addWidget(more, 1);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    box->exec();
+    delete box;
+}
+
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &initial)
 {
     bool ok = false;
@@ -153,24 +188,29 @@ int QtDialogs::pickRow(const ListTable &table, const QString &title)
 
 void ScriptedDialogs::message(const QString &text, const QString &title)
 {
-    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}});
+    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}, {}, {}});
 }
 
 Answer ScriptedDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
 {
-    shown.append(Shown{QStringLiteral("ask"), title, text, buttons, defaultButton, {}});
+    shown.append(Shown{QStringLiteral("ask"), title, text, buttons, defaultButton, {}, {}, {}});
     return answers.isEmpty() ? defaultButton : answers.takeFirst();
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &initial)
 {
-    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}, initial});
+    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}, initial, {}});
     return inputs.isEmpty() ? std::optional<QString>(initial) : inputs.takeFirst();
+}
+
+void ScriptedDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
+{
+    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}, {}, details});
 }
 
 int ScriptedDialogs::pickRow(const ListTable &table, const QString &title)
 {
-    shown.append(Shown{QStringLiteral("list"), title, {}, Buttons::Ok, Answer::Ok, table});
+    shown.append(Shown{QStringLiteral("list"), title, {}, Buttons::Ok, Answer::Ok, table, {}, {}});
     if (table.rows.isEmpty())
         return -1;
     const int row = rows.isEmpty() ? 0 : rows.takeFirst();
@@ -179,7 +219,7 @@ int ScriptedDialogs::pickRow(const ListTable &table, const QString &title)
 
 std::optional<Login> ScriptedDialogs::login(const QString &user, const QString &note)
 {
-    shown.append(Shown{QStringLiteral("login"), kLoginTitle, note, Buttons::OkCancel, Answer::Ok, {}, user});
+    shown.append(Shown{QStringLiteral("login"), kLoginTitle, note, Buttons::OkCancel, Answer::Ok, {}, user, {}});
     return logins.isEmpty() ? std::nullopt : logins.takeFirst();
 }
 

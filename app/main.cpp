@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
+    loadQtTranslations();
+    placeDialogs();
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (scriptedDialogs())
         scriptDialogs();
