@@ -102,7 +102,7 @@ using uno::UNO_QUERY_THROW;
 CalcSettings &calcSettings()
 {
     static CalcSettings settings{QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
-                                 QStringLiteral("stevara_calc_") + qEnvironmentVariable("USER"), {}, 60};
+                                 QStringLiteral("stevara_calc_%1").arg(getuid()), {}, 60};
     return settings;
 }
 
@@ -458,8 +458,16 @@ bool Spreadsheet::attach()
 void prestartCalc()
 {
     const CalcSettings &settings = calcSettings();
-    if (QFileInfo::exists(pipeSocket(settings.pipe)) || calcStarting(settings.pipe))
+    if (calcStarting(settings.pipe))
         return;
+    // A socket left by a Calc that died answers nobody: start one then too.
+    try {
+        if (resolveCalc(bridge::UnoUrlResolver::create(localContext()), settings.pipe).is())
+            return;
+    } catch (const uno::Exception &) {
+        // No UNO here at all: the press will tell the clerk.
+        return;
+    }
     startCalc(settings);
 }
 
@@ -706,7 +714,10 @@ bool Spreadsheet::fitRows(int firstRow, int rowCount)
             throw uno::RuntimeException(ou(QStringLiteral("Нет листа")));
         Reference<table::XColumnRowRange> rows(
             m->sheet->getCellRangeByPosition(0, firstRow - 1, 0, firstRow + rowCount - 2), UNO_QUERY_THROW);
+        // Calc fits rows only while it adjusts heights, which stays off while cells are written.
+        setProperty(m->document, "IsAdjustHeightEnabled", Any(true));
         setProperty(rows->getRows(), "OptimalHeight", Any(true));
+        setProperty(m->document, "IsAdjustHeightEnabled", Any(false));
     });
 }
 
@@ -738,7 +749,8 @@ bool Spreadsheet::show()
             Reference<view::XSelectionSupplier> selection = query<view::XSelectionSupplier>(controller);
             const Reference<table::XCellRange> cell = m->range(m->sheet, m->selectedCell);
             const table::CellRangeAddress wanted = m->address(cell);
-            for (int held = 0, tries = 0; held < 3 && tries < 100; ++tries) {
+            // Held for 60 ms on end (the map comes later on a busy display), within 2 s.
+            for (int held = 0, tries = 0; held < 12 && tries < 400; ++tries) {
                 toolkit->processEventsToIdle();
                 Reference<sheet::XCellRangeAddressable> now(selection->getSelection(), UNO_QUERY);
                 const bool holds = now.is() && now->getRangeAddress().StartColumn == wanted.StartColumn &&
@@ -747,7 +759,7 @@ bool Spreadsheet::show()
                 held = holds ? held + 1 : 0;
                 if (!holds)
                     selection->select(Any(cell));
-                if (held < 3)
+                if (held < 12)
                     QThread::msleep(5);
             }
         }
