@@ -9,6 +9,7 @@
 // Usage: showbench "<ODBC connection string>" [RUNS [PAUSE]]
 #include "calcfixture.h"
 
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "class/agestat.h"
@@ -73,7 +74,7 @@ double pressed(const Report &report)
     bool made = false;
     const double ms = timed([&] { made = report.press(calc); });
     if (!made)
-        out << "  (" << report.name << " failed)\n";
+        out << "  (" << report.name << " failed: " << static_cast<ScriptedDialogs &>(dialogs()).shown.value(0).text << ")\n";
     calc.closeWorkbook();
     return ms;
 }
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
         out << "cannot connect\n";
         return 1;
     }
+    // A failure is printed, not left waiting in a box nobody sees.
+    setDialogs(std::make_unique<ScriptedDialogs>());
     globals().calchourz = QStringLiteral("14:00:00");
     globals().calchourv = QStringLiteral("12:00:00");
     if (!calcfixture::installTemplates()) {

@@ -20,9 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace calcfixture {
@@ -87,8 +85,6 @@ public:
     VirtualDisplay()
     {
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        // Gone with the test, should the test crash (its Calc then loses its screen and ends).
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         for (int i = 0; i < 50 && m_name.isEmpty(); ++i) {
             const int number = 300 + int((QCoreApplication::applicationPid() + i) % 600);
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
