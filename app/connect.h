@@ -31,6 +31,19 @@ ConnectSettings readConnectSettings(const QString &iniPath);
 // and add attributes of its own.
 QString connectionString(const ConnectSettings &settings);
 
+// One server named by HOST: its host and port (empty: the driver's default).
+struct ServerAddress {
+    QString host;
+    QString port;
+    bool operator==(const ServerAddress &) const = default;
+};
+// The servers HOST names, in order: several of one cluster separated by commas, each with
+// its own port after a colon ("db2:3307", an IPv6 address in brackets: "[::1]:3307") or
+// else PORT.
+QVector<ServerAddress> serverAddresses(const ConnectSettings &settings);
+// One connection string per server, in the order of HOST.
+QStringList connectionStrings(const ConnectSettings &settings);
+
 // True when the file holds a password and users other than its owner may read or change
 // it (group or others): start-up warns once, so that the desk's password is not left open.
 bool connectIniExposed(const QString &iniPath);
@@ -38,7 +51,8 @@ inline const QString kConnectIniExposed =
     QStringLiteral("Файл connect.ini с паролем базы данных доступен другим пользователям этого компьютера. "
                    "Оставьте доступ к нему только своей учётной записи (chmod 600 connect.ini).");
 
-// Opens the connection described by the file. On failure shows "Произошла ошибка соединения",
+// Opens the connection described by the file, on the first of its servers that answers
+// (and after a loss again on the first that answers). On failure shows "Произошла ошибка соединения",
 // writes the driver's reason (never the password) to the log and gives null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);
 

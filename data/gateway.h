@@ -92,17 +92,22 @@ QString containsPattern(const QString &part);
 // A LIKE pattern that matches every text starting with `part`.
 QString prefixPattern(const QString &part);
 
-// One connection to the server. When a statement finds the connection lost, that statement
-// fails and is reported like any other; the next statement opens the connection again first
-// (a statement that may have reached the server is never sent twice). Inside a transaction
-// the connection is not opened again: the transaction's remaining statements fail until its
-// guard ends, since the server has dropped what the transaction had written.
+// One connection to the server, or to the first that answers of several servers of one
+// cluster. When a statement finds the connection lost, that statement fails and is reported
+// like any other; the next statement opens the connection again first, on the first server
+// that answers, in the order given (a statement that may have reached the server is never
+// sent twice). Inside a transaction the connection is not opened again: the transaction's
+// remaining statements fail until its guard ends, since the server has dropped what the
+// transaction had written.
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
     // Returns null on failure, with the reason in `error` when given (never the password;
     // nor in the reason of a later failed reopening).
     static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
+    // The same on the first of the servers' connection strings that answers; when none
+    // does, the reason is the first server's, with every server's message.
+    static std::unique_ptr<Connection> open(const QStringList &connectionStrings, DbError *error = nullptr);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -113,16 +118,27 @@ public:
     // Runs one statement whose failure the caller handles itself: nothing is reported.
     QueryResult tryExec(const QString &sql, const Params &params = {});
 
+    // A statement that sets up every session of this connection (a session variable the
+    // server's triggers read): run now, and again whenever the connection is opened again.
+    // False when it failed now (the failure handler has said why).
+    bool setSessionSetup(const QString &sql, const Params &params);
+
     // Closes the connection for good: it is not opened again by a later statement.
     void close();
     bool isOpen() const { return m_dbc != nullptr; }
     // The connection was found lost and is opened again by the next statement.
     bool isLost() const { return m_lost; }
+    // A transaction guard is open on it.
+    bool inTransaction() const { return m_inTransaction; }
+    // Which of the connection strings the connection is open with (0 for the first).
+    int server() const { return m_server; }
 
 private:
     friend class Transaction;
     Connection() = default;
+    // Runs the statement, sent again while the server rolls it back as a deadlock's victim.
     QueryResult run(const QString &sql, const Params &params);
+    QueryResult runOnce(const QString &sql, const Params &params);
     void report(const DbError &error, const QString &statement, const std::source_location &where) const;
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);
@@ -135,7 +151,13 @@ private:
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
-    QString m_connectionString;
+    // Opens the connection on the first server that answers; false, with the reason, when none does.
+    bool connectFirst(DbError *error);
+
+    QStringList m_connectionStrings;
+    int m_server = 0;
+    QString m_setupSql;
+    Params m_setupParams;
     bool m_lost = false;
     bool m_inTransaction = false;
 };

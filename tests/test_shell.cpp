@@ -55,10 +55,13 @@ private slots:
     void cleanup();
     void connectionStrings_data();
     void connectionStrings();
+    void serverList_data();
+    void serverList();
     void iniReading_data();
     void iniReading();
     void iniValueIsCutAtTheReadersBuffer();
     void oddPasswordStillConnects();
+    void connectsToTheFirstServerThatAnswers();
     void failedConnectionNeverShowsThePassword();
     void passwordNeverToldWhileRunning();
     void exposedConnectIniWarnedOnce_data();
@@ -122,6 +125,47 @@ void ShellTest::connectionStrings()
     QFETCH(QByteArray, ini);
     QFETCH(QString, expected);
     QCOMPARE(connectionString(readConnectSettings(writeFile(m_dir, ini))), expected);
+}
+
+void ShellTest::serverList_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("servers"); // "host port" each
+    QTest::newRow("one host") << "db1" << "3306" << QStringList{"db1 3306"};
+    QTest::newRow("one host, no port") << "db1" << "" << QStringList{"db1 "};
+    QTest::newRow("several, PORT for all") << "db1,db2, db3 " << "3306" << QStringList{"db1 3306", "db2 3306", "db3 3306"};
+    QTest::newRow("own ports") << "127.0.0.1:4001,127.0.0.1,127.0.0.1 : 4003" << "3306"
+                               << QStringList{"127.0.0.1 4001", "127.0.0.1 3306", "127.0.0.1 4003"};
+    QTest::newRow("IPv6 in brackets") << "[::1]:4001,[fe80::2]" << "3306" << QStringList{"::1 4001", "fe80::2 3306"};
+    QTest::newRow("bare IPv6") << "::1" << "3306" << QStringList{"::1 3306"};
+    QTest::newRow("empty entries left out") << ",db1,,db2," << "" << QStringList{"db1 ", "db2 "};
+    QTest::newRow("empty HOST") << "" << "3306" << QStringList{" 3306"};
+}
+
+void ShellTest::serverList()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QStringList, servers);
+    ConnectSettings settings;
+    settings.driver = QStringLiteral("D");
+    settings.uid = QStringLiteral("U");
+    settings.database = QStringLiteral("B");
+    settings.host = host;
+    settings.port = port;
+    QStringList got, strings;
+    for (const ServerAddress &server : serverAddresses(settings))
+        got << server.host + u' ' + server.port;
+    QCOMPARE(got, servers);
+    // Each server's string is the one a connect.ini naming only that server gives.
+    for (const QString &server : servers) {
+        ConnectSettings one = settings;
+        one.host = server.section(u' ', 0, 0);
+        one.port = server.section(u' ', 1);
+        strings << connectionString(one);
+    }
+    QCOMPARE(::connectionStrings(settings), strings);
 }
 
 void ShellTest::iniReading_data()
@@ -191,6 +235,35 @@ void ShellTest::oddPasswordStillConnects()
     QVERIFY(connection);
     QVERIFY(reads);
     QVERIFY(scriptDialogs().shown.isEmpty());
+}
+
+// A server that does not answer (a closed port) is passed over, at the start and when the
+// connection is lost: the desk carries on on the next one.
+void ShellTest::connectsToTheFirstServerThatAnswers()
+{
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    QByteArray ini = database.deskConnectIni();
+    ini.replace("HOST=127.0.0.1\n", "HOST=127.0.0.1:1,127.0.0.1\n");
+    auto connection = connecting(writeFile(m_dir, ini));
+    QVERIFY(connection);
+    QVERIFY(scriptDialogs().shown.isEmpty());
+    QCOMPARE(connection->server(), 1);
+
+    auto admin = database.connectAdmin();
+    QVERIFY(admin);
+    const qint64 id = connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION ?"), {Param::integer(id)}).ok);
+    QVERIFY(!connection->tryExec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
+    QVERIFY(connection->isLost());
+    QVERIFY(connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok);
+    QCOMPARE(connection->server(), 1);
+    QVERIFY(connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong() != id);
+
+    // No server answers: the program's one message, as for a single server.
+    ini.replace("HOST=127.0.0.1:1,127.0.0.1\n", "HOST=127.0.0.1:1,127.0.0.1:2\n");
+    QVERIFY(!connecting(writeFile(m_dir, ini)));
+    QCOMPARE(shownTexts(), QStringList{kNoConnection});
 }
 
 void ShellTest::failedConnectionNeverShowsThePassword()
