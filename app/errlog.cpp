@@ -3,6 +3,8 @@
 #include "app/dialogs.h"
 #include "data/gateway.h"
 
+#include <QRegularExpression>
+
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
     return QStringLiteral("Ошибка возникла в: ") + module + u'\n' + QStringLiteral("ERROR: ") +
@@ -10,9 +12,20 @@ QString errLogText(int number, const QString &message, const QString &statement,
            QStringLiteral("%1").arg(line, 6) + u' ' + statement;
 }
 
+QString serverText(const QString &message)
+{
+    static const QRegularExpression driverTags(QStringLiteral("^(\\[[^\\]]*\\])+"));
+    return QString(message).remove(driverTags).trimmed();
+}
+
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
-    dialogs().message(errLogText(number, message, statement, line, module), kProgramTitle);
+    if (number == kRefusedByRules) {
+        warn(serverText(message));
+        return;
+    }
+    const QString text = number == kLockWaitTimeout ? kRecordBusy : message;
+    dialogs().message(errLogText(number, text, statement, line, module), kProgramTitle);
 }
 
 QString moduleName(const QString &signature)

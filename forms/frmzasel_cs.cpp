@@ -821,7 +821,7 @@ SaveAnswer FrmZasel::storeVoucher()
     if (!stay)
         return SaveAnswer::Failed; // the error handler has spoken; the row stays as typed
     if (stay->kind == StayInstruction::Kind::NotStored) {
-        warn(kNotStored); // the row stays as typed, for Undo
+        warn(stay->refusal); // the row stays as typed, for Undo
         return SaveAnswer::Refused;
     }
     m_voucherStay = *stay;
@@ -880,7 +880,7 @@ void FrmZasel::deleteVoucher()
         put.deleteCurrent();
         put.commit();
     }
-    // Kept by the server (the guest no longer held it there): the row stays, silently.
+    // Kept by the server (the guest no longer held it there): told; the row stays.
     follow();
     afterChildEditing(Vouchers);
     // A guest without a voucher is not placed in a room.

@@ -592,11 +592,16 @@ void CheckinWindowTest::deleteKeptOrDone()
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
     QCOMPARE(t.curludi.count(), 2);
-    // ПЕТРОВ has vouchers and stays: the server keeps him and so does the window, silently.
+    // ПЕТРОВ has vouchers and stays: the server keeps him and so does the window, saying why.
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
-    QCOMPARE(scriptDialogs().shown.size(), 2);
-    QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.size(), 3);
+    QCOMPARE(scriptDialogs().shown[1].text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.last().text,
+             guestKeptText(stored(*m_f.admin, QStringLiteral("SELECT (SELECT COUNT(*) FROM zasel WHERE nid = 1) + "
+                                                             "(SELECT COUNT(*) FROM ludiput WHERE nidchel = 1) + "
+                                                             "(SELECT COUNT(*) FROM priot WHERE nid = 1)"))
+                               .toLongLong()));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
     QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 1);

@@ -29,13 +29,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QStrin
     return path;
 }
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
-        texts << box.text;
-    return texts;
-}
+using testdb::shownTexts;
 
 const QString kNoConnection = QStringLiteral("Произошла ошибка соединения");
 const QString kNoConnect = QStringLiteral("No connect");

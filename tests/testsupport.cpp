@@ -217,6 +217,14 @@ QAction *menuEntry(QMenuBar *bar, const QString &prompt)
     return nullptr;
 }
 
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+        texts << box.text;
+    return texts;
+}
+
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly)
 {
     QStringList names;

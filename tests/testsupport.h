@@ -132,6 +132,9 @@ QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
 // The bar's enabled buttons as one text: "cmdSave cmdUndo".
 QString enabledButtons(const mypicbtns &bar);
 
+// The texts of the boxes the scripted dialog service has shown, in order.
+QStringList shownTexts();
+
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
 QString serverPort();
