@@ -97,16 +97,22 @@ QString connectionString(const ConnectSettings &s)
     return text + part(QStringLiteral("DB"), s.database);
 }
 
+bool connectIniExposed(const QString &iniPath)
+{
+    const QFileDevice::Permissions shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    return QFile::exists(iniPath) && (QFile::permissions(iniPath) & shared) &&
+           !readConnectSettings(iniPath).pwd.isEmpty();
+}
+
 std::unique_ptr<db::Connection> connecting(const QString &iniPath)
 {
     const ConnectSettings settings = readConnectSettings(iniPath);
     db::DbError error;
     auto connection = db::Connection::open(connectionString(settings), &error);
     if (!connection) {
-        QString reason = error.message;
-        if (!settings.pwd.isEmpty())
-            reason.replace(settings.pwd, QStringLiteral("***"));
-        qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(reason));
+        // The gateway keeps the password out of the reason.
+        qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(error.message));
         dialogs().message(QStringLiteral("Произошла ошибка соединения"), kProgramTitle);
     }
     return connection;

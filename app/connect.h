@@ -31,6 +31,13 @@ ConnectSettings readConnectSettings(const QString &iniPath);
 // and add attributes of its own.
 QString connectionString(const ConnectSettings &settings);
 
+// True when the file holds a password and users other than its owner may read or change
+// it (group or others): start-up warns once, so that the desk's password is not left open.
+bool connectIniExposed(const QString &iniPath);
+inline const QString kConnectIniExposed =
+    QStringLiteral("Файл connect.ini с паролем базы данных доступен другим пользователям этого компьютера. "
+                   "Оставьте доступ к нему только своей учётной записи (chmod 600 connect.ini).");
+
 // Opens the connection described by the file. On failure shows "Произошла ошибка соединения",
 // writes the driver's reason (never the password) to the log and gives null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);

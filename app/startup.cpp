@@ -54,6 +54,8 @@ bool startUp(const QString &iniPath)
     g.workstation = workstationIdentity();
     installErrLog();
 
+    if (connectIniExposed(iniPath))
+        warn(kConnectIniExposed);
     connection() = connecting(iniPath);
     if (!connection()) {
         dialogs().message(QStringLiteral("No connect"), kProgramTitle);

@@ -1,25 +1,32 @@
--- The desk's own database account: only what the program uses, and only in this database.
+-- A desk account of this database: only what the program uses, and only in this database.
+-- The desk's own account (scripts/run) and each clerk's (scripts/clerk) are made by it.
 -- Run by the administrator with the desk database as the default database and the session
--- variables @desk_user, @desk_host and @desk_password set. Running it again changes
--- nothing. The rights go to the account itself, table by table of this database, so that a
--- desk account of another database on the same server reaches none of them.
+-- variables @desk_user, @desk_host and @desk_password set, and @desk_admin: 1 (or unset,
+-- as for the desk's own account) for an account that may also change what the
+-- administrator's windows keep (buildings, rooms, dictionaries, constants), 0 for a clerk
+-- who only reads them. Running it again sets the password and the rights anew (a clerk
+-- made administrator, or no longer). The rights go to the account itself, table by table
+-- of this database, so that a desk account of another database on the same server
+-- reaches none of them.
 SET @desk_account = CONCAT(QUOTE(@desk_user), '@', QUOTE(@desk_host));
+SET @desk_admin = COALESCE(@desk_admin, 1);
 
 -- The account itself; QUOTE keeps the names and the password literal.
 EXECUTE IMMEDIATE CONCAT('CREATE USER IF NOT EXISTS ', @desk_account, ' IDENTIFIED BY ', QUOTE(@desk_password));
+EXECUTE IMMEDIATE CONCAT('ALTER USER ', @desk_account, ' IDENTIFIED BY ', QUOTE(@desk_password));
 
 -- Stored procedures do the writing that judges capacity; they run with their definer's rights.
 EXECUTE IMMEDIATE CONCAT('GRANT EXECUTE ON * TO ', @desk_account);
 
 -- Plain statements of the windows, table by table.
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON korpstat TO ', @desk_account);
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON korpus TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON korpstat TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON korpus TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON kateg TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON tip TO ', @desk_account);
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON diagnoses TO ', @desk_account);
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON lpu TO ', @desk_account);
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON soc TO ', @desk_account);
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON `const` TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON diagnoses TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON lpu TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON soc TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON `const` TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, DELETE ON mylog TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ktobron TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON bronir TO ', @desk_account);
@@ -28,6 +35,26 @@ EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON ludiput TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON putevki TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, DELETE ON priot TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, DELETE ON zasel TO ', @desk_account);
+
+-- The administrator's windows change these tables for every desk: granted to an
+-- administrator's account, taken from a clerk's, so that the server itself refuses a
+-- clerk's change whatever client sends it.
+DELIMITER $$
+BEGIN NOT ATOMIC
+  FOR r IN (SELECT 'korpstat' AS t, 'INSERT, UPDATE, DELETE' AS p UNION ALL
+            SELECT 'korpus', 'INSERT, UPDATE, DELETE' UNION ALL
+            SELECT 'diagnoses', 'INSERT, UPDATE, DELETE' UNION ALL
+            SELECT 'lpu', 'INSERT, UPDATE, DELETE' UNION ALL
+            SELECT 'soc', 'INSERT, UPDATE, DELETE' UNION ALL
+            SELECT '`const`', 'UPDATE') DO
+    IF @desk_admin THEN
+      EXECUTE IMMEDIATE CONCAT('GRANT ', r.p, ' ON ', r.t, ' TO ', @desk_account);
+    ELSE
+      EXECUTE IMMEDIATE CONCAT('REVOKE ', r.p, ' ON ', r.t, ' FROM ', @desk_account);
+    END IF;
+  END FOR;
+END $$
+DELIMITER ;
 
 -- Accounts set up before held the role stevara_desk, shared by the desk databases of the
 -- whole server: this account gives it up, and the role goes with the last desk account

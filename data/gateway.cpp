@@ -339,7 +339,49 @@ const QString kClosed = QStringLiteral("the connection is closed");
 const QString kLostInTransaction =
     QStringLiteral("the connection was lost during a transaction: the server has dropped what it wrote");
 
+// The value of the string's PASSWORD (or PWD) attribute, braces undone; empty when none.
+QString passwordOf(const QString &connectionString)
+{
+    qsizetype i = 0;
+    while (i < connectionString.size()) {
+        const qsizetype eq = connectionString.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString name = connectionString.mid(i, eq - i).trimmed();
+        QString value;
+        qsizetype next = eq + 1;
+        if (next < connectionString.size() && connectionString[next] == u'{') {
+            // {..} with "}}" for a brace inside
+            for (++next; next < connectionString.size(); ++next) {
+                if (connectionString[next] == u'}') {
+                    if (next + 1 < connectionString.size() && connectionString[next + 1] == u'}') {
+                        value += u'}';
+                        ++next;
+                        continue;
+                    }
+                    ++next;
+                    break;
+                }
+                value += connectionString[next];
+            }
+            const qsizetype semi = connectionString.indexOf(u';', next);
+            next = semi < 0 ? connectionString.size() : semi + 1;
+        } else {
+            const qsizetype semi = connectionString.indexOf(u';', next);
+            const qsizetype end = semi < 0 ? connectionString.size() : semi;
+            value = connectionString.mid(next, end - next);
+            next = end + 1;
+        }
+        if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+            return value;
+        i = next;
+    }
+    return {};
+}
+
 // A connection handle of `env` connected with the string; null, with the reason, on failure.
+// A driver may quote the string it could not use: the password never stays in the reason.
 SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *error)
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -354,6 +396,8 @@ SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *err
                                            out, SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        if (const QString password = passwordOf(connectionString); !password.isEmpty())
+            error->message.replace(password, QStringLiteral("***"));
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return SQL_NULL_HDBC;
     }

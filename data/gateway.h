@@ -99,7 +99,8 @@ QString prefixPattern(const QString &part);
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
-    // Returns null on failure, with the reason in `error` when given.
+    // Returns null on failure, with the reason in `error` when given (never the password;
+    // nor in the reason of a later failed reopening).
     static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
     ~Connection();
     Connection(const Connection &) = delete;

@@ -232,6 +232,7 @@ void MenuTest::vihodEndsTheRunAndShutdownClosesTheConnection()
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(database.deskConnectIni());
     ini.close();
+    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(startUp(ini.fileName()));
     const qint64 id =
         globals().gnsoed->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();

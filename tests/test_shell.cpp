@@ -19,15 +19,40 @@
 using db::Param;
 
 namespace {
-QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QString &name = QStringLiteral("connect.ini"))
+// A file only its owner may read, as a connect.ini with a password should be.
+QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QString &name = QStringLiteral("connect.ini"),
+                  QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
 {
     const QString path = dir.filePath(name);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(permissions))
         return {};
     f.write(text);
     return path;
 }
+
+// Everything the run told anyone: its boxes and its log.
+struct Told {
+    QStringList texts;
+    Told() { instance() = this; previous = qInstallMessageHandler(&Told::log); }
+    ~Told() { qInstallMessageHandler(previous); instance() = nullptr; }
+    QStringList all() const
+    {
+        QStringList everything = texts;
+        for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+            everything << box.title + u' ' + box.text;
+        return everything;
+    }
+
+private:
+    static Told *&instance() { static Told *told = nullptr; return told; }
+    static void log(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (instance())
+            instance()->texts << text;
+    }
+    QtMessageHandler previous = nullptr;
+};
 
 using testdb::shownTexts;
 
@@ -48,6 +73,9 @@ private slots:
     void iniValueIsCutAtTheReadersBuffer();
     void oddPasswordStillConnects();
     void failedConnectionNeverShowsThePassword();
+    void passwordNeverToldWhileRunning();
+    void exposedConnectIniWarnedOnce_data();
+    void exposedConnectIniWarnedOnce();
     void programStopsWithoutConnection_data();
     void programStopsWithoutConnection();
     void errLogText();
@@ -182,18 +210,83 @@ void ShellTest::failedConnectionNeverShowsThePassword()
 {
     testdb::TestDatabase database;
     QVERIFY(database.ready());
-    static QStringList logged;
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+    Told told;
     const QString password = QStringLiteral("НеверныйПароль-731");
     auto connection = connecting(writeFile(m_dir, database.deskConnectIni(password)));
-    qInstallMessageHandler(previous);
     QVERIFY(!connection);
     QCOMPARE(shownTexts(), QStringList{kNoConnection});
-    QVERIFY(!logged.isEmpty()); // the driver's reason, for whoever looks after the desk
-    for (const QString &text : logged + shownTexts())
+    QVERIFY(!told.texts.isEmpty()); // the driver's reason, for whoever looks after the desk
+    for (const QString &text : told.all())
         QVERIFY2(!text.contains(password), qPrintable(text));
+}
+
+void ShellTest::passwordNeverToldWhileRunning()
+{
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    const QString user = QStringLiteral("secret_") + database.name().right(20);
+    const QString password = QStringLiteral("Пароль;{x}=%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(database.setUpDeskAccount(user, password));
+    QByteArray ini = database.deskConnectIni(password);
+    ini.replace("UID=" + qgetenv("STEVARA_DESK_USER"), "UID=" + user.toUtf8());
+    auto admin = database.connectAdmin();
+    Told told;
+    QVERIFY(startUp(writeFile(m_dir, ini)));
+    db::Connection &desk = *globals().gnsoed;
+    // A failed statement, a connection killed under the desk, a reopening the server refuses.
+    QVERIFY(!desk.exec(QStringLiteral("SELECT nosuchcolumn FROM korpus")).ok);
+    const qint64 id = desk.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
+    QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    // (The password holds no quote.)
+    const auto setPassword = [&](const QString &text) {
+        return database.runSql(QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';").arg(user, text));
+    };
+    QVERIFY(setPassword(QStringLiteral("another-one")));
+    QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QVERIFY(setPassword(password));
+    QVERIFY(desk.exec(QStringLiteral("SELECT 1")).ok);
+    shutDown();
+    database.runSql(QStringLiteral("DROP USER '%1'@'127.0.0.1';").arg(user));
+
+    QCOMPARE(scriptDialogs().shown.size(), 3);
+    QVERIFY2(scriptDialogs().shown.last().text.contains(QStringLiteral("Access denied")),
+             qPrintable(scriptDialogs().shown.last().text));
+    for (const QString &text : told.all()) {
+        QVERIFY2(!text.contains(password), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Пароль")), qPrintable(text));
+    }
+}
+
+void ShellTest::exposedConnectIniWarnedOnce_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<bool>("warned");
+    const int owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QTest::newRow("owner only") << owner << false;
+    QTest::newRow("owner read only") << int(QFileDevice::ReadOwner) << false;
+    QTest::newRow("group may read") << (owner | QFileDevice::ReadGroup) << true;
+    QTest::newRow("anyone may read") << (owner | QFileDevice::ReadGroup | QFileDevice::ReadOther) << true;
+    QTest::newRow("anyone may change") << (owner | QFileDevice::WriteOther) << true;
+}
+
+void ShellTest::exposedConnectIniWarnedOnce()
+{
+    QFETCH(int, permissions);
+    QFETCH(bool, warned);
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    const QString ini = writeFile(m_dir, database.deskConnectIni(), QStringLiteral("connect.ini"),
+                                  QFileDevice::Permissions(permissions));
+    QVERIFY(startUp(ini));
+    const QStringList expected = warned ? QStringList{kAttention + u' ' + kConnectIniExposed} : QStringList{};
+    QStringList shown;
+    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+        shown << box.title + u' ' + box.text;
+    QCOMPARE(shown, expected);
+    // Without a password there is nothing to hide.
+    QVERIFY(!connectIniExposed(writeFile(m_dir, "[SERVER]\nHOST=127.0.0.1\n", QStringLiteral("open.ini"),
+                                         QFileDevice::Permissions(permissions))));
 }
 
 void ShellTest::programStopsWithoutConnection_data()

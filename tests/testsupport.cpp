@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "app/connect.h"
 #include "app/globals.h"
 #include "class/calendar.h"
 #include "class/mypicbtns.h"
@@ -174,6 +175,14 @@ std::unique_ptr<db::Connection> TestDatabase::connectDesk() const
     if (!c)
         qWarning("desk connection failed: %d %s", error.number, qPrintable(error.message));
     return c;
+}
+
+std::unique_ptr<db::Connection> TestDatabase::connectAs(const QString &user, const QString &password,
+                                                        db::DbError *error) const
+{
+    ConnectSettings settings{QStringLiteral("MariaDB Unicode"), user, password, QStringLiteral("127.0.0.1"),
+                             serverPort(), m_name, {}};
+    return db::Connection::open(connectionString(settings), error);
 }
 
 std::unique_ptr<db::Connection> TestDatabase::connectAdmin() const

@@ -45,6 +45,10 @@ public:
     QByteArray deskConnectIni(const QString &password) const;
     // A connection as the desk account (what the program may do).
     std::unique_ptr<db::Connection> connectDesk() const;
+    // A connection as another account of the server, as the program would open it; null
+    // (with the driver's reason in `error`) when the server refuses it.
+    std::unique_ptr<db::Connection> connectAs(const QString &user, const QString &password,
+                                              db::DbError *error = nullptr) const;
     // A connection as the administrator (fixtures, checks of stored rows).
     std::unique_ptr<db::Connection> connectAdmin() const;
 
