@@ -109,7 +109,7 @@ std::unique_ptr<db::Connection> connecting(const QString &iniPath)
 {
     const ConnectSettings settings = readConnectSettings(iniPath);
     db::DbError error;
-    auto connection = db::Connection::open(connectionString(settings), &error);
+    auto connection = db::Connection::open(connectionString(settings), &error, kDeskSession);
     if (!connection) {
         // The gateway keeps the password out of the reason.
         qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(error.message));

@@ -66,6 +66,22 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return error;
 }
 
+// True when a statement that succeeded "with information" was told of an error, not only
+// of warnings and notes (SQLSTATE class 01): a call whose procedure never ran is no success.
+bool infoCarriesError(SQLHSTMT stmt)
+{
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, record, state, &native, nullptr, 0, &length)))
+            return false;
+        const QString s = fromWide(state, 5);
+        if (!s.startsWith(QLatin1String("01")) && !s.startsWith(QLatin1String("00")))
+            return true;
+    }
+}
+
 enum class Read { Value, Null, Failed };
 
 // Reads one column of the current row as text. Text is asked for in the connection's
@@ -414,7 +430,8 @@ bool saysConnectionLost(const DbError &error)
 }
 } // namespace
 
-std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
+std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error,
+                                             const QString &session)
 {
     std::unique_ptr<Connection> c(new Connection);
     SQLHENV env = SQL_NULL_HENV;
@@ -426,14 +443,29 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     }
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    c->m_dbc = connectHandle(env, connectionString, &reason);
-    if (!c->m_dbc) {
+    c->m_connectionString = connectionString;
+    c->m_session = session;
+    if (!c->connect(&reason)) {
         if (error)
             *error = reason;
         return nullptr;
     }
-    c->m_connectionString = connectionString;
     return c;
+}
+
+bool Connection::connect(DbError *error)
+{
+    m_dbc = connectHandle(m_env, m_connectionString, error);
+    if (!m_dbc)
+        return false;
+    if (m_session.isEmpty())
+        return true;
+    const QueryResult set = run(m_session, {});
+    if (set.ok)
+        return true;
+    *error = set.error;
+    release();
+    return false;
 }
 
 Connection::~Connection()
@@ -464,9 +496,11 @@ bool Connection::reopen(DbError *error)
         *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
         return false;
     }
-    m_dbc = connectHandle(m_env, m_connectionString, error);
-    m_lost = m_dbc == nullptr;
-    return !m_lost;
+    m_lost = false; // the session statement runs on the new connection, not through reopen()
+    if (connect(error))
+        return true;
+    m_lost = true;
+    return false;
 }
 
 void Connection::noteLoss(const DbError &error)
@@ -620,7 +654,7 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     }
 
     SQLRETURN rc = bound ? SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS) : SQL_ERROR;
-    bool ok = succeeded(rc) || rc == SQL_NO_DATA;
+    bool ok = (succeeded(rc) || rc == SQL_NO_DATA) && !(rc == SQL_SUCCESS_WITH_INFO && infoCarriesError(stmt));
     while (ok) {
         SQLSMALLINT columns = 0;
         ok = succeeded(SQLNumResultCols(stmt, &columns));
@@ -641,7 +675,7 @@ QueryResult Connection::run(const QString &sql, const Params &params)
         rc = SQLMoreResults(stmt);
         if (rc == SQL_NO_DATA)
             break;
-        ok = succeeded(rc);
+        ok = succeeded(rc) && !(rc == SQL_SUCCESS_WITH_INFO && infoCarriesError(stmt));
     }
     result.ok = ok;
     if (!ok)

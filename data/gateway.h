@@ -100,8 +100,11 @@ class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
     // Returns null on failure, with the reason in `error` when given (never the password;
-    // nor in the reason of a later failed reopening).
-    static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
+    // nor in the reason of a later failed reopening). `session` (optional) runs first on
+    // every connection opened, the first and each one opened again after a loss; a
+    // connection it fails on is not used.
+    static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr,
+                                            const QString &session = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -125,6 +128,8 @@ private:
     void report(const DbError &error, const QString &statement, const std::source_location &where) const;
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);
+    // Connects and runs the session statement; false, with the reason, when either fails.
+    bool connect(DbError *error);
     // After a failure: when the driver says the connection is gone, lets go of it.
     void noteLoss(const DbError &error);
     void release();
@@ -135,6 +140,7 @@ private:
     void *m_env = nullptr;
     void *m_dbc = nullptr;
     QString m_connectionString;
+    QString m_session;
     bool m_lost = false;
     bool m_inTransaction = false;
 };

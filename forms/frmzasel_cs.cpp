@@ -478,8 +478,10 @@ void FrmZasel::gatherGuest()
         g.setValue(column, isDate ? QVariant(readDate(text)) : QVariant(text));
     }
     g.setValue(QStringLiteral("lris"), m_lris->isChecked());
+    // A list without the stored code shows none: the code stays as stored, never NULL.
     for (const auto &[column, combo] : m_combos.asKeyValueRange())
-        g.setValue(column, combo->currentIndex() < 0 ? QVariant() : combo->currentData());
+        if (combo->currentIndex() >= 0)
+            g.setValue(column, combo->currentData());
 }
 
 SaveAnswer FrmZasel::storeGuest()

@@ -458,13 +458,13 @@ void DictionaryTest::changeNotKept()
     const QStringList enabled = testdb::barButtons(*w->bar(), true);
     QVERIFY(enabled.contains(QStringLiteral("cmdEdit")) && enabled.contains(QStringLiteral("cmdClose")));
     QVERIFY(!enabled.contains(QStringLiteral("cmdSave")) && !enabled.contains(QStringLiteral("cmdUndo")));
-    // A refused statement is the error handler's one box; the window adds none.
+    // A statement the server refuses with a text of its own is that text, in the one box
+    // every refusal has; the window adds none.
     const auto shown = messages();
     QCOMPARE(shown.size(), refused.isEmpty() ? 0 : 1);
     if (!refused.isEmpty()) {
-        QCOMPARE(shown[0].title, kProgramTitle);
-        QVERIFY2(shown[0].text.contains(refused) && shown[0].text.contains(QStringLiteral("refused")),
-                 qPrintable(shown[0].text));
+        QCOMPARE(shown[0].title, kAttention);
+        QCOMPARE(shown[0].text, QStringLiteral("refused"));
     }
 }
 
