@@ -27,10 +27,10 @@ const QString kUsers = QStringLiteral(
     "AS stays, (SELECT COUNT(*) FROM bronir WHERE ckorp = ?) AS nlines");
 } // namespace
 
-QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint64 lines)
+QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint64 lines, const QString &kept)
 {
-    return QStringLiteral("Корпус %1 не удален: его называют комнаты (%2), заселения (%3), брони (%4).")
-        .arg(ckorp)
+    return QStringLiteral("Корпус %1 %2: его называют комнаты (%3), заселения (%4), брони (%5).")
+        .arg(ckorp, kept)
         .arg(rooms)
         .arg(stays)
         .arg(lines);
@@ -73,7 +73,7 @@ void Korpstat::deleteCurrent()
         const db::QueryResult users = m_connection->exec(kUsers, {c, c, c});
         const auto n = [&](const char *column) { return users.first().value(0, QLatin1String(column)).toLongLong(); };
         if (n("rooms") + n("stays") + n("nlines") > 0) {
-            warn(buildingInUseText(code, n("rooms"), n("stays"), n("nlines")));
+            warn(buildingInUseText(code, n("rooms"), n("stays"), n("nlines"), QStringLiteral("не удален")));
             deleted = false;
         }
     }
@@ -127,19 +127,24 @@ bool Korpstat::insert(const QString &code, const db::Param &floors)
 bool Korpstat::update(const QString &old, const QString &code, const db::Param &floors)
 {
     const db::Param from = db::Param::text(old), to = db::Param::text(code);
-    db::Transaction transaction(*m_connection);
-    if (!transaction.isActive())
+    // A new code for a building that rooms, stays or lines name is refused in the same
+    // statement, so that none comes in between.
+    const QString sql = QStringLiteral(
+        "UPDATE korpstat SET ckorp = ?, netag = ? WHERE ckorp = ? AND (ckorp = ? OR (NOT EXISTS "
+        "(SELECT 1 FROM korpus WHERE ckorp = ?) AND NOT EXISTS (SELECT 1 FROM zasel WHERE ckorp = ?) "
+        "AND NOT EXISTS (SELECT 1 FROM bronir WHERE ckorp = ?)))");
+    const db::QueryResult stored = m_connection->tryExec(sql, {to, floors, from, to, from, from, from});
+    if (!succeeded(stored, sql))
         return false;
-    const QString sql = QStringLiteral("UPDATE korpstat SET ckorp = ?, netag = ? WHERE ckorp = ?");
-    if (!succeeded(m_connection->tryExec(sql, {to, floors, from}), sql))
-        return false;
-    if (old != code)
-        for (const char *table : {"korpus", "zasel", "bronir"}) {
-            const QString carry = QStringLiteral("UPDATE %1 SET ckorp = ? WHERE ckorp = ?").arg(QLatin1String(table));
-            if (!m_connection->exec(carry, {to, from}).ok)
-                return false;
+    if (stored.affected == 0 && old != code) {
+        const db::QueryResult users = m_connection->exec(kUsers, {from, from, from});
+        const auto n = [&](const char *column) { return users.first().value(0, QLatin1String(column)).toLongLong(); };
+        if (n("rooms") + n("stays") + n("nlines") > 0) {
+            warn(buildingInUseText(old, n("rooms"), n("stays"), n("nlines"), QStringLiteral("не переименован")));
+            return false;
         }
-    return transaction.commit();
+    }
+    return true;
 }
 
 void Korpstat::readAfterSave()

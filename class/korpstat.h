@@ -10,8 +10,9 @@
 #include <optional>
 
 inline const QString kDuplicateBuilding = QStringLiteral("Корпус с таким кодом уже есть: не записано.");
-// "Корпус 1 не удален: его называют комнаты (12), заселения (3), брони (0)."
-QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint64 lines);
+// "Корпус 1 не удален: его называют комнаты (12), заселения (3), брони (0)." (`kept`: "не
+// удален", "не переименован").
+QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint64 lines, const QString &kept);
 
 class Korpstat {
 public:
@@ -37,9 +38,9 @@ public:
     // else the message for the clerk.
     QString checkCurrent() const;
     // Stores the current row: a new building is inserted, an edited one updated by the code
-    // it had before editing, and a new code carried to every room, stay and booking line
-    // that names the old one, all in one transaction. True when the server stored it; a
-    // code another building has is told (kDuplicateBuilding). Remembers the code the row
+    // it had before editing; a new code for a building that rooms, stays or lines still
+    // name is refused (buildingInUseText), so that none of them is cut off. True when the
+    // server stored it; a code another building has is told (kDuplicateBuilding). Remembers the code the row
     // is found by afterwards: the new code when stored, else the one before editing.
     bool storeCurrent(bool adding);
     // After a Save: reads the list again; the remembered building becomes current, else

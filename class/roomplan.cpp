@@ -142,9 +142,9 @@ RoomPlan::Placed RoomPlan::place(const QPoint &at)
     return Placed::Done;
 }
 
-QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines)
+QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines, const QString &kept)
 {
-    return QStringLiteral("Комната %1 не удалена: ее называют заселения (%2), брони (%3).").arg(ckomn).arg(stays).arg(lines);
+    return QStringLiteral("Комната %1 %2: ее называют заселения (%3), брони (%4).").arg(ckomn, kept).arg(stays).arg(lines);
 }
 
 std::optional<RoomPlan::Naming> RoomPlan::naming(const QString &ckomn, const QPoint &at)
@@ -171,7 +171,7 @@ bool RoomPlan::remove(const QPoint &at)
     if (!named)
         return false;
     if (named->twins == 0 && named->stays + named->lines > 0) {
-        warn(roomInUseText(number, named->stays, named->lines));
+        warn(roomInUseText(number, named->stays, named->lines, QStringLiteral("не удалена")));
         return false;
     }
     if (!m_connection
@@ -197,24 +197,18 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
     const std::optional<Naming> named = naming(old, at);
     if (!named)
         return Updated::Failed;
-    db::Transaction transaction(*m_connection);
-    if (!transaction.isActive())
-        return Updated::Failed;
+    // A new number for a room that stays or lines name (and no other room of the building
+    // has the old one) would cut them off: refused.
+    if (old != number && old != QLatin1String("*") && named->twins == 0 && named->stays + named->lines > 0) {
+        warn(roomInUseText(old, named->stays, named->lines, QStringLiteral("не переименована")));
+        return Updated::Refused;
+    }
     const db::Params where{db::Param::text(m_ckorp), db::Param::integer(at.x()), db::Param::integer(at.y())};
     const db::QueryResult stored = m_connection->tryExec(
         QStringLiteral("UPDATE korpus SET ckomn = ?, nmest = ?, nkateg = ? WHERE ckorp = ? AND x = ? AND y = ?"),
         db::Params{db::Param::text(number), db::Param::integer(nmest), db::Param::fromVariant(nkateg)} + where);
     if (!stored.ok)
         return Updated::Failed;
-    // The room's stays and lines follow its new number, unless the old one is another
-    // room's too.
-    if (old != number && named->twins == 0)
-        for (const char *table : {"zasel", "bronir"})
-            if (!m_connection
-                     ->exec(QStringLiteral("UPDATE %1 SET ckomn = ? WHERE ckorp = ? AND ckomn = ?").arg(QLatin1String(table)),
-                            {db::Param::text(number), db::Param::text(m_ckorp), db::Param::text(old)})
-                     .ok)
-                return Updated::Failed;
     // The server counts the rows it changed, so values stored already change none: only a
     // room that is no longer there (removed at another desk) makes the update a failure.
     if (stored.affected == 0) {
@@ -223,8 +217,7 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
         if (!still.ok || still.first().rows.value(0).value(0).toLongLong() == 0)
             return Updated::Failed;
     }
-    if (!transaction.commit())
-        return Updated::Failed;
+
     m_rooms.setValue(row, kKomn, number);
     m_rooms.setValue(row, kBeds, nmest);
     m_rooms.setValue(row, kCategory, nkateg);

@@ -87,9 +87,9 @@ public:
     bool remove(const QPoint &at);
     // Sets the number (taken without surrounding blanks), beds and category of the room at
     // a position; its row of the room list follows when the server stored them. A new
-    // number is carried to the stays and booking lines of the room in the same
-    // transaction, unless another room of the building has the old number too.
-    enum class Updated { Done, NoNumber, Failed };
+    // number for a room that stays or booking lines name (and no other room of the
+    // building has the old one) is Refused, told with roomInUseText.
+    enum class Updated { Done, NoNumber, Refused, Failed };
     Updated update(const QPoint &at, const QString &ckomn, int nmest, const QVariant &nkateg);
 
 private:
@@ -109,8 +109,9 @@ private:
 
 inline const QString kRoomNotPlaced = QStringLiteral("Комната не поставлена: сервер ее не записал.");
 inline const QString kRoomNotRemoved = QStringLiteral("Комната не удалена: сервер ее не удалил.");
-// "Комната 101 не удалена: ее называют заселения (3), брони (1)."
-QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines);
+// "Комната 101 не удалена: ее называют заселения (3), брони (1)." (`kept`: "не удалена",
+// "не переименована").
+QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines, const QString &kept);
 
 // The room categories for the room dialog: ckateg and nkod of every row of `kateg`,
 // ordered by code. Empty when the server could not answer.

@@ -68,8 +68,8 @@ CREATE TABLE `const` (
   calchourv VARCHAR(9) NOT NULL DEFAULT '12:00:00',
   bronbreak INT NULL,
   nopaybreak INT NULL,
-  CONSTRAINT const_hours CHECK (calchourz REGEXP '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'
-                                AND calchourv REGEXP '^-?([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$')
+  CONSTRAINT const_hours CHECK (calchourz REGEXP '^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$'
+                                AND calchourv REGEXP '^-?([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$')
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Change log of the current day, through which the chessboards follow each other.
