@@ -66,22 +66,6 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return error;
 }
 
-// True when a statement that succeeded "with information" was told of an error, not only
-// of warnings and notes (SQLSTATE class 01): a call whose procedure never ran is no success.
-bool infoCarriesError(SQLHSTMT stmt)
-{
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, record, state, &native, nullptr, 0, &length)))
-            return false;
-        const QString s = fromWide(state, 5);
-        if (!s.startsWith(QLatin1String("01")) && !s.startsWith(QLatin1String("00")))
-            return true;
-    }
-}
-
 enum class Read { Value, Null, Failed };
 
 // Reads one column of the current row as text. Text is asked for in the connection's
@@ -654,7 +638,8 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     }
 
     SQLRETURN rc = bound ? SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS) : SQL_ERROR;
-    bool ok = (succeeded(rc) || rc == SQL_NO_DATA) && !(rc == SQL_SUCCESS_WITH_INFO && infoCarriesError(stmt));
+    bool ok = succeeded(rc) || rc == SQL_NO_DATA;
+    bool informed = rc == SQL_SUCCESS_WITH_INFO;
     while (ok) {
         SQLSMALLINT columns = 0;
         ok = succeeded(SQLNumResultCols(stmt, &columns));
@@ -675,7 +660,8 @@ QueryResult Connection::run(const QString &sql, const Params &params)
         rc = SQLMoreResults(stmt);
         if (rc == SQL_NO_DATA)
             break;
-        ok = succeeded(rc) && !(rc == SQL_SUCCESS_WITH_INFO && infoCarriesError(stmt));
+        ok = succeeded(rc);
+        informed = informed || rc == SQL_SUCCESS_WITH_INFO;
     }
     result.ok = ok;
     if (!ok)
@@ -683,7 +669,33 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     if (!ok)
         noteLoss(result.error);
+    else if (informed)
+        failOnServerError(&result);
     return result;
+}
+
+// The driver tells every condition of a statement as a warning (SQLSTATE 01000), an error
+// among them too: a value a procedure's parameter cannot hold stops the call before it runs,
+// and yet the call "succeeds with information". The server's own list says which are errors.
+void Connection::failOnServerError(QueryResult *result)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return;
+    ResultSet conditions;
+    SQLSMALLINT columns = 0;
+    const bool read = succeeded(SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(QStringLiteral("SHOW WARNINGS"))),
+                                               SQL_NTS)) &&
+                      succeeded(SQLNumResultCols(stmt, &columns)) && readSet(stmt, columns, &conditions);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    for (int r = 0; read && r < conditions.size(); ++r)
+        if (conditions.value(r, QStringLiteral("Level")).toString() == QLatin1String("Error")) {
+            result->ok = false;
+            result->sets.clear();
+            result->error = DbError{int(conditions.value(r, QStringLiteral("Code")).toLongLong()), QStringLiteral("HY000"),
+                                    conditions.value(r, QStringLiteral("Message")).toString()};
+            return;
+        }
 }
 
 } // namespace db

@@ -126,6 +126,9 @@ private:
     Connection() = default;
     QueryResult run(const QString &sql, const Params &params);
     void report(const DbError &error, const QString &statement, const std::source_location &where) const;
+    // After a statement that succeeded with information: fails it when the server counts
+    // one of its conditions as an error.
+    void failOnServerError(QueryResult *result);
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);
     // Connects and runs the session statement; false, with the reason, when either fails.

@@ -46,6 +46,7 @@ private slots:
     void editedGuestWritesEveryColumn();
     void unreadableIssueDateIsNotDropped();
     void guestRemovedElsewhereIsNotSavedAsStored();
+    void codeMissingFromItsListKept();
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
@@ -553,6 +554,23 @@ void CheckinWindowTest::guestRemovedElsewhereIsNotSavedAsStored()
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(!w->editing());
     QCOMPARE(scriptDialogs().shown.size(), 1);
+}
+
+// A guest whose diagnosis, institution and status the lists lack (the entries went at
+// another desk) shows them empty; a save keeps the stored codes, never NULL.
+void CheckinWindowTest::codeMissingFromItsListKept()
+{
+    QVERIFY(m_f.admin->exec(QStringLiteral("UPDATE ludi SET diagnose = 991, lpu = 992, soc = 993 WHERE nid = 1")).ok);
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"prim", "ДИЕТА"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT CONCAT(diagnose, '|', lpu, '|', soc, '|', prim) FROM ludi "
+                                               "WHERE nid = 1"))
+                 .toString(),
+             QStringLiteral("991|992|993|ДИЕТА"));
 }
 
 void CheckinWindowTest::stayBarAfterAGuestSave()

@@ -50,6 +50,7 @@ private slots:
     void newBuildingSortingFirstBecomesCurrent();
     void editedCodeAndFloorsAreStored();
     void namedBuildingKept();
+    void storedFloorsKeptWhenTheSpinnerOpens();
     void refusedSaveShowsWhatIsStored_data();
     void refusedSaveShowsWhatIsStored();
     void buildingWithoutCodeIsNotSent();
@@ -327,6 +328,24 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
     QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(w.list().rows().current(), 0);
     QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+}
+
+// Three floors stored by another client: opening the spinner and saving without a change
+// stores three again, never the spinner's top.
+void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdEdit);
+    const QModelIndex cell = w.grid()->model()->index(w.list().rows().current(), 1);
+    w.grid()->setCurrentIndex(cell);
+    w.grid()->edit(cell);
+    QVERIFY(openSpinner());
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:3"));
 }
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()
