@@ -482,6 +482,8 @@ void FrmZasel::gatherGuest()
     for (const auto &[column, combo] : m_combos.asKeyValueRange())
         if (combo->currentIndex() >= 0)
             g.setValue(column, combo->currentData());
+        else if (combo->findData(g.value(column)) >= 0)
+            g.setValue(column, QVariant()); // cleared
 }
 
 SaveAnswer FrmZasel::storeGuest()
