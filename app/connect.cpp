@@ -110,10 +110,14 @@ std::unique_ptr<db::Connection> connecting(const QString &iniPath)
     const ConnectSettings settings = readConnectSettings(iniPath);
     db::DbError error;
     auto connection = db::Connection::open(connectionString(settings), &error, kDeskSession);
-    if (!connection) {
-        // The gateway keeps the password out of the reason.
-        qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(error.message));
-        dialogs().message(QStringLiteral("Произошла ошибка соединения"), kProgramTitle);
-    }
+    if (!connection)
+        reportNoConnection(iniPath, error);
     return connection;
+}
+
+void reportNoConnection(const QString &iniPath, const db::DbError &error)
+{
+    // The gateway keeps the password out of the reason.
+    qWarning("%s: no connection: %d %s", qPrintable(iniPath), error.number, qPrintable(error.message));
+    dialogs().message(QStringLiteral("Произошла ошибка соединения"), kProgramTitle);
 }

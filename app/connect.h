@@ -49,3 +49,11 @@ inline const QString kDeskSession = QStringLiteral(
 // ошибка соединения", writes the driver's reason (never the password) to the log and gives
 // null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);
+
+// The failure of connecting: the driver's reason (the gateway keeps the password out of
+// it) to the log, and the box "Произошла ошибка соединения".
+void reportNoConnection(const QString &iniPath, const db::DbError &error);
+
+// The failure of connecting: the driver's reason, without `password`, to the log, and the
+// box "Произошла ошибка соединения".
+void reportNoConnection(const QString &iniPath, const db::DbError &error, const QString &password);

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/logindialog.h"
 #include "app/proc_cs.h"
 
 namespace {
@@ -163,7 +164,7 @@ Answer ScriptedDialogs::ask(const QString &text, const QString &title, Buttons b
 
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &initial)
 {
-    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}});
+    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}, initial});
     return inputs.isEmpty() ? std::optional<QString>(initial) : inputs.takeFirst();
 }
 
@@ -174,4 +175,21 @@ int ScriptedDialogs::pickRow(const ListTable &table, const QString &title)
         return -1;
     const int row = rows.isEmpty() ? 0 : rows.takeFirst();
     return qBound(0, row, int(table.rows.size()) - 1);
+}
+
+std::optional<Login> ScriptedDialogs::login(const QString &user, const QString &note)
+{
+    shown.append(Shown{QStringLiteral("login"), kLoginTitle, note, Buttons::OkCancel, Answer::Ok, {}, user});
+    return logins.isEmpty() ? std::nullopt : logins.takeFirst();
+}
+
+std::optional<Login> QtDialogs::login(const QString &user, const QString &note)
+{
+    const QPointer<LoginDialog> dialog = new LoginDialog(user, note, QApplication::activeWindow());
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    std::optional<Login> typed;
+    if (accepted)
+        typed = dialog->typed();
+    delete dialog;
+    return typed;
 }

@@ -15,6 +15,13 @@
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// What a clerk typed into the login dialog. The password is kept only to open the connection
+// (and open it again after a loss): never written, logged or shown.
+struct Login {
+    QString user;
+    QString password;
+};
+
 // A plain table for the record list view: headings and rows.
 struct ListTable {
     QStringList headings;
@@ -36,6 +43,9 @@ public:
     // The record list view: the user moves to a row and closes the view; returns the row it
     // stood on, -1 for an empty table.
     virtual int pickRow(const ListTable &table, const QString &title) = 0;
+    // The login dialog: the clerk's name (`user` offered) and password; `note`, when not
+    // empty, says why it asks again. Nothing when cancelled.
+    virtual std::optional<Login> login(const QString &user, const QString &note) = 0;
 };
 
 // The service in use: Qt dialogs unless a test has put in its own.
@@ -55,10 +65,12 @@ public:
     Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     int pickRow(const ListTable &table, const QString &title) override;
+    std::optional<Login> login(const QString &user, const QString &note) override;
 };
 
 // For tests: records every dialog and answers from queues (defaults when a queue is empty:
-// the default button, the initial input, the first row).
+// the default button, the initial input, the first row, a cancelled login). A login is
+// recorded with its note as the text and the offered name as `initial`, never a password.
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
@@ -68,17 +80,20 @@ public:
         Buttons buttons = Buttons::Ok;
         Answer defaultButton = Answer::Ok;
         ListTable table;
+        QString initial; // the text an input box or the login dialog offered
     };
 
     QVector<Shown> shown;
     QVector<Answer> answers;
     QVector<std::optional<QString>> inputs;
     QVector<int> rows;
+    QVector<std::optional<Login>> logins;
 
     void message(const QString &text, const QString &title) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     int pickRow(const ListTable &table, const QString &title) override;
+    std::optional<Login> login(const QString &user, const QString &note) override;
 };
 
 // Installs a scripted service for the life of a test and gives access to it.

@@ -30,6 +30,8 @@ struct Globals {
 
     // This workstation's identity in the change log.
     QString workstation;
+    // The database account the run works as: the clerk who logged in, or connect.ini's UID.
+    QString account;
 
     // Hand-over tables, at most one row each: the booker and room of a cancelled booking
     // for the check-in window; the room and day a pointer action leaves for the booking

@@ -1,5 +1,6 @@
 // Стевара: start-up, the event loop, shutdown.
 #include "app/dialogs.h"
+#include "app/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/startup.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QPointer<MainForm> title = new MainForm; // closes itself; start-up goes on meanwhile
     title->show();
     MainWindow window;
+    window.showAccount(globals().account);
     installMenu(&window);
     window.showMaximized();
 

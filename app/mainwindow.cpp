@@ -4,10 +4,12 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QStatusBar>
 
-MainWindow::MainWindow() : m_area(new QMdiArea(this))
+MainWindow::MainWindow() : m_area(new QMdiArea(this)), m_account(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("Стевара 5.0 - версия КЛИЕНТ-СЕРВЕР * ДОРВЕЛ 2016"));
     setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
@@ -18,8 +20,16 @@ MainWindow::MainWindow() : m_area(new QMdiArea(this))
     // maximised too.
     m_area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_area);
+    m_account->setObjectName(QStringLiteral("account"));
+    statusBar()->addPermanentWidget(m_account);
     setWindowArea(m_area);
     resize(1280, 800);
+}
+
+void MainWindow::showAccount(const QString &account)
+{
+    m_account->setText(QStringLiteral("Работает: ") + account);
+    m_account->setAccessibleName(m_account->text());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -4,16 +4,20 @@
 
 #include <QMainWindow>
 
+class QLabel;
 class QMdiArea;
 
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
     QMdiArea *area() const { return m_area; }
+    // The status line names the account the run works as: "Работает: ivanova".
+    void showAccount(const QString &account);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QMdiArea *m_area;
+    QLabel *m_account;
 };

@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
+#include "app/login.h"
 #include "app/workstation.h"
 
 #include <QDate>
@@ -56,7 +57,7 @@ bool startUp(const QString &iniPath)
 
     if (connectIniExposed(iniPath))
         warn(kConnectIniExposed);
-    connection() = connecting(iniPath);
+    connection() = logIn(iniPath, &g.account);
     if (!connection()) {
         dialogs().message(QStringLiteral("No connect"), kProgramTitle);
         return false;

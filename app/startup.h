@@ -5,9 +5,9 @@
 
 // Start-up up to the title window: the program-wide options, the hand-over tables, the
 // program-wide values, ErrLog, a warning when connect.ini lets others see its password, the
-// connection of the given connect.ini, the purge of earlier days' change log and the site
-// constants. False, after the boxes "Произошла ошибка соединения" and "No connect", when
-// there is no connection; nothing else is set up then.
+// connection of the given connect.ini (after the clerk's login when it holds no password),
+// the purge of earlier days' change log and the site constants. False, after the box
+// "No connect", when there is no connection; nothing else is set up then.
 bool startUp(const QString &iniPath);
 
 // After the event loop: the connection closed, ErrLog removed. Nothing is written.

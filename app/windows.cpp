@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -27,9 +28,17 @@ bool isOpen(const QWidget *w)
 }
 } // namespace
 
+QString programFile(const QString &programFolder, const QString &name)
+{
+    const QDir folder(programFolder);
+    const QString beside = folder.filePath(name);
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral(STEVARA_DATA_FROM_PROGRAM "/") + name));
+    return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+}
+
 QString programFile(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return programFile(QCoreApplication::applicationDirPath(), name);
 }
 
 void setWindowArea(QMdiArea *a)

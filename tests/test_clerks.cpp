@@ -4,31 +4,12 @@
 // and the rights anew; a removed clerk cannot log in.
 #include "testsupport.h"
 
+#include "app/login.h"
 #include "class/dictionary.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-// Runs scripts/clerk on the test database, the password (when given) on standard input.
-bool clerkScript(const testdb::TestDatabase &db, const QStringList &args, const QByteArray &input = {},
-                 QByteArray *output = nullptr)
-{
-    QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STEVARA_DATABASE"), db.name());
-    script.setProcessEnvironment(env);
-    script.start(testdb::sourcePath(QStringLiteral("scripts/clerk")), args);
-    if (!script.waitForStarted())
-        return false;
-    script.write(input);
-    script.closeWriteChannel();
-    script.waitForFinished(120000);
-    if (output)
-        *output = script.readAllStandardOutput();
-    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-}
-
 QString uniqueName(const char *role)
 {
     return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
@@ -64,8 +45,8 @@ void ClerksTest::initTestCase()
     m_db = std::make_unique<testdb::TestDatabase>();
     QVERIFY(m_db->ready());
     QVERIFY(loadDemo(*m_db));
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), m_clerk}, "clerk's pass\n"));
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), m_admin, QStringLiteral("--admin")}, "a'dm\\in;pw}\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), m_clerk}, "clerk's pass\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), m_admin, QStringLiteral("--admin")}, "a'dm\\in;pw}\n"));
     db::setFailureHandler([this](const db::StatementFailure &f) { m_failures.append(f); });
 }
 
@@ -73,7 +54,7 @@ void ClerksTest::cleanupTestCase()
 {
     db::setFailureHandler({});
     for (const QString &name : {m_clerk, m_admin})
-        clerkScript(*m_db, {QStringLiteral("remove"), name});
+        testdb::clerkScript(*m_db, {QStringLiteral("remove"), name});
     m_db.reset();
 }
 
@@ -149,26 +130,26 @@ void ClerksTest::dictionaryChangeRefusedForClerkStoredForAdministrator()
 void ClerksTest::laterAddSetsPasswordAndRightsAnew()
 {
     const QString name = uniqueName("shift");
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), name, QStringLiteral("--admin")}, "first\n"));
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), name}, "second\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name, QStringLiteral("--admin")}, "first\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name}, "second\n"));
     QVERIFY(!m_db->connectAs(name, QStringLiteral("first")));
     auto clerk = m_db->connectAs(name, QStringLiteral("second"));
     QVERIFY(clerk);
     QCOMPARE(clerk->tryExec(QStringLiteral("DELETE FROM soc")).error.number, kDenied);
     // Made administrator again, the open connection may change the table at once.
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), name, QStringLiteral("--admin")}, "second\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name, QStringLiteral("--admin")}, "second\n"));
     db::Transaction change(*clerk);
     QVERIFY(clerk->tryExec(QStringLiteral("DELETE FROM soc")).ok);
     change.rollback();
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("remove"), name}));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("remove"), name}));
 }
 
 void ClerksTest::listAndRemove()
 {
     const QString name = uniqueName("gone");
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("add"), name}, "pw\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name}, "pw\n"));
     QByteArray list;
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
     const auto line = [&list](const QString &account) {
         for (const QByteArray &l : list.split('\n'))
             if (l.startsWith(account.toUtf8() + ' '))
@@ -182,12 +163,12 @@ void ClerksTest::listAndRemove()
     QCOMPARE(line(qEnvironmentVariable("STEVARA_DESK_USER")),
              qEnvironmentVariable("STEVARA_DESK_USER") + QStringLiteral(" 127.0.0.1 administrator"));
 
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("remove"), name}));
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("remove"), name})); // again: nothing left to do
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("remove"), name}));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("remove"), name})); // again: nothing left to do
     db::DbError error;
     QVERIFY(!m_db->connectAs(name, QStringLiteral("pw"), &error));
-    QVERIFY2(error.number == 1045 || error.number == 1698, qPrintable(error.message)); // access denied
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
+    QVERIFY2(loginRefused(error), qPrintable(error.message));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
     QVERIFY(line(name).isEmpty());
     QVERIFY(!line(m_clerk).isEmpty());
 }
@@ -206,9 +187,9 @@ void ClerksTest::badNameOrEmptyPasswordMakesNothing()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
-    QVERIFY(!clerkScript(*m_db, args, input));
+    QVERIFY(!testdb::clerkScript(*m_db, args, input));
     QByteArray list;
-    QVERIFY(clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
     QVERIFY2(!list.contains(args.at(1).toUtf8()), list.constData());
 }
 

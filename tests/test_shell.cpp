@@ -31,28 +31,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QStrin
     return path;
 }
 
-// Everything the run told anyone: its boxes and its log.
-struct Told {
-    QStringList texts;
-    Told() { instance() = this; previous = qInstallMessageHandler(&Told::log); }
-    ~Told() { qInstallMessageHandler(previous); instance() = nullptr; }
-    QStringList all() const
-    {
-        QStringList everything = texts;
-        for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
-            everything << box.title + u' ' + box.text;
-        return everything;
-    }
-
-private:
-    static Told *&instance() { static Told *told = nullptr; return told; }
-    static void log(QtMsgType, const QMessageLogContext &, const QString &text)
-    {
-        if (instance())
-            instance()->texts << text;
-    }
-    QtMessageHandler previous = nullptr;
-};
+using testdb::Told;
 
 using testdb::shownTexts;
 

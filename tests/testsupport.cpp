@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/connect.h"
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "class/calendar.h"
 #include "class/mypicbtns.h"
@@ -34,6 +35,23 @@ QString env(const char *name)
 bool loadDemo(const TestDatabase &db)
 {
     return db.loadFile(sourcePath(QStringLiteral("data/demo.sql")));
+}
+
+bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STEVARA_DATABASE"), db.name());
+    script.setProcessEnvironment(environment);
+    script.start(sourcePath(QStringLiteral("scripts/clerk")), args);
+    if (!script.waitForStarted())
+        return false;
+    script.write(input);
+    script.closeWriteChannel();
+    script.waitForFinished(120000);
+    if (output)
+        *output = script.readAllStandardOutput();
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 bool DeskDatabase::start(const std::function<bool(const TestDatabase &)> &load)
@@ -106,6 +124,39 @@ QString quoted(const QString &text)
 
 } // namespace
 
+namespace {
+Told *&toldNow()
+{
+    static Told *told = nullptr;
+    return told;
+}
+} // namespace
+
+Told::Told() : m_previous(qInstallMessageHandler(&Told::log))
+{
+    toldNow() = this;
+}
+
+Told::~Told()
+{
+    qInstallMessageHandler(m_previous);
+    toldNow() = nullptr;
+}
+
+void Told::log(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (toldNow())
+        toldNow()->texts << text;
+}
+
+QStringList Told::all() const
+{
+    QStringList everything = texts;
+    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+        everything << box.title + u' ' + box.text + u' ' + box.initial;
+    return everything;
+}
+
 QString sourcePath(const QString &relative)
 {
     return QStringLiteral(STEVARA_SOURCE_DIR "/") + relative;
@@ -116,14 +167,24 @@ QString serverPort()
     return env("STEVARA_DB_PORT");
 }
 
-TestDatabase::TestDatabase(const QByteArray &defaults)
+TestDatabase::TestDatabase(Unused)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddOrdered(1));
-    if (env("STEVARA_DB_SOCKET").isEmpty()) {
+    m_ready = !env("STEVARA_DB_SOCKET").isEmpty();
+    if (!m_ready)
         qWarning("STEVARA_DB_SOCKET is not set: run the tests through scripts/test");
+}
+
+std::unique_ptr<TestDatabase> TestDatabase::unused()
+{
+    return std::unique_ptr<TestDatabase>(new TestDatabase(Unused{}));
+}
+
+TestDatabase::TestDatabase(const QByteArray &defaults) : TestDatabase(Unused{})
+{
+    if (!m_ready)
         return;
-    }
     const QByteArray create =
         "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
     m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&

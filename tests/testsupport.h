@@ -35,6 +35,10 @@ public:
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
+    // A name of the fixture's own under which no database exists yet (for a restore that
+    // creates it); whatever is made under it is dropped with the fixture.
+    static std::unique_ptr<TestDatabase> unused();
+
     const QString &name() const { return m_name; }
     bool ready() const { return m_ready; }
 
@@ -59,9 +63,17 @@ public:
     bool runSql(const QString &sql) const;
 
 private:
+    struct Unused {};
+    explicit TestDatabase(Unused);
+
     QString m_name;
     bool m_ready = false;
 };
+
+// Runs scripts/clerk on the database (add, remove, list), with `input` (a password) on its
+// standard input; true when it succeeded.
+bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input = {},
+                 QByteArray *output = nullptr);
 
 // Loads the demo data (data/demo.sql), as a first run of the program gives it.
 bool loadDemo(const TestDatabase &db);
@@ -138,6 +150,22 @@ QString enabledButtons(const mypicbtns &bar);
 
 // The texts of the boxes the scripted dialog service has shown, in order.
 QStringList shownTexts();
+
+// Everything the run told anyone while this lives: the program's log (qWarning and the
+// like) and every box and dialog of the scripted dialog service, with the text a dialog
+// offered.
+struct Told {
+    QStringList texts; // the log
+    Told();
+    ~Told();
+    Told(const Told &) = delete;
+    Told &operator=(const Told &) = delete;
+    QStringList all() const;
+
+private:
+    static void log(QtMsgType, const QMessageLogContext &, const QString &text);
+    QtMessageHandler m_previous = nullptr;
+};
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);

@@ -1,0 +1,105 @@
+// The installed program (cmake --install into a folder of the test's own): its files where
+// it looks for them, whatever the working folder; the desktop entry and its icon; the
+// installed program starting from another folder, its libraries found.
+#include "app/windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+class InstallTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void programFindsItsFiles_data();
+    void programFindsItsFiles();
+    void besideTheProgramFirst();
+    void desktopEntryAndIcon();
+    void installedProgramStartsAnywhere();
+
+private:
+    QTemporaryDir m_prefix;
+    QString bin() const { return m_prefix.filePath(QStringLiteral("bin")); }
+};
+
+void InstallTest::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QCoreApplication::applicationDirPath() + "/..",
+                                            QStringLiteral("--prefix"), m_prefix.path()});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+}
+
+void InstallTest::programFindsItsFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"face.ico", "shipping.ico", "buvet.jpg", "statistics.xlt", "rpp.xlt", "reports/opp0.xlt",
+                             "reports/opp1.xlt", "reports/reestr.xlt", "reports/vso.xlt"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void InstallTest::programFindsItsFiles()
+{
+    QFETCH(QString, name);
+    const QString found = programFile(bin(), name);
+    QCOMPARE(found, m_prefix.filePath(QStringLiteral("share/stevara/") + name));
+    QVERIFY(QFileInfo(found).size() > 0);
+}
+
+void InstallTest::besideTheProgramFirst()
+{
+    // A file put beside the installed program is taken before the data folder's; a file that
+    // is nowhere is looked for beside the program, where the build puts them all.
+    QFile beside(QDir(bin()).filePath(QStringLiteral("face.ico")));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    QCOMPARE(programFile(bin(), QStringLiteral("face.ico")), beside.fileName());
+    QVERIFY(beside.remove());
+    QCOMPARE(programFile(bin(), QStringLiteral("none.xlt")), QDir(bin()).filePath(QStringLiteral("none.xlt")));
+}
+
+void InstallTest::desktopEntryAndIcon()
+{
+    QFile entry(m_prefix.filePath(QStringLiteral("share/applications/stevara.desktop")));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+    for (const char *line : {"Type=Application", "Name=Стевара", "Exec=stevara", "Icon=stevara", "Terminal=false"})
+        QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+
+    QFile icon(m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/stevara.svg")));
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&icon);
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name().toString(), QStringLiteral("svg"));
+    while (!svg.atEnd())
+        svg.readNext();
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+}
+
+void InstallTest::installedProgramStartsAnywhere()
+{
+    // Without connect.ini in its working folder the program says so and stops: it ran, with
+    // its libraries (LibreOffice's among them) found from the installed place.
+    QTemporaryDir work;
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STEVARA_SCRIPTED_DIALOGS"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(work.path());
+    run.start(QDir(bin()).filePath(QStringLiteral("stevara")), {});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).startsWith(QStringLiteral("message|Стевара|")),
+             run.readAllStandardError().constData());
+}
+
+QTEST_MAIN(InstallTest)
+#include "test_install.moc"
