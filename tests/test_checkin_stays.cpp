@@ -5,6 +5,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"

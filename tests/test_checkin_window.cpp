@@ -4,6 +4,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/windows.h"

@@ -5,6 +5,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/mmenu.h"
 #include "app/windows.h"
 #include "class/calendar.h"

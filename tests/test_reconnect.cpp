@@ -4,6 +4,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "forms/frmchess_cs.h"
 

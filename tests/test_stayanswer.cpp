@@ -5,6 +5,7 @@
 #include "test_procedures.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "data/stayanswer.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/connect.h"
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "class/calendar.h"
 #include "class/mypicbtns.h"
