@@ -97,6 +97,43 @@ QString connectionString(const ConnectSettings &s)
     return text + part(QStringLiteral("DB"), s.database);
 }
 
+QVector<ServerAddress> serverAddresses(const ConnectSettings &settings)
+{
+    QVector<ServerAddress> servers;
+    for (const QString &raw : settings.host.split(u',')) {
+        const QString entry = raw.trimmed();
+        ServerAddress server{entry, settings.port};
+        const qsizetype close = entry.indexOf(u']');
+        if (entry.startsWith(u'[') && close > 0) {
+            server.host = entry.mid(1, close - 1);
+            if (entry.mid(close + 1).startsWith(u':'))
+                server.port = entry.mid(close + 2).trimmed();
+        } else if (entry.count(u':') == 1) {
+            // One colon parts host and port; more are a bare IPv6 address.
+            server.host = entry.section(u':', 0, 0).trimmed();
+            server.port = entry.section(u':', 1).trimmed();
+        }
+        if (!entry.isEmpty())
+            servers << server;
+    }
+    // An empty HOST still makes its one connection string, which the driver then refuses.
+    if (servers.isEmpty())
+        servers << ServerAddress{QString(), settings.port};
+    return servers;
+}
+
+QStringList connectionStrings(const ConnectSettings &settings)
+{
+    QStringList strings;
+    for (const ServerAddress &server : serverAddresses(settings)) {
+        ConnectSettings one = settings;
+        one.host = server.host;
+        one.port = server.port;
+        strings << connectionString(one);
+    }
+    return strings;
+}
+
 bool connectIniExposed(const QString &iniPath)
 {
     const QFileDevice::Permissions shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -109,7 +146,7 @@ std::unique_ptr<db::Connection> connecting(const QString &iniPath)
 {
     const ConnectSettings settings = readConnectSettings(iniPath);
     db::DbError error;
-    auto connection = db::Connection::open(connectionString(settings), &error, kDeskSession);
+    auto connection = db::Connection::open(connectionStrings(settings), &error, kDeskSession);
     if (!connection)
         reportNoConnection(iniPath, error);
     return connection;

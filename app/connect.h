@@ -31,6 +31,19 @@ ConnectSettings readConnectSettings(const QString &iniPath);
 // and add attributes of its own.
 QString connectionString(const ConnectSettings &settings);
 
+// One server named by HOST: its host and port (empty: the driver's default).
+struct ServerAddress {
+    QString host;
+    QString port;
+    bool operator==(const ServerAddress &) const = default;
+};
+// The servers HOST names, in order: several of one cluster separated by commas, each with
+// its own port after a colon ("db2:3307", an IPv6 address in brackets: "[::1]:3307") or
+// else PORT.
+QVector<ServerAddress> serverAddresses(const ConnectSettings &settings);
+// One connection string per server, in the order of HOST.
+QStringList connectionStrings(const ConnectSettings &settings);
+
 // True when the file holds a password and users other than its owner may read or change
 // it (group or others): start-up warns once, so that the desk's password is not left open.
 bool connectIniExposed(const QString &iniPath);
@@ -45,9 +58,10 @@ inline const QString kDeskSession = QStringLiteral(
     "SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
     "NO_ENGINE_SUBSTITUTION', innodb_lock_wait_timeout = 5");
 
-// Opens the connection described by the file, with kDeskSession. On failure shows "Произошла
-// ошибка соединения", writes the driver's reason (never the password) to the log and gives
-// null.
+// Opens the connection described by the file, with kDeskSession, on the first of its servers
+// that answers (and after a loss again on the first that answers). On failure shows
+// "Произошла ошибка соединения", writes the driver's reason (never the password) to the log
+// and gives null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);
 
 // The failure of connecting: the driver's reason (the gateway keeps the password out of

@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +107,36 @@ Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons
     case QMessageBox::No: return Answer::No;
     default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
+}
+
+void QtDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
+{
+    const QPointer<QDialog> box = new QDialog(QApplication::activeWindow());
+    box->setWindowTitle(title);
+    auto *label = new QLabel(text, box);
+    label->setWordWrap(true);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    auto *more = new QPlainTextEdit(details, box);
+    more->setObjectName(QStringLiteral("details"));
+    more->setAccessibleName(QStringLiteral("Подробности"));
+    more->setReadOnly(true);
+    more->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    more->hide();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+    QPushButton *toggle = buttons->addButton(QStringLiteral("Подробности"), QDialogButtonBox::ActionRole);
+    toggle->setCheckable(true);
+    QObject::connect(toggle, &QPushButton::toggled, more, [box, more](bool on) {
+        more->setVisible(on);
+        box->adjustSize();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(label);
+    layout->addWidget(more, 1);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    box->exec();
+    delete box;
 }
 
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &initial)

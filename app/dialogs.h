@@ -35,6 +35,8 @@ public:
     virtual ~DialogService() = default;
     // A message box with an OK button.
     virtual void message(const QString &text, const QString &title) = 0;
+    // A message box with an OK button and a "Подробности" button that shows `details`.
+    virtual void messageWithDetails(const QString &text, const QString &details, const QString &title) = 0;
     // A box with the given buttons; returns the button chosen (closing the box: Cancel, or No
     // where there is no Cancel).
     virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) = 0;
@@ -62,6 +64,7 @@ bool confirmDelete();                              // "Действительн�
 class QtDialogs : public DialogService {
 public:
     void message(const QString &text, const QString &title) override;
+    void messageWithDetails(const QString &text, const QString &details, const QString &title) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     int pickRow(const ListTable &table, const QString &title) override;

@@ -3,7 +3,46 @@
 #include "app/dialogs.h"
 #include "data/gateway.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+QString &logFile()
+{
+    static QString path;
+    return path;
+}
+
+void writeLog(const QString &text)
+{
+    const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text + u'\n';
+    QFile file(logFile());
+    if (logFile().isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
+        qWarning("%s", qPrintable(entry));
+    else
+        file.write(entry.toUtf8());
+}
+
+// One box for an outage however many statements of the action meet it. The box's own event
+// loop may run other work (a timer) that fails the same way: it only logs.
+void tellOutage(const QString &details)
+{
+    static bool telling = false;
+    if (telling)
+        return;
+    telling = true;
+    dialogs().messageWithDetails(kServerUnreachable, details, kProgramTitle);
+    // Until the event loop takes the next action, the rest of this one meets the same outage.
+    QTimer::singleShot(0, [] { telling = false; });
+}
+} // namespace
+
+void setErrLogFile(const QString &path)
+{
+    logFile() = path;
+}
 
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
@@ -24,8 +63,9 @@ void ErrLog(int number, const QString &message, const QString &statement, int li
         warn(serverText(message));
         return;
     }
-    const QString text = number == kLockWaitTimeout ? kRecordBusy : message;
-    dialogs().message(errLogText(number, text, statement, line, module), kProgramTitle);
+    const QString text = errLogText(number, number == kLockWaitTimeout ? kRecordBusy : message, statement, line, module);
+    writeLog(text);
+    dialogs().message(text, kProgramTitle);
 }
 
 QString moduleName(const QString &signature)
@@ -51,7 +91,11 @@ QString moduleName(const QString &signature)
 void installErrLog()
 {
     db::setFailureHandler([](const db::StatementFailure &f) {
-        ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
+        if (!f.connectionLost)
+            return ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
+        const QString details = errLogText(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
+        writeLog(details);
+        tellOutage(details);
     });
 }
 

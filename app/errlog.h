@@ -18,6 +18,16 @@ inline const QString kRecordBusy =
 // A server's message without the driver's bracketed tags in front.
 QString serverText(const QString &message);
 
+// What the clerk is told when the server cannot be reached; the three lines go behind
+// "Подробности" and into the log.
+inline const QString kServerUnreachable =
+    QStringLiteral("Нет связи с сервером базы данных. Изменения не записаны; программа повторит попытку при "
+                   "следующем действии.");
+
+// The file to which ErrLog appends every error it is told, with its moment (start-up puts
+// it beside connect.ini); until one is set, errors go to standard error.
+void setErrLogFile(const QString &path);
+
 // The box's three lines: where, error number and message, line and statement.
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module);
 // A refusal by the rules (kRefusedByRules) is shown to the clerk as every refusal is, with
@@ -29,5 +39,8 @@ QString moduleName(const QString &functionSignature);
 
 // Makes ErrLog the gateway's failure handler, and removes it again at shutdown. For a failed
 // statement the module is the function that issued it, the line its line in the source.
+// A statement that found no server shows kServerUnreachable instead, once for the action it
+// interrupted: the failures that follow while that box is open or in the rest of that
+// action go to the log only.
 void installErrLog();
 void removeErrLog();

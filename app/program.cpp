@@ -15,6 +15,8 @@
 int runDesk(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
+    loadQtTranslations();
+    placeDialogs();
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (!startUp(QDir::current().absoluteFilePath(QStringLiteral("connect.ini"))))
         return 1;

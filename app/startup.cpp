@@ -6,9 +6,15 @@
 #include "app/globals.h"
 #include "app/login.h"
 #include "app/workstation.h"
+#include "class/changefeed.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
@@ -47,12 +53,21 @@ void loadConstants(db::Connection &c)
 }
 } // namespace
 
+void loadQtTranslations()
+{
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
 bool startUp(const QString &iniPath)
 {
     setProgramOptions();
     Globals &g = globals();
     g.reset(QDate::currentDate());
     g.workstation = workstationIdentity();
+    setErrLogFile(QFileInfo(iniPath).dir().filePath(QStringLiteral("errlog.log")));
     installErrLog();
 
     if (connectIniExposed(iniPath))
@@ -63,7 +78,9 @@ bool startUp(const QString &iniPath)
         return false;
     }
     g.gnsoed = connection().get();
+    nameWorkstation(*g.gnsoed, g.workstation);
     purgeChangeLog(*g.gnsoed);
+    purgeChangeFeed(*g.gnsoed);
     loadConstants(*g.gnsoed);
     return true;
 }

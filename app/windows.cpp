@@ -1,12 +1,19 @@
 #include "app/windows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 QPointer<QMdiArea> &area()
@@ -26,7 +33,96 @@ bool isOpen(const QWidget *w)
         return sub->isVisible() && (w->isVisible() || sub->isMinimized() || sub->isShaded());
     return w->isVisible();
 }
+// A sub-window as large as its window asks and as its title needs, within the area and
+// wholly inside it.
+void fitInArea(QMdiSubWindow *sub, QSize wanted)
+{
+    const QSize frame = sub->size() - sub->widget()->size();
+    wanted.setWidth(std::max(wanted.width(), titleWidth(sub->windowTitle()) - frame.width()));
+    const QSize room = sub->mdiArea()->viewport()->size();
+    sub->resize((wanted + frame).boundedTo(room));
+    sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+              std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
+}
+// The window a dialog belongs to: the sub-window or the dialog holding the widget it was
+// opened from, else the active sub-window of the area.
+QWidget *ownerOf(const QWidget *dialog)
+{
+    for (QWidget *w = dialog->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<QMdiSubWindow *>(w) || qobject_cast<QDialog *>(w))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return area() ? area()->activeSubWindow() : nullptr;
+}
+
+// Every dialog, as it shows: at least as wide as its title, and over the window it belongs
+// to rather than over the main window, wholly on the screen.
+class DialogPlacement : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (dialog && dialog->isWindow())
+                place(dialog);
+        }
+        return false;
+    }
+
+private:
+    static void place(QDialog *dialog)
+    {
+        const int need = titleWidth(dialog->windowTitle());
+        QSize size = dialog->size();
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            // A message box sets its own fixed size from its layout when it shows.
+            if (auto *grid = qobject_cast<QGridLayout *>(box->layout()); grid && !box->property(kWidened).toBool()) {
+                grid->addItem(new QSpacerItem(need, 0), grid->rowCount(), 0, 1, grid->columnCount());
+                box->setProperty(kWidened, true);
+            }
+            size = box->layout() ? box->layout()->totalMinimumSize().expandedTo(QSize(need, 0)) : size;
+        } else if (dialog->width() < need) {
+            dialog->setMaximumWidth(std::max(dialog->maximumWidth(), need));
+            dialog->setMinimumWidth(need);
+            dialog->resize(need, dialog->height());
+            size = dialog->size();
+        }
+        const QWidget *owner = ownerOf(dialog);
+        if (!owner || dialog->testAttribute(Qt::WA_Moved))
+            return;
+        const QRect over(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        QRect at(QPoint(0, 0), size);
+        at.moveCenter(over.center());
+        if (const QScreen *screen = owner->screen()) {
+            const QRect free = screen->availableGeometry();
+            at.moveLeft(std::clamp(at.left(), free.left(), std::max(free.left(), free.right() - at.width())));
+            at.moveTop(std::clamp(at.top(), free.top(), std::max(free.top(), free.bottom() - at.height())));
+        }
+        dialog->move(at.topLeft());
+    }
+
+    static constexpr const char *kWidened = "stevaraWidened";
+};
 } // namespace
+
+void placeDialogs()
+{
+    static DialogPlacement *placement = nullptr;
+    if (!placement) {
+        placement = new DialogPlacement;
+        QCoreApplication::instance()->installEventFilter(placement);
+    }
+}
+
+int titleWidth(const QString &title)
+{
+    // Window managers draw titles in a bold font, with an icon and three buttons beside.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleDecoration;
+}
 
 QString programFile(const QString &programFolder, const QString &name)
 {
@@ -54,14 +150,19 @@ QMdiArea *windowArea()
 void showWindow(QWidget *window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (area()) {
-        QMdiSubWindow *sub = area()->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(window->windowTitle());
-        sub->show();
-    } else {
+    if (!area()) {
         window->show();
+        return;
     }
+    // The size the window asked for (else its layout's), taken before the sub-window's
+    // layout gives it one of its own.
+    QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    wanted = wanted.expandedTo(window->minimumSizeHint());
+    QMdiSubWindow *sub = area()->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    sub->show();
+    fitInArea(sub, wanted);
 }
 
 void closeWindow(QWidget *window)

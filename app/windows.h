@@ -18,7 +18,18 @@ QString programFile(const QString &programFolder, const QString &name);
 void setWindowArea(QMdiArea *area);
 QMdiArea *windowArea();
 
-// Shows a window of the program; it is deleted when it closes.
+// The width a window needs to show its whole title in its title bar.
+inline constexpr int kTitleDecoration = 110; // icon, buttons and margins of a title bar
+int titleWidth(const QString &title);
+
+// From now on every dialog of the program shows at least as wide as its title (see
+// titleWidth), centred over the window it belongs to (the sub-window holding the widget it
+// was opened from, else the active one) and wholly on the screen. Start-up calls it.
+void placeDialogs();
+
+// Shows a window of the program; it is deleted when it closes. In the main window's area
+// its sub-window opens as large as the window asks (its own size, else its layout's) and
+// its title needs, within the area.
 void showWindow(QWidget *window);
 
 // Maximises a shown window of the program (in the main window's area, its sub-window)

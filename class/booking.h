@@ -107,8 +107,9 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
 
 // A pointer press on a room and day while a line is current: the start date (and moment)
 // when it has none, else the end date (and moment) when it has none; the building and
-// room too while the line is being edited.
-void fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day);
+// room too while the line is being edited. Returns the field written: the date's, else the
+// room's, empty when nothing changed.
+QString fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day);
 
 // What the search dialog was given: names matched by their beginning, building and room
 // by containment; each input trimmed and upper-cased, an empty one matching everything.

@@ -144,18 +144,25 @@ CellChange currentStayOff(const RowSet &curzasel)
     return rowChange(curzasel, curzasel.current(), -1, false);
 }
 
-void fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
+QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
     if (!curzasel.hasCurrent())
-        return;
-    if (pusto(curzasel.value("ttz")))
+        return {};
+    QString filled;
+    if (pusto(curzasel.value("ttz"))) {
         curzasel.setValue("ttz", startMoment(day, globals().calchourz));
-    else if (pusto(curzasel.value("ttv")))
+        filled = QStringLiteral("ttz");
+    } else if (pusto(curzasel.value("ttv"))) {
         curzasel.setValue("ttv", endMoment(day, globals().calchourv));
+        filled = QStringLiteral("ttv");
+    }
     if (editing) {
         curzasel.setValue("ckorp", ckorp.trimmed());
         curzasel.setValue("ckomn", ckomn.trimmed());
+        if (filled.isEmpty())
+            filled = QStringLiteral("ckomn");
     }
+    return filled;
 }
 
 } // namespace stays

@@ -67,8 +67,9 @@ CellChange currentStayOff(const RowSet &curzasel);
 
 // A pointer press on a room and day while a stay row is current: the check-in (the day at
 // the check-in hour) when it has none, else the check-out (the next day at the check-out
-// hour) when it has none; the building and room too while the row is being edited.
-void fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day);
+// hour) when it has none; the building and room too while the row is being edited. Returns
+// the field written: the moment's, else the room's, empty when nothing changed.
+QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day);
 
 // The building and room codes of the current row without surrounding blanks, as stored;
 // a code as it is sent.

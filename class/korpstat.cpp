@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/errlog.h"
 #include "app/proc_cs.h"
+#include "class/deskchanges.h"
 
 namespace {
 const QString kCode = QStringLiteral("ckorp");
@@ -82,6 +83,8 @@ void Korpstat::deleteCurrent()
         deleted ? m_connection->exec(QStringLiteral("SELECT ckorp FROM korpstat WHERE ckorp > ? ORDER BY ckorp LIMIT 1"),
                                      {db::Param::text(code)})
                 : db::QueryResult{};
+    if (deleted)
+        deskChanges().announceLayout();
     if (!read())
         return;
     if (!deleted)
@@ -113,8 +116,10 @@ bool Korpstat::storeCurrent(bool adding)
     const QString code = rtrim(m_rows.value(kCode).toString());
     const db::Param floors = db::Param::fromVariant(m_rows.value(kFloors));
     const bool stored = adding ? insert(code, floors) : update(*m_remembered, code, floors);
-    if (stored)
+    if (stored) {
         m_remembered = code;
+        deskChanges().announceLayout();
+    }
     return stored;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/proc_cs.h"
+#include "class/deskchanges.h"
 
 namespace roomplan {
 
@@ -138,6 +139,7 @@ RoomPlan::Placed RoomPlan::place(const QPoint &at)
         warn(kRoomNotPlaced);
         return Placed::Failed;
     }
+    deskChanges().announceLayout();
     read();
     return Placed::Done;
 }
@@ -181,6 +183,7 @@ bool RoomPlan::remove(const QPoint &at)
         warn(kRoomNotRemoved);
         return false;
     }
+    deskChanges().announceLayout();
     read();
     return true;
 }
@@ -221,6 +224,7 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
     m_rooms.setValue(row, kKomn, number);
     m_rooms.setValue(row, kBeds, nmest);
     m_rooms.setValue(row, kCategory, nkateg);
+    deskChanges().announceLayout();
     return Updated::Done;
 }
 

@@ -8,6 +8,9 @@
 #include <sqlucode.h>
 
 
+#include <QRandomGenerator>
+#include <QThread>
+
 #include <vector>
 
 namespace db {
@@ -404,6 +407,14 @@ SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *err
     return dbc;
 }
 
+// A statement rolled back as a deadlock's victim. On a Galera cluster the transaction that
+// another server's commit overtakes is rolled back so, often without the procedure's own
+// retry getting to run. Every procedure commits at most one transaction and a plain
+// statement is one, so nothing of the statement is stored: it is sent again, a few times.
+// Not inside a transaction guard, whose earlier statements were rolled back with it.
+constexpr int kDeadlock = 1213;
+constexpr int kDeadlockResends = 5;
+
 // The driver's and the server's ways of saying that the connection is gone: a connection
 // exception (class 08), "server has gone away", "lost connection during query", "lost
 // connection while reading".
@@ -414,7 +425,12 @@ bool saysConnectionLost(const DbError &error)
 }
 } // namespace
 
-std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error,
+std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
+{
+    return open(QStringList{connectionString}, error);
+}
+
+std::unique_ptr<Connection> Connection::open(const QStringList &connectionStrings, DbError *error,
                                              const QString &session)
 {
     std::unique_ptr<Connection> c(new Connection);
@@ -427,7 +443,7 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     }
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    c->m_connectionString = connectionString;
+    c->m_connectionStrings = connectionStrings;
     c->m_session = session;
     if (!c->connect(&reason)) {
         if (error)
@@ -437,10 +453,30 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     return c;
 }
 
+bool Connection::connectFirst(DbError *error)
+{
+    QStringList messages;
+    for (int i = 0; i < m_connectionStrings.size(); ++i) {
+        DbError reason;
+        m_dbc = connectHandle(m_env, m_connectionStrings[i], &reason);
+        if (m_dbc) {
+            m_server = i;
+            return true;
+        }
+        if (i == 0)
+            *error = reason;
+        messages << reason.message;
+    }
+    if (m_connectionStrings.isEmpty())
+        *error = DbError{-1, QStringLiteral("08001"), QStringLiteral("no server to connect to")};
+    else if (messages.size() > 1)
+        error->message = messages.join(QStringLiteral("; "));
+    return false;
+}
+
 bool Connection::connect(DbError *error)
 {
-    m_dbc = connectHandle(m_env, m_connectionString, error);
-    if (!m_dbc)
+    if (!connectFirst(error))
         return false;
     if (m_session.isEmpty())
         return true;
@@ -481,10 +517,18 @@ bool Connection::reopen(DbError *error)
         return false;
     }
     m_lost = false; // the session statement runs on the new connection, not through reopen()
-    if (connect(error))
-        return true;
-    m_lost = true;
-    return false;
+    m_lost = !connect(error);
+    // A session without its setup would still serve: what the setup names is only noted.
+    if (!m_lost && !m_setupSql.isEmpty())
+        run(m_setupSql, m_setupParams);
+    return !m_lost;
+}
+
+bool Connection::setSessionSetup(const QString &sql, const Params &params)
+{
+    m_setupSql = sql;
+    m_setupParams = params;
+    return exec(sql, params).ok;
 }
 
 void Connection::noteLoss(const DbError &error)
@@ -503,7 +547,7 @@ void Connection::report(const DbError &error, const QString &statement, const st
 {
     if (failureHandler())
         failureHandler()(StatementFailure{error, statement, QString::fromUtf8(where.function_name()),
-                                          int(where.line())});
+                                          int(where.line()), m_lost || !m_dbc});
 }
 
 QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)
@@ -597,6 +641,17 @@ void Transaction::finish()
 }
 
 QueryResult Connection::run(const QString &sql, const Params &params)
+{
+    for (int resent = 0;; ++resent) {
+        QueryResult result = runOnce(sql, params);
+        if (result.ok || result.error.number != kDeadlock || m_inTransaction || resent == kDeadlockResends)
+            return result;
+        // A short wait of a varying length, so that two desks overtaking each other part.
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * (resent + 1)));
+    }
+}
+
+QueryResult Connection::runOnce(const QString &sql, const Params &params)
 {
     QueryResult result;
     if (m_lost && !reopen(&result.error))

@@ -80,6 +80,7 @@ struct StatementFailure {
     QString statement; // the SQL text with its placeholders
     QString module;    // the function that issued it
     int line = 0;      // its line in the source
+    bool connectionLost = false; // the connection is gone: the server could not be reached
 };
 using FailureHandler = std::function<void(const StatementFailure &)>;
 
@@ -91,19 +92,24 @@ QString containsPattern(const QString &part);
 // A LIKE pattern that matches every text starting with `part`.
 QString prefixPattern(const QString &part);
 
-// One connection to the server. When a statement finds the connection lost, that statement
-// fails and is reported like any other; the next statement opens the connection again first
-// (a statement that may have reached the server is never sent twice). Inside a transaction
-// the connection is not opened again: the transaction's remaining statements fail until its
-// guard ends, since the server has dropped what the transaction had written.
+// One connection to the server, or to the first that answers of several servers of one
+// cluster. When a statement finds the connection lost, that statement fails and is reported
+// like any other; the next statement opens the connection again first, on the first server
+// that answers, in the order given (a statement that may have reached the server is never
+// sent twice). Inside a transaction the connection is not opened again: the transaction's
+// remaining statements fail until its guard ends, since the server has dropped what the
+// transaction had written.
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
     // Returns null on failure, with the reason in `error` when given (never the password;
-    // nor in the reason of a later failed reopening). `session` (optional) runs first on
-    // every connection opened, the first and each one opened again after a loss; a
-    // connection it fails on is not used.
-    static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr,
+    // nor in the reason of a later failed reopening).
+    static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
+    // The same on the first of the servers' connection strings that answers; when none
+    // does, the reason is the first server's, with every server's message. `session`
+    // (optional) runs first on every connection opened, the first and each one opened
+    // again after a loss; a connection it fails on is not used.
+    static std::unique_ptr<Connection> open(const QStringList &connectionStrings, DbError *error = nullptr,
                                             const QString &session = {});
     ~Connection();
     Connection(const Connection &) = delete;
@@ -115,24 +121,30 @@ public:
     // Runs one statement whose failure the caller handles itself: nothing is reported.
     QueryResult tryExec(const QString &sql, const Params &params = {});
 
+    // A statement that sets up every session of this connection (a session variable the
+    // server's triggers read): run now, and again whenever the connection is opened again.
+    // False when it failed now (the failure handler has said why).
+    bool setSessionSetup(const QString &sql, const Params &params);
+
     // Closes the connection for good: it is not opened again by a later statement.
     void close();
     bool isOpen() const { return m_dbc != nullptr; }
     // The connection was found lost and is opened again by the next statement.
     bool isLost() const { return m_lost; }
+    // A transaction guard is open on it.
+    bool inTransaction() const { return m_inTransaction; }
+    // Which of the connection strings the connection is open with (0 for the first).
+    int server() const { return m_server; }
 
 private:
     friend class Transaction;
     Connection() = default;
+    // Runs the statement, sent again while the server rolls it back as a deadlock's victim.
     QueryResult run(const QString &sql, const Params &params);
+    QueryResult runOnce(const QString &sql, const Params &params);
     void report(const DbError &error, const QString &statement, const std::source_location &where) const;
-    // After a statement that succeeded with information: fails it when the server counts
-    // one of its conditions as an error.
-    void failOnServerError(QueryResult *result);
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);
-    // Connects and runs the session statement; false, with the reason, when either fails.
-    bool connect(DbError *error);
     // After a failure: when the driver says the connection is gone, lets go of it.
     void noteLoss(const DbError &error);
     void release();
@@ -142,8 +154,19 @@ private:
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
-    QString m_connectionString;
+    // Opens the connection on the first server that answers; false, with the reason, when none does.
+    bool connectFirst(DbError *error);
+    // connectFirst, then the session statement; false, with the reason, when either fails.
+    bool connect(DbError *error);
+    // After a statement that succeeded with information: fails it when the server counts
+    // one of its conditions as an error.
+    void failOnServerError(QueryResult *result);
+
+    QStringList m_connectionStrings;
+    int m_server = 0;
     QString m_session;
+    QString m_setupSql;
+    Params m_setupParams;
     bool m_lost = false;
     bool m_inTransaction = false;
 };

@@ -10,14 +10,21 @@
 -- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
--- after the other, and the fixed order leaves no lock cycle. A lock is waited for at most
+-- after the other, and the fixed order leaves no lock cycle. On a Galera cluster the
+-- locks hold on one server only: the judgement also writes the room's claim row, and of
+-- two judgements of one room on two servers the cluster refuses the later commit with a
+-- deadlock error, which is answered as any deadlock is (the attempt is made again and
+-- sees the other's change). A lock is waited for at most
 -- 2 seconds. Should the server still report a deadlock or a lock wait timeout, the whole
 -- attempt is rolled back and made again, up to five times, so that a call blocked by a
 -- long transaction answers within about ten seconds. Any other error, or the fifth of
 -- those, rolls back; the stay procedures answer it as rolled back (otkat 1) and give the
 -- error's number and text (nerror, cerror) for the client's error handler; the others pass
 -- the error on to the caller, whose answers could not tell it from a refusal (or from
--- "deleted").
+-- "deleted"). A fifth deadlock goes to the caller as the error from the stay procedures
+-- too: on a cluster, a transaction rolled back for another server's commit leaves the
+-- rest of its call failing at once, so only the caller's sending the call again (which
+-- the program does for a deadlock) judges again.
 --
 -- Values no desk means are refused with each procedure's answer for a refusal, or with an
 -- error where the procedure has none: dates with a zero year, month or day, a departure
@@ -114,6 +121,19 @@ BEGIN
   RETURN TIMESTAMP(p_day + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
 END $$
 
+-- Locks one room placed on the plans and gives its beds, NULL for a room that is not
+-- placed. The room's claim row is written too, so that on a cluster of servers the same
+-- room judged at once on another server makes one of the two commits fail.
+DROP PROCEDURE IF EXISTS lock_room $$
+CREATE PROCEDURE lock_room(IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), OUT p_beds INT)
+MODIFIES SQL DATA
+BEGIN
+  SELECT SUM(nmest) INTO p_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn FOR UPDATE;
+  IF p_beds IS NOT NULL THEN
+    INSERT INTO room_claim (ckorp, ckomn) VALUES (p_ckorp, p_ckomn) ON DUPLICATE KEY UPDATE nclaims = nclaims + 1;
+  END IF;
+END $$
+
 -- Locks the rooms (ckorp, ckomn) of a change in ascending order and gives their beds,
 -- NULL for a room that is not placed. The second room may be the first one again.
 DROP PROCEDURE IF EXISTS lock_rooms $$
@@ -123,11 +143,11 @@ CREATE PROCEDURE lock_rooms(IN p_ckorp1 VARCHAR(5), IN p_ckomn1 VARCHAR(5),
 MODIFIES SQL DATA
 BEGIN
   IF (p_ckorp1, p_ckomn1) <= (p_ckorp2, p_ckomn2) THEN
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
   ELSE
-    SELECT SUM(nmest) INTO p_beds2 FROM korpus WHERE ckorp = p_ckorp2 AND ckomn = p_ckomn2 FOR UPDATE;
-    SELECT SUM(nmest) INTO p_beds1 FROM korpus WHERE ckorp = p_ckorp1 AND ckomn = p_ckomn1 FOR UPDATE;
+    CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
   END IF;
 END $$
 
@@ -206,9 +226,11 @@ BEGIN
   DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
   DECLARE v_class INT DEFAULT 0;
   DECLARE v_since DATETIME;
+  DECLARE v_isolation VARCHAR(20) DEFAULT @@SESSION.tx_isolation;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     SET SESSION max_heap_table_size = v_heap;
+    SET SESSION tx_isolation = v_isolation;
     RESIGNAL;
   END;
   -- A period reaching outside the desk's years or longer than three years (the longest the
@@ -232,6 +254,9 @@ BEGIN
   INSERT INTO chess_rooms (r, ckorp, ckomn)
   SELECT ROW_NUMBER() OVER (ORDER BY ckorp, ckomn), ckorp, ckomn FROM korpus GROUP BY ckorp, ckomn;
 
+  -- The rows are copied as committed, without locking them: a board being opened neither
+  -- waits for a change under way nor holds one up.
+  SET SESSION tx_isolation = 'READ-COMMITTED';
   -- Class 22 holds whatever the DATETIME range allows.
   WHILE v_class <= 22 AND v_from <= v_to DO
     SET v_since = IF(v_class = 22 OR DATEDIFF(v_from, v_earliest) <= (1 << v_class), v_earliest,
@@ -252,6 +277,7 @@ BEGIN
       AND DATE(b.ttn + INTERVAL 43199 SECOND) <= DATE(b.ttk - INTERVAL 12 HOUR);
     SET v_class = v_class + 1;
   END WHILE;
+  SET SESSION tx_isolation = v_isolation;
 END $$
 
 -- What the chessboard window opens with: one row per stay and per booking line that counts
@@ -267,6 +293,51 @@ BEGIN
   SELECT rm.ckorp, rm.ckomn, s.i0, s.i1, s.zan, s.bron
   FROM chess_spans s STRAIGHT_JOIN chess_rooms rm ON rm.r = s.r;
   DROP TEMPORARY TABLE chess_rooms, chess_spans;
+END $$
+
+-- The same rows for a few rooms, each over days of its own, for a chessboard that reads
+-- again the rooms others have changed: p_rooms is a JSON array of [building, room, first
+-- day, last day]; i0 and i1 count from the room's first day and are clipped to its days.
+-- Each room is read through its own index range, so the work grows with the rooms asked
+-- for, not with the resort.
+DROP PROCEDURE IF EXISTS chessboard_room_spans $$
+CREATE PROCEDURE chessboard_room_spans(IN p_rooms LONGTEXT)
+READS SQL DATA
+BEGIN
+  SELECT rm.ckorp, rm.ckomn, DATEDIFF(GREATEST(DATE(z.ttz + INTERVAL 43199 SECOND), rm.d0), rm.d0) AS i0,
+         DATEDIFF(LEAST(DATE(z.ttv - INTERVAL 12 HOUR), rm.d1), rm.d0) AS i1, 1 AS zan, 0 AS bron
+  FROM JSON_TABLE(p_rooms, '$[*]' COLUMNS (ckorp VARCHAR(5) PATH '$[0]', ckomn VARCHAR(5) PATH '$[1]',
+                                           d0 DATE PATH '$[2]', d1 DATE PATH '$[3]')) rm
+  STRAIGHT_JOIN zasel z FORCE INDEX (zasel_room)
+    ON z.ckorp = rm.ckorp COLLATE utf8mb4_unicode_520_ci AND z.ckomn = rm.ckomn COLLATE utf8mb4_unicode_520_ci
+   AND z.ttv >= TIMESTAMP(rm.d0, '12:00:00') AND z.ttz <= TIMESTAMP(rm.d1, '12:00:00')
+  WHERE DATE(z.ttz + INTERVAL 43199 SECOND) <= DATE(z.ttv - INTERVAL 12 HOUR)
+  UNION ALL
+  SELECT rm.ckorp, rm.ckomn, DATEDIFF(GREATEST(DATE(b.ttn + INTERVAL 43199 SECOND), rm.d0), rm.d0),
+         DATEDIFF(LEAST(DATE(b.ttk - INTERVAL 12 HOUR), rm.d1), rm.d0), 0, b.nmest
+  FROM JSON_TABLE(p_rooms, '$[*]' COLUMNS (ckorp VARCHAR(5) PATH '$[0]', ckomn VARCHAR(5) PATH '$[1]',
+                                           d0 DATE PATH '$[2]', d1 DATE PATH '$[3]')) rm
+  STRAIGHT_JOIN bronir b FORCE INDEX (bronir_room)
+    ON b.ckorp = rm.ckorp COLLATE utf8mb4_unicode_520_ci AND b.ckomn = rm.ckomn COLLATE utf8mb4_unicode_520_ci
+   AND b.ttk >= TIMESTAMP(rm.d0, '12:00:00') AND b.ttn <= TIMESTAMP(rm.d1, '12:00:00')
+  WHERE DATE(b.ttn + INTERVAL 43199 SECOND) <= DATE(b.ttk - INTERVAL 12 HOUR);
+END $$
+
+-- The change feed keeps a week: a desk away longer builds its views afresh (the highest
+-- id deleted is kept for it to see). Any workstation calls this at start-up; a bounded
+-- batch, so that a start never waits long.
+DROP PROCEDURE IF EXISTS purge_change_feed $$
+CREATE PROCEDURE purge_change_feed()
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_upto BIGINT;
+  SELECT MAX(id) INTO v_upto FROM change_feed WHERE at < NOW(6) - INTERVAL 7 DAY;
+  IF v_upto IS NOT NULL THEN
+    START TRANSACTION;
+    UPDATE change_feed_purged SET upto = GREATEST(upto, v_upto) WHERE id = 1;
+    DELETE FROM change_feed WHERE id <= v_upto ORDER BY id LIMIT 100000;
+    COMMIT;
+  END IF;
 END $$
 
 -- Occupied and booked beds of every room on every day of a period, zeros included, ordered
@@ -975,6 +1046,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_guest = NULL,
@@ -982,7 +1054,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -1027,13 +1103,18 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
@@ -1091,6 +1172,7 @@ BEGIN
   DECLARE v_nerror INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_lid = NULL, v_nid = NULL,
@@ -1098,7 +1180,11 @@ BEGIN
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
-        ROLLBACK; SET v_again = 1;
+        ROLLBACK;
+        IF v_try >= 5 AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
+        SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;

@@ -41,7 +41,8 @@ public:
     QPushButton *birthDateButton() const { return m_ddrButton; }
 
     // A pointer press on a room and day of the chessboard or a floor plan fills the current
-    // line (see booking::fillFromCell).
+    // line (see booking::fillFromCell); the window comes to the front with the focus in the
+    // cell filled.
     void fillFromCell(const QString &ckorp, const QString &ckomn, const QDate &day);
 
 private:

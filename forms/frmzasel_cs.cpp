@@ -6,11 +6,11 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/deskchanges.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/checkinvouchers.h"
 #include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
 #include "forms/frmludifind_cs.h"
 #include "forms/frmmovedialog.h"
 
@@ -658,7 +658,7 @@ SaveAnswer FrmZasel::storeStay()
     const SaveAnswer answer =
         moveMode() ? stays::storeMove(m_connection, m_t.curzasel, m_movedStay, guest, &changes)
                    : stays::storeStay(m_connection, m_t.curzasel, m_bars[Stays]->addmode(), guest, &changes);
-    chessCellUpdate(changes);
+    deskChanges().announceBeds(changes);
     return answer;
 }
 
@@ -687,7 +687,7 @@ void FrmZasel::deleteStay()
     z.commit();
     evaluate(Guest);
     follow();
-    chessCellUpdate({off});
+    deskChanges().announceBeds({off});
     afterChildEditing(Stays);
 }
 
@@ -706,8 +706,11 @@ void FrmZasel::pickChildMoment(Section s, const QString &column)
 void FrmZasel::fillStayFromCell(const QString &ckorp, const QString &ckomn, const QDate &day)
 {
     m_grids[Stays]->finishEditing();
-    stays::fillFromCell(m_t.curzasel, m_bars[Stays]->editmode(), ckorp, ckomn, day);
+    const QString filled = stays::fillFromCell(m_t.curzasel, m_bars[Stays]->editmode(), ckorp, ckomn, day);
     m_grids[Stays]->refresh();
+    // The clerk goes on here, not on the chessboard or plan pressed.
+    bringForward(this);
+    m_grids[Stays]->focusCell(filled);
 }
 
 // Moving a guest

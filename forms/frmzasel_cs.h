@@ -58,7 +58,8 @@ public:
     // nothing changes, when the guest has no such stay in the window.
     bool beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDateTime &ttv);
     // The right button on a room and day of the chessboard or a floor plan while a stay row
-    // is current (see stays::fillFromCell).
+    // is current (see stays::fillFromCell); the window comes to the front with the focus in
+    // the cell filled.
     void fillStayFromCell(const QString &ckorp, const QString &ckomn, const QDate &day);
     // Moving a guest
     // True from the move dialog's OK until the move is saved or undone.

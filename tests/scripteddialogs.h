@@ -23,6 +23,7 @@ public:
         Answer defaultButton = Answer::Ok;
         ListTable table;
         QString initial; // the text an input box or the login dialog offered
+        QString details; // behind "Подробности"
     };
 
     QVector<Shown> shown;
@@ -32,6 +33,7 @@ public:
     QVector<std::optional<Login>> logins;
 
     void message(const QString &text, const QString &title) override;
+    void messageWithDetails(const QString &text, const QString &details, const QString &title) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     int pickRow(const ListTable &table, const QString &title) override;

@@ -170,8 +170,8 @@ int FrmBronTest::logRows(const QString &room)
     const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
     int n = 0;
     for (const auto &row : r.first().rows) {
-        CellEvent e;
-        if (readCellEvent(row.value(0).toString(), &e) && e.room.trimmed() == room)
+        testdb::LoggedCell e;
+        if (testdb::readLoggedCell(row.value(0).toString(), &e) && e.room.trimmed() == room)
             ++n;
     }
     return n;
@@ -492,6 +492,7 @@ void FrmBronTest::lineChecks()
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
     QCOMPARE(l.value("ttk").toDateTime(), at(3, 6, 12));
+    moveCursor(*w, field); // the press left it in the end date's cell
     l.setValue(field, value);
     scriptDialogs().shown.clear();
     w->lineBar()->click(B::cmdSave);

@@ -1,6 +1,8 @@
 // The program working again after its server restarts: with the chessboard open, the
-// statement that finds the connection lost shows one error box, and the next action opens
-// the connection again. The test runs its own private server, since it stops it.
+// statement that finds the connection lost shows one plain box that no server can be
+// reached (the technical text behind "Подробности" and in the log), the rest of that action
+// and whatever fails while the box is open add none, and the next action after the server
+// is back opens the connection again. The test runs its own private server, since it stops it.
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
@@ -8,7 +10,9 @@
 #include "app/errlog.h"
 #include "forms/frmchess_cs.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -114,28 +118,73 @@ void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     scriptDialogs().shown.clear();
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("errlog.log"));
+    setErrLogFile(log);
 
     QVERIFY(m_server.stop());
-    // The statement that finds the connection lost: one box, as for any failed statement.
+    // The statement that finds the connection lost: one plain box, the technical text behind
+    // "Подробности" and in the log; the rest of the same action adds none.
     window.refreshButton()->click();
-    QCOMPARE(boxes(), 1);
-    QVERIFY(desk->isLost());
-    // While the server is down, each action tries to connect and says why it could not.
     QVERIFY(!window.cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12)));
-    QCOMPARE(boxes(), 2);
-    QVERIFY2(lastBox().contains(QStringLiteral("INSERT INTO mylog")), qPrintable(lastBox()));
+    QCOMPARE(boxes(), 1);
+    QCOMPARE(lastBox(), kServerUnreachable);
+    const QString details = scriptDialogs().shown.last().details;
+    QVERIFY2(details.startsWith(QStringLiteral("Ошибка возникла в: ")) && details.contains(QStringLiteral("В операторе:")),
+             qPrintable(details));
+    QVERIFY(desk->isLost());
     const int sixth = window.board().table(0).dayColumn(QDate(2016, 3, 6));
     QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  1  0")); // the cells change all the same
 
+    // The next action, the server still down, tells it once more.
+    QCoreApplication::processEvents();
+    window.refreshButton()->click();
+    QCOMPARE(boxes(), 2);
+    QCOMPARE(lastBox(), kServerUnreachable);
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(written.readAll());
+    QVERIFY2(logged.contains(QStringLiteral("INSERT INTO mylog")), qPrintable(logged));
+    QCOMPARE(logged.count(QStringLiteral("Ошибка возникла в: ")), 3);
+
+    // Qt's own box, as the clerk sees it: while it is open, a failure of other work (a
+    // timer's) adds no box; "Подробности" shows the statement.
+    QCoreApplication::processEvents();
+    setDialogs(std::make_unique<QtDialogs>());
+    int open = 0;
+    QString shownDetails;
+    testdb::onModal([&] { window.refreshButton()->click(); },
+                    [&](QWidget *box) {
+                        QVERIFY(!window.cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14),
+                                                   at(3, 7, 12)));
+                        for (QWidget *w : QApplication::topLevelWidgets())
+                            open += qobject_cast<QDialog *>(w) && w->isVisible();
+                        auto *text = box->findChild<QPlainTextEdit *>(QStringLiteral("details"));
+                        QPushButton *more = nullptr;
+                        for (QPushButton *b : box->findChildren<QPushButton *>())
+                            if (b->text() == QStringLiteral("Подробности"))
+                                more = b;
+                        QVERIFY(text && more && !text->isVisible());
+                        more->click();
+                        QVERIFY(text->isVisible());
+                        shownDetails = text->toPlainText();
+                    });
+    scriptDialogs();
+    QCOMPARE(open, 1);
+    QCOMPARE(shownDetails.section(u'\n', 2), details.section(u'\n', 2)); // the same statement failed
+
+    QCoreApplication::processEvents();
     QVERIFY(m_server.start());
     // The next action opens the connection again and works; nothing failed is sent again.
+    scriptDialogs().shown.clear();
     QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
-    QCOMPARE(boxes(), 2);
+    QCOMPARE(boxes(), 0);
     QVERIFY(!desk->isLost());
     QCOMPARE(logRows(*desk), 1);
     window.refreshButton()->click();
-    QCOMPARE(boxes(), 2);
-    QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  1  1"));
+    QCOMPARE(boxes(), 0);
+    QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  2  1")); // two occupied while down
+    setErrLogFile({});
 }
 
 QTEST_MAIN(ReconnectTest)

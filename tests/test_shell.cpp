@@ -12,6 +12,8 @@
 #include "app/startup.h"
 #include "app/workstation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -48,10 +50,13 @@ private slots:
     void cleanup();
     void connectionStrings_data();
     void connectionStrings();
+    void serverList_data();
+    void serverList();
     void iniReading_data();
     void iniReading();
     void iniValueIsCutAtTheReadersBuffer();
     void oddPasswordStillConnects();
+    void connectsToTheFirstServerThatAnswers();
     void failedConnectionNeverShowsThePassword();
     void passwordNeverToldWhileRunning();
     void exposedConnectIniWarnedOnce_data();
@@ -116,6 +121,47 @@ void ShellTest::connectionStrings()
     QFETCH(QByteArray, ini);
     QFETCH(QString, expected);
     QCOMPARE(connectionString(readConnectSettings(writeFile(m_dir, ini))), expected);
+}
+
+void ShellTest::serverList_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("servers"); // "host port" each
+    QTest::newRow("one host") << "db1" << "3306" << QStringList{"db1 3306"};
+    QTest::newRow("one host, no port") << "db1" << "" << QStringList{"db1 "};
+    QTest::newRow("several, PORT for all") << "db1,db2, db3 " << "3306" << QStringList{"db1 3306", "db2 3306", "db3 3306"};
+    QTest::newRow("own ports") << "127.0.0.1:4001,127.0.0.1,127.0.0.1 : 4003" << "3306"
+                               << QStringList{"127.0.0.1 4001", "127.0.0.1 3306", "127.0.0.1 4003"};
+    QTest::newRow("IPv6 in brackets") << "[::1]:4001,[fe80::2]" << "3306" << QStringList{"::1 4001", "fe80::2 3306"};
+    QTest::newRow("bare IPv6") << "::1" << "3306" << QStringList{"::1 3306"};
+    QTest::newRow("empty entries left out") << ",db1,,db2," << "" << QStringList{"db1 ", "db2 "};
+    QTest::newRow("empty HOST") << "" << "3306" << QStringList{" 3306"};
+}
+
+void ShellTest::serverList()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QStringList, servers);
+    ConnectSettings settings;
+    settings.driver = QStringLiteral("D");
+    settings.uid = QStringLiteral("U");
+    settings.database = QStringLiteral("B");
+    settings.host = host;
+    settings.port = port;
+    QStringList got, strings;
+    for (const ServerAddress &server : serverAddresses(settings))
+        got << server.host + u' ' + server.port;
+    QCOMPARE(got, servers);
+    // Each server's string is the one a connect.ini naming only that server gives.
+    for (const QString &server : servers) {
+        ConnectSettings one = settings;
+        one.host = server.section(u' ', 0, 0);
+        one.port = server.section(u' ', 1);
+        strings << connectionString(one);
+    }
+    QCOMPARE(::connectionStrings(settings), strings);
 }
 
 void ShellTest::iniReading_data()
@@ -187,6 +233,35 @@ void ShellTest::oddPasswordStillConnects()
     QVERIFY(scriptDialogs().shown.isEmpty());
 }
 
+// A server that does not answer (a closed port) is passed over, at the start and when the
+// connection is lost: the desk carries on on the next one.
+void ShellTest::connectsToTheFirstServerThatAnswers()
+{
+    testdb::TestDatabase database;
+    QVERIFY(database.ready());
+    QByteArray ini = database.deskConnectIni();
+    ini.replace("HOST=127.0.0.1\n", "HOST=127.0.0.1:1,127.0.0.1\n");
+    auto connection = connecting(writeFile(m_dir, ini));
+    QVERIFY(connection);
+    QVERIFY(scriptDialogs().shown.isEmpty());
+    QCOMPARE(connection->server(), 1);
+
+    auto admin = database.connectAdmin();
+    QVERIFY(admin);
+    const qint64 id = connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION ?"), {Param::integer(id)}).ok);
+    QVERIFY(!connection->tryExec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
+    QVERIFY(connection->isLost());
+    QVERIFY(connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok);
+    QCOMPARE(connection->server(), 1);
+    QVERIFY(connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong() != id);
+
+    // No server answers: the program's one message, as for a single server.
+    ini.replace("HOST=127.0.0.1:1,127.0.0.1\n", "HOST=127.0.0.1:1,127.0.0.1:2\n");
+    QVERIFY(!connecting(writeFile(m_dir, ini)));
+    QCOMPARE(shownTexts(), QStringList{kNoConnection});
+}
+
 void ShellTest::failedConnectionNeverShowsThePassword()
 {
     testdb::TestDatabase database;
@@ -219,21 +294,30 @@ void ShellTest::passwordNeverToldWhileRunning()
     const qint64 id = desk.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
     QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QCoreApplication::processEvents(); // the clerk's next action
     // (The password holds no quote.)
     const auto setPassword = [&](const QString &text) {
         return database.runSql(QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';").arg(user, text));
     };
     QVERIFY(setPassword(QStringLiteral("another-one")));
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QCoreApplication::processEvents();
     QVERIFY(setPassword(password));
     QVERIFY(desk.exec(QStringLiteral("SELECT 1")).ok);
     shutDown();
     database.runSql(QStringLiteral("DROP USER '%1'@'127.0.0.1';").arg(user));
 
+    // The lost connection and the refused reopening are each told as no server, the
+    // server's words behind "Подробности" and in the log beside connect.ini.
     QCOMPARE(scriptDialogs().shown.size(), 3);
-    QVERIFY2(scriptDialogs().shown.last().text.contains(QStringLiteral("Access denied")),
-             qPrintable(scriptDialogs().shown.last().text));
-    for (const QString &text : told.all()) {
+    QCOMPARE(scriptDialogs().shown.last().text, kServerUnreachable);
+    QVERIFY2(scriptDialogs().shown.last().details.contains(QStringLiteral("Access denied")),
+             qPrintable(scriptDialogs().shown.last().details));
+    QFile log(QDir(m_dir.path()).filePath(QStringLiteral("errlog.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QStringList texts = told.all();
+    texts << QString::fromUtf8(log.readAll());
+    for (const QString &text : texts) {
         QVERIFY2(!text.contains(password), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Пароль")), qPrintable(text));
     }

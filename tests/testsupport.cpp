@@ -11,6 +11,7 @@
 #include <QAtomicInt>
 #include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,7 +155,7 @@ QStringList Told::all() const
 {
     QStringList everything = texts;
     for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
-        everything << box.title + u' ' + box.text + u' ' + box.initial;
+        everything << box.title + u' ' + box.text + u' ' + box.initial + u' ' + box.details;
     return everything;
 }
 
@@ -355,6 +356,17 @@ void pickNextTime(QString &title, int hours, int minutes)
         picker->spnMin->setValue(minutes);
         picker->spnSec->setValue(0);
     });
+}
+
+bool readLoggedCell(const QString &event, LoggedCell *out)
+{
+    static const QRegularExpression form(
+        QStringLiteral("\\Aupdate (curfull[0-9]+) set D_[0-9]{8}='.{6}' where ckomn='([^']{1,5})'\\z"));
+    const QRegularExpressionMatch m = form.match(event);
+    if (!m.hasMatch())
+        return false;
+    *out = LoggedCell{m.captured(1), m.captured(2)};
+    return true;
 }
 
 } // namespace testdb

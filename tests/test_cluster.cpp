@@ -1,0 +1,385 @@
+// The desk on a Galera cluster of three servers (scripts/cluster), which scripts/test starts
+// beside its single server and names in STEVARA_CLUSTER_DIR: two desks on two servers
+// taking the last bed of a room at once, and desks on every server under the mixed load
+// while one server is killed and then rejoins.
+#include "testsupport.h"
+
+#include "app/connect.h"
+#include "app/proc_cs.h"
+#include "bench/deskload.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <atomic>
+#include <barrier>
+#include <csignal>
+#include <thread>
+
+using db::Param;
+
+namespace {
+constexpr int kNodes = 3;
+constexpr int desks = 6; // of the mixed load, two on each server
+const QString kDatabase = QStringLiteral("stevara_cluster");
+const QString kDeskUser = QStringLiteral("stevara_cluster");
+const QDate kFirstDay(2031, 3, 1);
+
+QString clusterDir()
+{
+    return qEnvironmentVariable("STEVARA_CLUSTER_DIR");
+}
+
+QString nodeFile(int node, const QString &name)
+{
+    return QStringLiteral("%1/node%2/%3").arg(clusterDir()).arg(node).arg(name);
+}
+
+// scripts/cluster with its arguments; its output, or a null text when it failed.
+QString cluster(const QString &command)
+{
+    QProcess p;
+    p.start(testdb::sourcePath(QStringLiteral("scripts/cluster")), {command, clusterDir(), QString::number(kNodes)});
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("cluster %s: %s", qPrintable(command), p.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString statusText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("(failed)") : text;
+}
+} // namespace
+
+class ClusterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lastBedOnTwoServers();
+    void mixedLoadWhileAServerIsKilled();
+
+private:
+    bool waitForCluster();
+    std::unique_ptr<db::Connection> admin(int node) const;
+    // A desk whose connect.ini names every server, `first` first.
+    std::unique_ptr<db::Connection> desk(int first) const;
+    bool run(const QByteArray &sql) const { return testdb::runAdminClient(nodeFile(1, QStringLiteral("mysqld.sock")), kDatabase, sql); }
+    qint64 conflicts() const;
+    void checkServersAlike(const QStringList &tables);
+
+    QStringList m_ports;
+    QString m_password;
+};
+
+bool ClusterTest::waitForCluster()
+{
+    // The cluster starts while the other tests run; its starter leaves "ready" or "failed".
+    for (int i = 0; i < 3000; ++i) {
+        if (QFile::exists(clusterDir() + QStringLiteral("/ready")))
+            return true;
+        if (QFile::exists(clusterDir() + QStringLiteral("/failed")))
+            return false;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void ClusterTest::initTestCase()
+{
+    if (clusterDir().isEmpty())
+        QSKIP("no cluster: STEVARA_CLUSTER_DIR is not set (scripts/test sets it)");
+    QVERIFY2(waitForCluster(), "the cluster did not start; see its folder's start.log");
+    const QString status = cluster(QStringLiteral("status"));
+    for (const QString &line : status.split(u'\n', Qt::SkipEmptyParts)) {
+        QCOMPARE(line.section(u' ', 2, 3), QStringLiteral("Synced 3"));
+        m_ports << line.section(u' ', 1, 1);
+    }
+    QCOMPARE(m_ports.size(), kNodes);
+
+    m_password = qEnvironmentVariable("STEVARA_DESK_PASSWORD");
+    QFile schema(testdb::sourcePath(QStringLiteral("data/schema.sql")));
+    QFile procedures(testdb::sourcePath(QStringLiteral("data/procedures.sql")));
+    QFile account(testdb::sourcePath(QStringLiteral("data/account.sql")));
+    QVERIFY(schema.open(QIODevice::ReadOnly) && procedures.open(QIODevice::ReadOnly) && account.open(QIODevice::ReadOnly));
+    QVERIFY(testdb::runAdminClient(nodeFile(1, QStringLiteral("mysqld.sock")), {},
+                                   "DROP DATABASE IF EXISTS " + kDatabase.toUtf8() + "; CREATE DATABASE " +
+                                       kDatabase.toUtf8() + ";"));
+    // The scripts as they are, unchanged for a cluster.
+    QVERIFY(run(schema.readAll()));
+    QVERIFY(run(procedures.readAll()));
+    QVERIFY(run("SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = '127.0.0.1', @desk_password = '" +
+                m_password.toUtf8() + "';\n" + account.readAll()));
+    // Keys given here: the servers hand out interleaved ones, and each desk takes guests of
+    // its own range.
+    QVERIFY(run("INSERT INTO korpstat (ckorp) VALUES ('1'), ('2'), ('3');\n"
+                "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 1), ('1', '102', 24, 0, 2), "
+                "('1', '103', 48, 0, 3);\n"
+                "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) SELECT '2', seq, seq * 24, 0, 1 FROM seq_1_to_100;\n"
+                "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) SELECT '3', 300 + seq, seq * 24, 0, 2 FROM seq_1_to_10;\n"
+                "INSERT INTO ktobron (nid, cfam) SELECT seq, CONCAT('БРОНЬ ', seq) FROM seq_1_to_20;\n"
+                "INSERT INTO ludi (nid, cfam) SELECT seq, CONCAT('ГОСТЬ ', seq) FROM seq_1_to_5000;\n"));
+    // Every server has applied all of it before a desk reads there.
+    for (int node = 1; node <= kNodes; ++node) {
+        auto c = admin(node);
+        QVERIFY(c);
+        QCOMPARE(c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM ludi")).first().value(0, "n").toInt(), 5000);
+    }
+}
+
+std::unique_ptr<db::Connection> ClusterTest::admin(int node) const
+{
+    auto c = db::Connection::open(QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;DB=%3")
+                                      .arg(nodeFile(node, QStringLiteral("mysqld.sock")),
+                                           qEnvironmentVariable("STEVARA_DB_ADMIN"), kDatabase));
+    // Every read waits until the server has applied what the cluster committed before it.
+    if (c)
+        c->exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    return c;
+}
+
+std::unique_ptr<db::Connection> ClusterTest::desk(int first) const
+{
+    ConnectSettings settings;
+    settings.driver = QStringLiteral("MariaDB Unicode");
+    settings.uid = kDeskUser;
+    settings.pwd = m_password;
+    settings.database = kDatabase;
+    QStringList hosts;
+    for (int i = 0; i < kNodes; ++i)
+        hosts << QStringLiteral("127.0.0.1:") + m_ports[(first + i) % kNodes];
+    settings.host = hosts.join(u',');
+    return db::Connection::open(connectionStrings(settings));
+}
+
+// The cluster's refused commits and transactions aborted for another server's commit, on
+// every server running.
+qint64 ClusterTest::conflicts() const
+{
+    qint64 n = 0;
+    for (int node = 1; node <= kNodes; ++node) {
+        auto c = admin(node);
+        if (!c)
+            continue;
+        const auto set = c->exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                                "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')"))
+                             .first();
+        for (int i = 0; i < set.size(); ++i)
+            n += set.value(i, QStringLiteral("Value")).toLongLong();
+    }
+    return n;
+}
+
+// The same rows on every server, each table given with its order ("zasel rowid"), and
+// the same chessboard.
+void ClusterTest::checkServersAlike(const QStringList &tables)
+{
+    QVector<QVector<QVariant>> rows, boards; // each server's rows, one after another
+    for (int node = 1; node <= kNodes; ++node) {
+        auto c = admin(node);
+        QVERIFY(c);
+        rows << QVector<QVariant>();
+        for (const QString &table : tables) {
+            const db::QueryResult read = c->exec(
+                QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table.section(u' ', 0, 0), table.section(u' ', 1)));
+            QVERIFY(read.ok);
+            for (const auto &row : read.first().rows)
+                rows.last() += row;
+        }
+        const auto board = c->exec(QStringLiteral("CALL chessboard(?, ?)"),
+                                   {Param::date(kFirstDay), Param::date(kFirstDay.addDays(30))})
+                               .first();
+        QVERIFY(board.size() > 0);
+        boards << QVector<QVariant>();
+        for (const auto &row : board.rows)
+            boards.last() += row;
+    }
+    for (int node = 2; node <= kNodes; ++node) {
+        QCOMPARE(rows[node - 1], rows[0]);
+        QVERIFY2(boards[node - 1] == boards[0], qPrintable(QStringLiteral("node%1's chessboard differs").arg(node)));
+    }
+}
+
+// Two desks on two servers book the last bed of one room after another at the same moment:
+// in each room one is stored and the other refused, never both, never an error; the
+// cluster refused some of the later commits, which the procedure answered as a full room.
+void ClusterTest::lastBedOnTwoServers()
+{
+    constexpr int rooms = 100;
+    auto a = desk(0), b = desk(1);
+    QVERIFY(a && b);
+    QCOMPARE(b->server(), 0); // on node2, as its connect.ini names it first
+    const qint64 before = conflicts();
+    QVector<QString> answers[2];
+    std::barrier together(2);
+    auto book = [&](db::Connection *c, qint64 booker, QVector<QString> *out) {
+        for (int room = 1; room <= rooms; ++room) {
+            together.arrive_and_wait();
+            const auto r = c->tryExec(QStringLiteral("CALL bronirtr(?, ?, ?, 1, '2', ?, NULL, NULL)"),
+                                      {Param::integer(booker), Param::date(kFirstDay), Param::date(kFirstDay.addDays(2)),
+                                       Param::text(QString::number(room))});
+            *out << (r.ok ? r.first().value(0, QStringLiteral("neperesek")).toString()
+                          : QStringLiteral("error %1 %2").arg(r.error.number).arg(r.error.message));
+        }
+    };
+    std::thread first(book, a.get(), 1, &answers[0]);
+    std::thread second(book, b.get(), 2, &answers[1]);
+    first.join();
+    second.join();
+    const qint64 refusedCommits = conflicts() - before;
+
+    int wonByNode1 = 0;
+    QStringList wrong;
+    auto check = admin(1);
+    for (int room = 0; room < rooms; ++room) {
+        const QStringList pair{answers[0][room], answers[1][room]};
+        if (!(pair.contains(QStringLiteral("1")) && pair.contains(QStringLiteral("0"))))
+            wrong << QStringLiteral("room 2/%1: %2; lines stored %3")
+                         .arg(room + 1)
+                         .arg(pair.join(QStringLiteral(", ")))
+                         .arg(check->exec(QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE ckorp = '2' AND ckomn = ?"),
+                                          {Param::text(QString::number(room + 1))})
+                                  .first()
+                                  .value(0, "n")
+                                  .toInt());
+        wonByNode1 += pair[0] == QLatin1String("1");
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    for (int node = 1; node <= kNodes; ++node) {
+        auto c = admin(node);
+        QCOMPARE(c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE ckorp = '2'")).first().value(0, "n").toInt(),
+                 rooms);
+    }
+    qInfo("last bed of %d rooms on two servers at once: %d taken on node1, %d on node2, %lld commits refused by the "
+          "cluster and answered as a full room",
+          rooms, wonByNode1, rooms - wonByNode1, refusedCommits);
+    QVERIFY(refusedCommits > 0);
+}
+
+// Six desks, two on each server, doing the mixed load on a few rooms; node3 is killed a
+// third of the way through. The desks on node1 and node2 go on; the desks on node3 lose
+// the call in flight and carry on on node1. Node3 rejoins and catches up, and a second
+// round of desks, node3's first, works on it again. Afterwards every change a desk was
+// told was stored is there, no room-day is over-filled, and the servers hold the same rows.
+void ClusterTest::mixedLoadWhileAServerIsKilled()
+{
+    deskload::Plan plan;
+    plan.firstDay = kFirstDay;
+    plan.callsPerDesk = 60;
+    plan.rooms = {{QStringLiteral("1"), QStringLiteral("101"), 1}, {QStringLiteral("1"), QStringLiteral("102"), 2},
+                  {QStringLiteral("1"), QStringLiteral("103"), 3}};
+    for (int r = 301; r <= 310; ++r)
+        plan.rooms << deskload::Room{QStringLiteral("3"), QString::number(r), 2};
+    const qint64 conflictsBefore = conflicts();
+
+    // One round of the desks, each on its own thread, desk i's server named first i % 3.
+    struct Round {
+        std::vector<std::unique_ptr<db::Connection>> connections;
+        std::vector<deskload::Tally> tallies = std::vector<deskload::Tally>(desks);
+        std::vector<std::thread> threads;
+        std::atomic<int> made = 0;
+        ~Round()
+        {
+            for (std::thread &t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    };
+    auto start = [&](Round &r, int roundNo) {
+        for (int i = 0; i < desks; ++i)
+            r.connections.push_back(desk(i % kNodes));
+        for (int i = 0; i < desks; ++i)
+            if (r.connections[i])
+                r.threads.emplace_back([&r, &plan, i, roundNo] {
+                    r.tallies[i] = deskload::runDesk(*r.connections[i], plan, 100 * roundNo + i, 3 + i,
+                                                     1 + (roundNo * desks + i) * 200, [&r](int) { ++r.made; });
+                });
+    };
+
+    // Round 1, node3 killed a third of the way.
+    Round first;
+    start(first, 0);
+    QCOMPARE(int(first.threads.size()), desks);
+    while (first.made < desks * plan.callsPerDesk / 3)
+        QTest::qWait(5);
+    QFile pidFile(nodeFile(3, QStringLiteral("mysqld.pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t node3 = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(node3 > 0 && ::kill(node3, SIGKILL) == 0);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    for (std::thread &t : first.threads)
+        t.join();
+    const qint64 loadMs = sinceKill.elapsed();
+    deskload::Tally total;
+    int failovers = 0;
+    for (int i = 0; i < desks; ++i) {
+        total.add(first.tallies[i]);
+        if (i % kNodes == 2 && first.connections[i]->server() != 0)
+            ++failovers;
+    }
+
+    // Node3 rejoins: started again, it takes what it missed from the others.
+    QElapsedTimer rejoin;
+    rejoin.start();
+    const QString started = cluster(QStringLiteral("start"));
+    const qint64 rejoinMs = rejoin.elapsed();
+    QVERIFY2(!started.isNull(), "node3 did not rejoin");
+    const QString status = cluster(QStringLiteral("status"));
+    QVERIFY2(status.count(QStringLiteral(" Synced 3")) == kNodes, qPrintable(statusText(status)));
+
+    // Round 2 with node3 back, its desks on it again.
+    Round second;
+    start(second, 1);
+    QCOMPARE(int(second.threads.size()), desks);
+    for (std::thread &t : second.threads)
+        t.join();
+    int onNode3 = 0;
+    for (int i = 0; i < desks; ++i) {
+        total.add(second.tallies[i]);
+        onNode3 += i % kNodes == 2 && second.connections[i]->server() == 0;
+    }
+    const qint64 conflictsRetried = conflicts() - conflictsBefore;
+
+    qInfo("mixed load, 6 desks on 3 servers, node3 killed after %d calls: %d calls, %d stored, %d refused as full, "
+          "%d answers lost with node3, %d failed; %d desks failed over; %lld commits refused by the cluster and retried; "
+          "the rest of round 1 %lld ms after the kill; node3 rejoined in %lld ms",
+          desks * plan.callsPerDesk / 3, total.calls, total.stored, total.refused, total.lost, total.failed, failovers,
+          conflictsRetried, loadMs, rejoinMs);
+    QVERIFY2(total.failed == 0, qPrintable(total.errors.join(u'\n')));
+    QVERIFY(total.lost <= 2); // the calls in flight on node3's two desks
+    QCOMPARE(failovers, 2);
+    QCOMPARE(onNode3, 2);
+    QVERIFY(total.stored > 0 && total.refused > 0);
+
+    auto check = admin(3);
+    QVERIFY(check);
+    QCOMPARE(deskload::overfilledDays(*check, plan, total), 0);
+    int missing = 0;
+    for (const deskload::Change &change : total.changes) {
+        const QString sql = change.kind == deskload::Change::Booking ? QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE rowid = ?")
+                                                                     : QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?");
+        missing += check->exec(sql, {Param::integer(change.id)}).first().value(0, "n").toInt() != 1;
+    }
+    QCOMPARE(missing, 0);
+    // Nor stored twice: a call sent again stored at most once; only a lost answer may have
+    // stored a row nobody was told of.
+    int told = 0;
+    for (const deskload::Change &change : total.changes)
+        told += change.kind != deskload::Change::Booking;
+    const int stays = check->exec(QStringLiteral("SELECT COUNT(*) AS n FROM zasel")).first().value(0, "n").toInt();
+    const int lines = check->exec(QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE ckorp <> '2'")).first().value(0, "n").toInt();
+    QVERIFY2(stays >= told && lines >= total.changes.size() - told &&
+                 stays + lines <= total.changes.size() + total.lost,
+             qPrintable(QStringLiteral("%1 stays and %2 lines stored, %3 and %4 told").arg(stays).arg(lines).arg(told)
+                            .arg(total.changes.size() - told)));
+    checkServersAlike({QStringLiteral("korpus ckorp, x, y"), QStringLiteral("ktobron nid"), QStringLiteral("bronir rowid"),
+                       QStringLiteral("ludi nid"), QStringLiteral("zasel rowid"), QStringLiteral("room_claim ckorp, ckomn")});
+}
+
+QTEST_GUILESS_MAIN(ClusterTest)
+#include "test_cluster.moc"
