@@ -1,6 +1,5 @@
 #include "bench/deskload.h"
 
-#include "app/errlog.h"
 #include "app/proc_cs.h"
 
 #include <QElapsedTimer>
@@ -92,22 +91,19 @@ Tally runDesk(db::Connection &c, const Plan &plan, unsigned seed, qint64 booker,
         ++tally.calls;
         const db::ResultSet &s = r.first();
         const bool rolledBack = s.column(QStringLiteral("otkat")) >= 0 && s.value(0, QStringLiteral("otkat")).toInt() != 0;
-        // A cause other than a refusal by the rules (1644) is a server error.
-        const QVariant cause = s.value(0, QStringLiteral("nerror"));
-        const bool fault = !cause.isNull() && cause.toInt() != kRefusedByRules;
         if (!r.ok && c.isLost()) {
             ++tally.lost;
             if (force)
                 tally.lostForcedGuests << guest - 1;
-        } else if (!r.ok || s.isEmpty() || fault || (rolledBack && cause.isNull())) {
-            // An error, a deadlock passed on, a rollback without a refusal's cause.
+        } else if (!r.ok || s.isEmpty() || rolledBack) {
+            // Nothing here is refused by rule: an error, a deadlock passed on, a rollback.
             ++tally.failed;
             tally.errors << what + QStringLiteral(": ") +
                                 (r.ok ? QStringLiteral("rolled back: %1 %2")
                                             .arg(s.value(0, QStringLiteral("nerror")).toString(),
                                                  s.value(0, QStringLiteral("cerror")).toString())
                                       : QStringLiteral("%1 %2").arg(r.error.number).arg(r.error.message));
-        } else if (rolledBack || s.value(0, QStringLiteral("neperesek")).toString() != QLatin1String("1")) {
+        } else if (s.value(0, QStringLiteral("neperesek")).toString() != QLatin1String("1")) {
             ++tally.refused;
         } else {
             ++tally.stored;
