@@ -33,6 +33,8 @@ QString errLogText(int number, const QString &message, const QString &statement,
 // A refusal by the rules (kRefusedByRules) is shown to the clerk as every refusal is, with
 // warn(); any other error as the three-line box, a lock wait that ran out as kRecordBusy.
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module);
+// ErrLog's log alone: the technical text of a failure the clerk was told of in plain words.
+void errLogDetail(int number, const QString &message, const QString &statement, int line, const QString &module);
 
 // The qualified name of a function, without return type and arguments, from its signature.
 QString moduleName(const QString &functionSignature);
