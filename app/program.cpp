@@ -16,7 +16,7 @@ int runDesk(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
     loadQtTranslations();
-    placeDialogs();
+    installWindowRules();
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (!startUp(QDir::current().absoluteFilePath(QStringLiteral("connect.ini"))))
         return 1;
