@@ -157,7 +157,7 @@ std::unique_ptr<db::Connection> connecting(const QString &iniPath)
 {
     const ConnectSettings settings = readConnectSettings(iniPath);
     db::DbError error;
-    auto connection = db::Connection::open(connectionStrings(settings), &error);
+    auto connection = db::Connection::open(connectionStrings(settings), &error, kDeskSession);
     if (!connection)
         reportNoConnection(iniPath, error);
     return connection;

@@ -54,9 +54,17 @@ inline const QString kConnectIniExposed =
     QStringLiteral("Файл connect.ini с паролем базы данных доступен другим пользователям этого компьютера. "
                    "Оставьте доступ к нему только своей учётной записи (chmod 600 connect.ini).");
 
-// Opens the connection described by the file, on the first of its servers that answers
-// (and after a loss again on the first that answers). On failure shows "Произошла ошибка соединения",
-// writes the driver's reason (never the password) to the log and gives null.
+// What every connection of the program runs first, and again when it is opened anew: the
+// same strict mode the procedures keep (no zero dates, no silent truncation), and a lock
+// held at another desk waited for a few seconds, not the server's 50.
+inline const QString kDeskSession = QStringLiteral(
+    "SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ZERO_DATE,NO_ZERO_IN_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+    "NO_ENGINE_SUBSTITUTION', innodb_lock_wait_timeout = 5");
+
+// Opens the connection described by the file, with kDeskSession, on the first of its servers
+// that answers (and after a loss again on the first that answers). On failure shows
+// "Произошла ошибка соединения", writes the driver's reason (never the password) to the log
+// and gives null.
 std::unique_ptr<db::Connection> connecting(const QString &iniPath);
 
 // The failure of connecting: the driver's reason (the gateway keeps the password out of

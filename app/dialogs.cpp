@@ -73,17 +73,6 @@ void setDialogs(std::unique_ptr<DialogService> service)
     current() = std::move(service);
 }
 
-ScriptedDialogs &scriptDialogs()
-{
-    auto *scripted = dynamic_cast<ScriptedDialogs *>(current().get());
-    if (!scripted) {
-        auto fresh = std::make_unique<ScriptedDialogs>();
-        scripted = fresh.get();
-        current() = std::move(fresh);
-    }
-    return *scripted;
-}
-
 void warn(const QString &text)
 {
     dialogs().message(text, kAttention);
@@ -207,43 +196,6 @@ int QtDialogs::pickRow(const ListTable &table, const QString &title)
     const int row = view ? qMax(0, grid->currentRow()) : 0;
     delete view;
     return table.rows.isEmpty() ? -1 : row;
-}
-
-void ScriptedDialogs::message(const QString &text, const QString &title)
-{
-    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}, {}, {}});
-}
-
-Answer ScriptedDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
-{
-    shown.append(Shown{QStringLiteral("ask"), title, text, buttons, defaultButton, {}, {}, {}});
-    return answers.isEmpty() ? defaultButton : answers.takeFirst();
-}
-
-std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, const QString &initial)
-{
-    shown.append(Shown{QStringLiteral("input"), title, prompt, Buttons::OkCancel, Answer::Ok, {}, initial, {}});
-    return inputs.isEmpty() ? std::optional<QString>(initial) : inputs.takeFirst();
-}
-
-void ScriptedDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
-{
-    shown.append(Shown{QStringLiteral("message"), title, text, Buttons::Ok, Answer::Ok, {}, {}, details});
-}
-
-int ScriptedDialogs::pickRow(const ListTable &table, const QString &title)
-{
-    shown.append(Shown{QStringLiteral("list"), title, {}, Buttons::Ok, Answer::Ok, table, {}, {}});
-    if (table.rows.isEmpty())
-        return -1;
-    const int row = rows.isEmpty() ? 0 : rows.takeFirst();
-    return qBound(0, row, int(table.rows.size()) - 1);
-}
-
-std::optional<Login> ScriptedDialogs::login(const QString &user, const QString &note)
-{
-    shown.append(Shown{QStringLiteral("login"), kLoginTitle, note, Buttons::OkCancel, Answer::Ok, {}, user, {}});
-    return logins.isEmpty() ? std::nullopt : logins.takeFirst();
 }
 
 std::optional<Login> QtDialogs::login(const QString &user, const QString &note)

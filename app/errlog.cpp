@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -50,9 +51,19 @@ QString errLogText(int number, const QString &message, const QString &statement,
            QStringLiteral("%1").arg(line, 6) + u' ' + statement;
 }
 
+QString serverText(const QString &message)
+{
+    static const QRegularExpression driverTags(QStringLiteral("^(\\[[^\\]]*\\])+"));
+    return QString(message).remove(driverTags).trimmed();
+}
+
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module)
 {
-    const QString text = errLogText(number, message, statement, line, module);
+    if (number == kRefusedByRules) {
+        warn(serverText(message));
+        return;
+    }
+    const QString text = errLogText(number, number == kLockWaitTimeout ? kRecordBusy : message, statement, line, module);
     writeLog(text);
     dialogs().message(text, kProgramTitle);
 }

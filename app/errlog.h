@@ -7,6 +7,17 @@
 // Title of the boxes the program shows without a title of their own.
 inline const QString kProgramTitle = QStringLiteral("Стевара");
 
+// The server's number for a refusal by the desk's rules (SIGNAL SQLSTATE '45000' in the
+// procedures): its text is a line for the clerk.
+inline constexpr int kRefusedByRules = 1644;
+// A lock held at another desk for longer than this desk's statements wait.
+inline constexpr int kLockWaitTimeout = 1205;
+inline const QString kRecordBusy =
+    QStringLiteral("Запись занята на другом рабочем месте: повторите попытку чуть позже.");
+
+// A server's message without the driver's bracketed tags in front.
+QString serverText(const QString &message);
+
 // What the clerk is told when the server cannot be reached; the three lines go behind
 // "Подробности" and into the log.
 inline const QString kServerUnreachable =
@@ -19,6 +30,8 @@ void setErrLogFile(const QString &path);
 
 // The box's three lines: where, error number and message, line and statement.
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module);
+// A refusal by the rules (kRefusedByRules) is shown to the clerk as every refusal is, with
+// warn(); any other error as the three-line box, a lock wait that ran out as kRecordBusy.
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module);
 // ErrLog's log alone: the technical text of a failure the clerk was told of in plain words.
 void errLogDetail(int number, const QString &message, const QString &statement, int line, const QString &module);

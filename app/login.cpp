@@ -34,7 +34,7 @@ std::unique_ptr<db::Connection> logIn(const QString &iniPath, QString *account)
         settings.uid = typed->user;
         settings.pwd = typed->password;
         db::DbError error;
-        auto connection = db::Connection::open(connectionStrings(settings), &error);
+        auto connection = db::Connection::open(connectionStrings(settings), &error, kDeskSession);
         if (connection) {
             *account = settings.uid;
             return connection;

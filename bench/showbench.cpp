@@ -10,6 +10,7 @@
 #include "calcfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "class/agestat.h"

@@ -4,6 +4,8 @@
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
+#include "class/roomcheck.h"
+#include "data/stayanswer.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -38,6 +40,18 @@ db::Param textParam(const QVariant &v)
 QString tidyName(const QVariant &v)
 {
     return v.toString().trimmed().toUpper();
+}
+
+// Whether the server still holds the row of `table` whose key `column` is `id`; nothing
+// when the read failed.
+std::optional<bool> rowExists(db::Connection *connection, const QString &table, const QString &column, qint64 id)
+{
+    const db::QueryResult r = connection->exec(
+        QStringLiteral("SELECT COUNT(*) AS n FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"),
+        {db::Param::integer(id)});
+    if (!r.ok)
+        return std::nullopt;
+    return r.first().value(0, QStringLiteral("n")).toLongLong() > 0;
 }
 } // namespace
 
@@ -139,7 +153,26 @@ SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
     update.append(db::Param::integer(bookers.value("nid").toLongLong()));
     const db::QueryResult r = connection->exec(
         QStringLiteral("UPDATE ktobron SET cfam = ?, cimya = ?, cotch = ?, ddr = ? WHERE nid = ?"), update);
-    return r.ok ? SaveAnswer::Stored : SaveAnswer::Failed;
+    if (!r.ok)
+        return SaveAnswer::Failed;
+    // The server counts the rows it changed: only a booker who is gone makes a save change
+    // none and find none.
+    if (r.affected == 0) {
+        const std::optional<bool> still = rowExists(connection, QStringLiteral("ktobron"), QStringLiteral("nid"),
+                                                    bookers.value("nid").toLongLong());
+        if (!still)
+            return SaveAnswer::Failed;
+        if (!*still) {
+            warn(kBookerGone);
+            return SaveAnswer::Refused;
+        }
+    }
+    return SaveAnswer::Stored;
+}
+
+QString bookerKeptText(qint64 lines)
+{
+    return QStringLiteral("Бронировавший не удалён: у него есть строки брони (%1).").arg(lines);
 }
 
 DeleteAnswer deleteBooker(db::Connection *connection, qint64 nid)
@@ -153,7 +186,10 @@ DeleteAnswer deleteBooker(db::Connection *connection, qint64 nid)
     const QVariant count = set->value(0, "countnid");
     if (!count.isValid())
         return DeleteAnswer::Failed;
-    return count.toLongLong() == 0 ? DeleteAnswer::Deleted : DeleteAnswer::Kept;
+    if (count.toLongLong() == 0)
+        return DeleteAnswer::Deleted;
+    warn(bookerKeptText(count.toLongLong()));
+    return DeleteAnswer::Kept;
 }
 
 void startNewLine(RowSet &lines, RowSet &prefill, const QDate &today)
@@ -228,6 +264,8 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     }
     if (!connection)
         return SaveAnswer::Failed;
+    if (!rooms::roomPlaced(connection, lines.value("ckorp"), lines.value("ckomn")))
+        return SaveAnswer::Invalid;
     const bool isNew = pusto(lines.value("rowid"));
     db::Params params;
     if (isNew) {
@@ -239,15 +277,19 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
            << db::Param::integer(lines.value("nmest").toLongLong()) << textParam(lines.value("ckorp"))
            << textParam(lines.value("ckomn")) << db::Param::date(lines.value("ddso").toDate())
            << db::Param::date(lines.value("ddo").toDate());
-    const db::QueryResult r =
-        connection->exec(isNew ? QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)")
-                               : QStringLiteral("CALL edit_bronirtr(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         params);
+    const QString sql = isNew ? QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)")
+                              : QStringLiteral("CALL edit_bronirtr(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const db::QueryResult r = connection->exec(sql, params);
     const db::ResultSet *set = nullptr;
     if (!answerRow(r, &set))
         return SaveAnswer::Failed;
-    if (set->value(0, "neperesek").toString() != QLatin1String("1"))
+    if (set->value(0, "neperesek").toString() != QLatin1String("1")) {
+        db::tellCause(*set, sql);
+        if (!isNew && rowExists(connection, QStringLiteral("bronir"), QStringLiteral("rowid"),
+                                lines.value("rowid").toLongLong()) == false)
+            return SaveAnswer::Invalid;
         return SaveAnswer::Refused;
+    }
     const qint64 lid = set->value(0, "lid").toLongLong();
     if (lid <= 0)
         return SaveAnswer::Failed;

@@ -28,6 +28,10 @@ inline const QString kCancelQuestion = QStringLiteral("Действительн�
 inline const QString kCancelPrompt = QStringLiteral("Сколько мест?");
 inline const QString kCancelTitle = QStringLiteral("Количество мест для снятия бронирования");
 inline const QString kNotFound = QStringLiteral("Поиск неудачный");
+inline const QString kBookerGone = QStringLiteral("Бронировавший не найден: его удалили на другом рабочем месте.");
+inline const QString kLineGone = QStringLiteral("Строка брони не найдена: её удалили на другом рабочем месте.");
+// A booker kept by delete_ktobron because lines are still booked for them.
+QString bookerKeptText(qint64 lines);
 
 // The bookers: nid, cfam, cimya, cotch, ddr.
 RowSet bookersTable();
@@ -61,11 +65,13 @@ struct BookedChange {
 
 // Saving the current booker: the completeness check (its message shown, Invalid), names
 // trimmed and upper-cased, then procedure ktobron for a new booker (the answer's id kept
-// in nid) or the update of a changed one.
+// in nid) or the update of a changed one. A booker removed at another desk meanwhile is
+// Refused with kBookerGone shown.
 SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers);
 
 enum class DeleteAnswer { Deleted, Kept, Failed };
-// Procedure delete_ktobron: Deleted only when the server deleted the booker.
+// Procedure delete_ktobron: Deleted only when the server deleted the booker; a booker kept
+// is told with bookerKeptText.
 DeleteAnswer deleteBooker(db::Connection *connection, qint64 nid);
 
 // A new line: today's booking date and 1 bed; the start date, start moment, building and
@@ -80,8 +86,11 @@ void endDateLeft(RowSet &lines);
 // Saving the current line of booker `booker`: the checks (their message shown, Invalid),
 // then bronirtr for a new line or edit_bronirtr for a changed one. Stored: the line carries
 // its booker, its id and the booking date and moments the server stored, and `changes`
-// the booked beds to take off the old room and put on the new one. Refused: the server
-// would over-fill the room; nothing is stored.
+// the booked beds to take off the old room and put on the new one. A room the building does
+// not hold is told and Invalid, with nothing sent. Refused: the server stored nothing and
+// its cause was told (the room would be over-full, the booker is gone, ...); a changed line
+// that another desk removed meanwhile is Invalid after its cause, so that it stays in
+// editing.
 SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &booker,
                      QVector<BookedChange> *changes);
 

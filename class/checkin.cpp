@@ -1,6 +1,8 @@
 #include "class/checkin.h"
 
+#include "app/dialogs.h"
 #include "app/proc_cs.h"
+#include "data/stayanswer.h"
 
 #include <QSet>
 
@@ -330,7 +332,15 @@ std::optional<bool> Checkin::deleteGuest(qint64 guestId)
     const db::QueryResult r = m_connection->exec(QStringLiteral("CALL delete_ludi(?)"), {db::Param::integer(guestId)});
     if (!r.ok || r.first().isEmpty() || r.first().column(QStringLiteral("countnid")) < 0)
         return std::nullopt;
-    return r.first().value(0, QStringLiteral("countnid")).toLongLong() == 0;
+    const qint64 rows = r.first().value(0, QStringLiteral("countnid")).toLongLong();
+    if (rows != 0)
+        warn(guestKeptText(rows));
+    return rows == 0;
+}
+
+QString guestKeptText(qint64 rows)
+{
+    return QStringLiteral("Отдыхающий не удален: у него есть путевки, приезды или заселения (%1).").arg(rows);
 }
 
 Checkin::PeriodCheck Checkin::checkPeriod(const QVariant &ttpf, const QVariant &ttof)
@@ -349,12 +359,19 @@ std::optional<bool> Checkin::editPeriod(qint64 periodId, const QDateTime &ttpf, 
                            {db::Param::integer(periodId), db::Param::moment(ttpf), db::Param::moment(ttof)});
     if (!r.ok || r.first().isEmpty() || r.first().column(QStringLiteral("success")) < 0)
         return std::nullopt;
-    return r.first().value(0, QStringLiteral("success")).toString().trimmed() == QLatin1String("1");
+    const bool stored = r.first().value(0, QStringLiteral("success")).toString().trimmed() == QLatin1String("1");
+    if (!stored)
+        db::tellCause(r.first(), QStringLiteral("CALL edit_priot(?, ?, ?)"));
+    return stored;
 }
 
 bool Checkin::deletePeriod(qint64 periodId)
 {
-    return m_connection->exec(QStringLiteral("DELETE FROM priot WHERE rowid = ?"), {db::Param::integer(periodId)}).ok;
+    const db::QueryResult r =
+        m_connection->exec(QStringLiteral("DELETE FROM priot WHERE rowid = ?"), {db::Param::integer(periodId)});
+    if (r.ok && r.affected == 0)
+        warn(kPeriodGone);
+    return r.ok;
 }
 
 std::optional<db::ResultSet> searchGuests(db::Connection &connection, const GuestSearch &values)

@@ -33,6 +33,11 @@ struct CheckinTables {
 // The guest columns of the table ludi, in its order.
 const QStringList &guestColumns();
 
+// A guest delete_ludi kept because `rows` vouchers, arrivals and stays are still theirs.
+QString guestKeptText(qint64 rows);
+inline const QString kPeriodGone =
+    QStringLiteral("Приезд/отъезд не найден: его удалили на другом рабочем месте.");
+
 class Checkin {
 public:
     explicit Checkin(db::Connection *connection) : m_connection(connection) {}
@@ -63,15 +68,18 @@ public:
     // An existing guest: true when stored, false when the guest is no longer on the server
     // (removed at another desk), nullopt when the statement failed.
     std::optional<bool> updateGuest(qint64 guestId, const db::Params &values);
-    // The server deletes a guest only without child rows: true deleted, false kept,
-    // nullopt when the statement failed or gave no answer.
+    // The server deletes a guest only without child rows: true deleted, false kept (told
+    // with guestKeptText), nullopt when the statement failed or gave no answer.
     std::optional<bool> deleteGuest(qint64 guestId);
 
     // Arrival/departure periods.
     enum class PeriodCheck { Complete, Missing, Reversed };
     static PeriodCheck checkPeriod(const QVariant &ttpf, const QVariant &ttof);
-    // True when the server stored the change, false when it refused; nullopt on failure.
+    // True when the server stored the change, false when it refused (its cause told);
+    // nullopt on failure.
     std::optional<bool> editPeriod(qint64 periodId, const QDateTime &ttpf, const QDateTime &ttof);
+    // False when the statement failed; a row another desk removed first is told with
+    // kPeriodGone and counts as deleted.
     bool deletePeriod(qint64 periodId);
 
 private:

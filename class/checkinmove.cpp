@@ -1,5 +1,7 @@
 #include "class/checkinmove.h"
 
+#include "class/roomcheck.h"
+
 namespace stays {
 
 namespace {
@@ -49,6 +51,8 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
         return SaveAnswer::Invalid;
     if (!connection)
         return SaveAnswer::Failed;
+    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
+        return SaveAnswer::Invalid;
     const QDateTime start = curzasel.value("ttz").toDateTime();
     const QDateTime storedCheckout = curzasel.oldValue(moved, "ttv").toDateTime();
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
+#include "class/roomcheck.h"
 #include "data/stayanswer.h"
 
 namespace stays {
@@ -106,6 +107,8 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
         return SaveAnswer::Invalid;
     if (!connection)
         return SaveAnswer::Failed;
+    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
+        return SaveAnswer::Invalid;
     const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value("znid").toLongLong());
     const db::Params values{who,
                             db::Param::moment(curzasel.value("ttz").toDateTime()),

@@ -1,5 +1,6 @@
 #include "class/checkinvouchers.h"
 
+#include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/money.h"
 #include "app/proc_cs.h"
@@ -106,6 +107,10 @@ StayInstruction readInstruction(const db::ResultSet &answer)
         const bool nothingStored = first.compare(QLatin1String("newzasel"), Qt::CaseInsensitive) == 0 &&
                                    (stored.isNull() || stored.toString().trimmed() == QLatin1String("0"));
         out.kind = nothingStored ? StayInstruction::Kind::NotStored : StayInstruction::Kind::NewStay;
+        if (nothingStored) {
+            const QString cause = answer.value(0, QStringLiteral("cerror")).toString().trimmed();
+            out.refusal = cause.isEmpty() ? kNotStored : cause;
+        }
         return out;
     }
     out.kind = StayInstruction::Kind::EditStay;
@@ -144,7 +149,10 @@ Removal removeVoucher(db::Connection &connection, qint64 voucherId, qint64 guest
                                               {db::Param::integer(voucherId), db::Param::integer(guestId)});
     if (!r.ok || r.first().isEmpty() || r.first().column(QStringLiteral("m_zcount")) < 0)
         return Removal::Failed;
-    return r.first().value(0, QStringLiteral("m_zcount")).toLongLong() == 0 ? Removal::Removed : Removal::Kept;
+    if (r.first().value(0, QStringLiteral("m_zcount")).toLongLong() == 0)
+        return Removal::Removed;
+    warn(kVoucherKept);
+    return Removal::Kept;
 }
 
 } // namespace checkinvouchers

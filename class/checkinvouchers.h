@@ -21,6 +21,8 @@ inline const QString kIncomplete = QStringLiteral("Недостаточно вв
 inline const QString kOutOfOrder = QStringLiteral("Неверное время путевки.");
 inline const QString kListTitle = QStringLiteral("Путевки");
 // The server stored nothing: the guest or the voucher was removed at another desk.
+inline const QString kVoucherKept =
+    QStringLiteral("Путевка не удалена: у отдыхающего ее уже нет (ее сняли на другом рабочем месте).");
 inline const QString kNotStored = QStringLiteral("Путевка не сохранена: отдыхающий или путевка уже удалены.");
 
 // What a row being added is: a voucher created for the guest, or an existing voucher
@@ -59,6 +61,7 @@ struct StayInstruction {
     qint64 stayId = 0;
     QDateTime ttz;
     QDateTime ttv;
+    QString refusal; // NotStored: the server's line for the clerk (kNotStored when it gave none)
 };
 // Reads the answer row of newputzaseltr or existputzaseltr.
 StayInstruction readInstruction(const db::ResultSet &answer);
@@ -71,7 +74,8 @@ std::optional<StayInstruction> attachVoucher(db::Connection &connection, qint64 
 bool editVoucher(db::Connection &connection, const RowSet &curput);
 
 enum class Removal { Removed, Kept, Failed };
-// Procedure deleteputtr: Removed when the server took the voucher from the guest.
+// Procedure deleteputtr: Removed when the server took the voucher from the guest; a voucher
+// kept (the guest no longer held it) is told with kVoucherKept.
 Removal removeVoucher(db::Connection &connection, qint64 voucherId, qint64 guestId);
 
 } // namespace checkinvouchers

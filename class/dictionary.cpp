@@ -1,21 +1,28 @@
 #include "class/dictionary.h"
 
+#include "app/dialogs.h"
+
 namespace dictionaries {
 const DictionaryTable diagnoses{QStringLiteral("FRMDIAG_CS"), QStringLiteral("Диагнозы"), QStringLiteral("diagnoses"),
                                 QStringLiteral("code"),       QStringLiteral("name"),     100,
-                                true};
+                                true,                         QStringLiteral("ludi"),     QStringLiteral("diagnose"),
+                                QStringLiteral("отдыхающих")};
 const DictionaryTable lpu{QStringLiteral("FRMLPU_CS"), QStringLiteral("ЛПУ"), QStringLiteral("lpu"),
                           QStringLiteral("code"),      QStringLiteral("name"), 100,
-                          true};
+                          true,                        QStringLiteral("ludi"), QStringLiteral("lpu"),
+                          QStringLiteral("отдыхающих")};
 const DictionaryTable soc{QStringLiteral("FRMSOC_CS"), QStringLiteral("Социальные статусы"), QStringLiteral("soc"),
                           QStringLiteral("code"),      QStringLiteral("name"),               100,
-                          true};
+                          true,                        QStringLiteral("ludi"),               QStringLiteral("soc"),
+                          QStringLiteral("отдыхающих")};
 const DictionaryTable kateg{QStringLiteral("FRMKATEG_CS"), QStringLiteral("Категории номеров"), QStringLiteral("kateg"),
                             QStringLiteral("nkod"),        QStringLiteral("ckateg"),            50,
-                            false};
+                            false,                         QStringLiteral("korpus"),            QStringLiteral("nkateg"),
+                            QStringLiteral("комнат")};
 const DictionaryTable tip{QStringLiteral("FRMTIP_CS"), QStringLiteral("Типы путевок"), QStringLiteral("tip"),
                           QStringLiteral("nkod"),      QStringLiteral("ctip"),         50,
-                          false};
+                          false,                       QStringLiteral("putevki"),      QStringLiteral("ntip"),
+                          QStringLiteral("путевок")};
 } // namespace dictionaries
 
 namespace {
@@ -26,9 +33,16 @@ QString statement(const DictionaryTable &t, const char *sql)
     return QString::fromLatin1(sql)
         .replace(QLatin1String("{table}"), t.table)
         .replace(QLatin1String("{key}"), t.key)
-        .replace(QLatin1String("{name}"), t.name);
+        .replace(QLatin1String("{name}"), t.name)
+        .replace(QLatin1String("{users}"), t.usedIn)
+        .replace(QLatin1String("{user}"), t.usedBy);
 }
 } // namespace
+
+QString entryInUseText(const DictionaryTable &table, qint64 count)
+{
+    return QStringLiteral("Запись не удалена: она используется (%1: %2).").arg(table.users).arg(count);
+}
 
 QString dictionaryName(const QVariant &typed)
 {
@@ -88,8 +102,21 @@ bool Dictionary::deleteCurrent()
     const std::optional<qint64> key = currentKey();
     if (!key)
         return false;
-    const bool deleted =
-        m_connection.exec(statement(m_table, "DELETE FROM `{table}` WHERE `{key}` = ?"), {db::Param::integer(*key)}).ok;
+    const db::Param k = db::Param::integer(*key);
+    const db::QueryResult removed = m_connection.exec(
+        statement(m_table, "DELETE FROM `{table}` WHERE `{key}` = ? AND NOT EXISTS "
+                           "(SELECT 1 FROM `{users}` WHERE `{user}` = ?)"),
+        {k, k});
+    bool deleted = removed.ok;
+    if (removed.ok && removed.affected == 0) {
+        const db::QueryResult used =
+            m_connection.exec(statement(m_table, "SELECT COUNT(*) AS n FROM `{users}` WHERE `{user}` = ?"), {k});
+        const qint64 count = used.first().value(0, QStringLiteral("n")).toLongLong();
+        if (count > 0) {
+            warn(entryInUseText(m_table, count));
+            deleted = false;
+        }
+    }
     read();
     if (deleted) {
         // The rows are ordered by the key: the last one below the deleted key.

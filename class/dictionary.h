@@ -22,6 +22,9 @@ struct DictionaryTable {
     QString name;    // the name column: name
     int nameWidth;   // characters the name column holds
     bool editable;   // false: browsed and closed only
+    QString usedIn;  // the table whose rows hold a key of it: ludi
+    QString usedBy;  // the column there: diagnose
+    QString users;   // what those rows are, for the refusal: "отдыхающих"
 };
 
 namespace dictionaries {
@@ -31,6 +34,10 @@ extern const DictionaryTable soc;       // FRMSOC_CS "Социальные ст�
 extern const DictionaryTable kateg;     // FRMKATEG_CS "Категории номеров", browse only
 extern const DictionaryTable tip;       // FRMTIP_CS "Типы путевок", browse only
 } // namespace dictionaries
+
+// The refusal to delete an entry `count` rows use: "Запись не удалена: она используется
+// (отдыхающих: 81)."
+QString entryInUseText(const DictionaryTable &table, qint64 count);
 
 // A name as it is stored: without leading or trailing blanks, in upper case.
 QString dictionaryName(const QVariant &typed);
@@ -58,7 +65,9 @@ public:
 
     // Deletes the current row on the server and reads the rows again. Deleted: the row
     // with the greatest key below the deleted one becomes current, else the first; not
-    // deleted: the first row. Returns whether the server deleted it.
+    // deleted: the first row. A row that rows of its user table still hold is not deleted
+    // (in one statement, so that none comes in between) and the clerk is told how many.
+    // Returns whether the server deleted it.
     bool deleteCurrent();
 
     // Drops the changes of the copy and reads the rows again: after an edit the row edited

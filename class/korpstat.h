@@ -1,13 +1,18 @@
 #pragma once
 // The buildings list's data, without any window (FRMKORPSTAT_CS): the row set curkorpstat
 // of every building ordered by code, the statements of its Delete and Save, and the
-// building each leaves current. A failed insert, update or delete shows nothing: the list
-// read again shows what the server holds.
+// building each leaves current. A refused insert, update or delete is told; the list read
+// again shows what the server holds.
 
 #include "class/rowset.h"
 #include "data/gateway.h"
 
 #include <optional>
+
+inline const QString kDuplicateBuilding = QStringLiteral("Корпус с таким кодом уже есть: не записано.");
+// "Корпус 1 не удален: его называют комнаты (12), заселения (3), брони (0)." (`kept`: "не
+// удален", "не переименован").
+QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint64 lines, const QString &kept);
 
 class Korpstat {
 public:
@@ -22,7 +27,8 @@ public:
 
     // Deletes the current building on the server and reads the list again. The first
     // building whose code sorts after the deleted one becomes current, else the last; when
-    // the delete failed, the first.
+    // the delete failed, the first. A building whose rooms, stays or booking lines are
+    // still there is kept, and the clerk told what still names it (buildingInUseText).
     void deleteCurrent();
 
     // A building being added starts with one floor, as the table's default.
@@ -32,7 +38,9 @@ public:
     // else the message for the clerk.
     QString checkCurrent() const;
     // Stores the current row: a new building is inserted, an edited one updated by the code
-    // it had before editing. True when the server stored it. Remembers the code the row
+    // it had before editing; a new code for a building that rooms, stays or lines still
+    // name is refused (buildingInUseText), so that none of them is cut off. True when the
+    // server stored it; a code another building has is told (kDuplicateBuilding). Remembers the code the row
     // is found by afterwards: the new code when stored, else the one before editing.
     bool storeCurrent(bool adding);
     // After a Save: reads the list again; the remembered building becomes current, else
@@ -40,6 +48,8 @@ public:
     void readAfterSave();
 
 private:
+    bool insert(const QString &code, const db::Param &floors);
+    bool update(const QString &old, const QString &code, const db::Param &floors);
     // Makes the row with this code current; false when there is none.
     bool locate(const QString &ckorp);
 

@@ -1,5 +1,6 @@
 #include "class/roomplan.h"
 
+#include "app/dialogs.h"
 #include "app/proc_cs.h"
 #include "class/deskchanges.h"
 
@@ -134,22 +135,54 @@ RoomPlan::Placed RoomPlan::place(const QPoint &at)
                                       "VALUES (?, '*', ?, ?, ?, 1, 1)"),
                        {db::Param::text(m_ckorp), db::Param::integer(roomplan::floorOf(m_floors, at.y())),
                         db::Param::integer(at.x()), db::Param::integer(at.y())})
-             .ok)
+             .ok) {
+        warn(kRoomNotPlaced);
         return Placed::Failed;
+    }
     deskChanges().announceLayout();
     read();
     return Placed::Done;
 }
 
+QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines, const QString &kept)
+{
+    return QStringLiteral("Комната %1 %2: ее называют заселения (%3), брони (%4).").arg(ckomn, kept).arg(stays).arg(lines);
+}
+
+std::optional<RoomPlan::Naming> RoomPlan::naming(const QString &ckomn, const QPoint &at)
+{
+    const db::Param b = db::Param::text(m_ckorp), n = db::Param::text(ckomn);
+    const db::QueryResult r = m_connection->exec(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM korpus WHERE ckorp = ? AND ckomn = ? AND (x <> ? OR y <> ?)) AS twins, "
+                       "(SELECT COUNT(*) FROM zasel WHERE ckorp = ? AND ckomn = ?) AS stays, "
+                       "(SELECT COUNT(*) FROM bronir WHERE ckorp = ? AND ckomn = ?) AS nlines"),
+        {b, n, db::Param::integer(at.x()), db::Param::integer(at.y()), b, n, b, n});
+    if (!r.ok)
+        return std::nullopt;
+    const auto v = [&](const char *column) { return r.first().value(0, QLatin1String(column)).toLongLong(); };
+    return Naming{v("twins"), v("stays"), v("nlines")};
+}
+
 bool RoomPlan::remove(const QPoint &at)
 {
-    if (roomAt(at) < 0 || !m_connection)
+    const int row = roomAt(at);
+    if (row < 0 || !m_connection)
         return false;
+    const QString number = m_rooms.value(row, kKomn).toString().trimmed();
+    const std::optional<Naming> named = naming(number, at);
+    if (!named)
+        return false;
+    if (named->twins == 0 && named->stays + named->lines > 0) {
+        warn(roomInUseText(number, named->stays, named->lines, QStringLiteral("не удалена")));
+        return false;
+    }
     if (!m_connection
              ->tryExec(QStringLiteral("DELETE FROM korpus WHERE ckorp = ? AND x = ? AND y = ?"),
                        {db::Param::text(m_ckorp), db::Param::integer(at.x()), db::Param::integer(at.y())})
-             .ok)
+             .ok) {
+        warn(kRoomNotRemoved);
         return false;
+    }
     deskChanges().announceLayout();
     read();
     return true;
@@ -163,6 +196,16 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
     const int row = roomAt(at);
     if (row < 0 || !m_connection)
         return Updated::Failed;
+    const QString old = m_rooms.value(row, kKomn).toString().trimmed();
+    const std::optional<Naming> named = naming(old, at);
+    if (!named)
+        return Updated::Failed;
+    // A new number for a room that stays or lines name (and no other room of the building
+    // has the old one) would cut them off: refused.
+    if (old != number && old != QLatin1String("*") && named->twins == 0 && named->stays + named->lines > 0) {
+        warn(roomInUseText(old, named->stays, named->lines, QStringLiteral("не переименована")));
+        return Updated::Refused;
+    }
     const db::Params where{db::Param::text(m_ckorp), db::Param::integer(at.x()), db::Param::integer(at.y())};
     const db::QueryResult stored = m_connection->tryExec(
         QStringLiteral("UPDATE korpus SET ckomn = ?, nmest = ?, nkateg = ? WHERE ckorp = ? AND x = ? AND y = ?"),
@@ -177,6 +220,7 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
         if (!still.ok || still.first().rows.value(0).value(0).toLongLong() == 0)
             return Updated::Failed;
     }
+
     m_rooms.setValue(row, kKomn, number);
     m_rooms.setValue(row, kBeds, nmest);
     m_rooms.setValue(row, kCategory, nkateg);

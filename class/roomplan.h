@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace roomplan {
 
 constexpr int kCell = 24;         // a cell is 24 by 24 pixels
@@ -79,19 +81,37 @@ public:
     enum class Placed { Done, Occupied, Failed };
     Placed place(const QPoint &at);
     // Removes this building's room at a position and reads the room list again. False when
-    // no room stands there or the server did not remove it.
+    // no room stands there or the server did not remove it (told: kRoomNotRemoved, or
+    // roomInUseText when stays or booking lines still name the room and no other room of
+    // the building has its number).
     bool remove(const QPoint &at);
     // Sets the number (taken without surrounding blanks), beds and category of the room at
-    // a position; its row of the room list follows when the server stored them.
-    enum class Updated { Done, NoNumber, Failed };
+    // a position; its row of the room list follows when the server stored them. A new
+    // number for a room that stays or booking lines name (and no other room of the
+    // building has the old one) is Refused, told with roomInUseText.
+    enum class Updated { Done, NoNumber, Refused, Failed };
     Updated update(const QPoint &at, const QString &ckomn, int nmest, const QVariant &nkateg);
 
 private:
+    // What else names a room number of this building: other rooms (twins), stays, lines.
+    struct Naming {
+        qint64 twins = 0;
+        qint64 stays = 0;
+        qint64 lines = 0;
+    };
+    std::optional<Naming> naming(const QString &ckomn, const QPoint &at);
+
     db::Connection *m_connection;
     QString m_ckorp;
     int m_floors;
     RowSet m_rooms;
 };
+
+inline const QString kRoomNotPlaced = QStringLiteral("Комната не поставлена: сервер ее не записал.");
+inline const QString kRoomNotRemoved = QStringLiteral("Комната не удалена: сервер ее не удалил.");
+// "Комната 101 не удалена: ее называют заселения (3), брони (1)." (`kept`: "не удалена",
+// "не переименована").
+QString roomInUseText(const QString &ckomn, qint64 stays, qint64 lines, const QString &kept);
 
 // The room categories for the room dialog: ckateg and nkod of every row of `kateg`,
 // ordered by code. Empty when the server could not answer.

@@ -3,6 +3,8 @@
 #include "app/money.h"
 #include "app/proc_cs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -336,7 +338,10 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 void RowSetDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
-        spin->setValue(index.data(Qt::EditRole).toInt());
+        // A stored value outside the range widens it: opening the spinner never changes it.
+        const int value = index.data(Qt::EditRole).toInt();
+        spin->setRange(std::min(spin->minimum(), value), std::max(spin->maximum(), value));
+        spin->setValue(value);
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const QVariant code = index.data(Qt::EditRole);
         int at = -1;

@@ -435,7 +435,8 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, Db
     return open(QStringList{connectionString}, error);
 }
 
-std::unique_ptr<Connection> Connection::open(const QStringList &connectionStrings, DbError *error)
+std::unique_ptr<Connection> Connection::open(const QStringList &connectionStrings, DbError *error,
+                                             const QString &session)
 {
     std::unique_ptr<Connection> c(new Connection);
     SQLHENV env = SQL_NULL_HENV;
@@ -448,7 +449,8 @@ std::unique_ptr<Connection> Connection::open(const QStringList &connectionString
     c->m_env = env;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     c->m_connectionStrings = connectionStrings;
-    if (!c->connectFirst(&reason)) {
+    c->m_session = session;
+    if (!c->connect(&reason)) {
         if (error)
             *error = reason;
         return nullptr;
@@ -474,6 +476,20 @@ bool Connection::connectFirst(DbError *error)
         *error = DbError{-1, QStringLiteral("08001"), QStringLiteral("no server to connect to")};
     else if (messages.size() > 1)
         error->message = messages.join(QStringLiteral("; "));
+    return false;
+}
+
+bool Connection::connect(DbError *error)
+{
+    if (!connectFirst(error))
+        return false;
+    if (m_session.isEmpty())
+        return true;
+    const QueryResult set = run(m_session, {});
+    if (set.ok)
+        return true;
+    *error = set.error;
+    release();
     return false;
 }
 
@@ -505,7 +521,8 @@ bool Connection::reopen(DbError *error)
         *error = DbError{-1, QStringLiteral("08007"), kLostInTransaction};
         return false;
     }
-    m_lost = !connectFirst(error);
+    m_lost = false; // the session statement runs on the new connection, not through reopen()
+    m_lost = !connect(error);
     // A session without its setup would still serve: what the setup names is only noted.
     if (!m_lost && !m_setupSql.isEmpty())
         run(m_setupSql, m_setupParams);
@@ -682,6 +699,7 @@ QueryResult Connection::runOnce(const QString &sql, const Params &params)
 
     SQLRETURN rc = bound ? SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS) : SQL_ERROR;
     bool ok = succeeded(rc) || rc == SQL_NO_DATA;
+    bool informed = rc == SQL_SUCCESS_WITH_INFO;
     while (ok) {
         SQLSMALLINT columns = 0;
         ok = succeeded(SQLNumResultCols(stmt, &columns));
@@ -703,6 +721,7 @@ QueryResult Connection::runOnce(const QString &sql, const Params &params)
         if (rc == SQL_NO_DATA)
             break;
         ok = succeeded(rc);
+        informed = informed || rc == SQL_SUCCESS_WITH_INFO;
     }
     result.ok = ok;
     if (!ok)
@@ -710,7 +729,33 @@ QueryResult Connection::runOnce(const QString &sql, const Params &params)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     if (!ok)
         noteLoss(result.error);
+    else if (informed)
+        failOnServerError(&result);
     return result;
+}
+
+// The driver tells every condition of a statement as a warning (SQLSTATE 01000), an error
+// among them too: a value a procedure's parameter cannot hold stops the call before it runs,
+// and yet the call "succeeds with information". The server's own list says which are errors.
+void Connection::failOnServerError(QueryResult *result)
+{
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return;
+    ResultSet conditions;
+    SQLSMALLINT columns = 0;
+    const bool read = succeeded(SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(QStringLiteral("SHOW WARNINGS"))),
+                                               SQL_NTS)) &&
+                      succeeded(SQLNumResultCols(stmt, &columns)) && readSet(stmt, columns, &conditions);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    for (int r = 0; read && r < conditions.size(); ++r)
+        if (conditions.value(r, QStringLiteral("Level")).toString() == QLatin1String("Error")) {
+            result->ok = false;
+            result->sets.clear();
+            result->error = DbError{int(conditions.value(r, QStringLiteral("Code")).toLongLong()), QStringLiteral("HY000"),
+                                    conditions.value(r, QStringLiteral("Message")).toString()};
+            return;
+        }
 }
 
 } // namespace db

@@ -113,8 +113,11 @@ public:
     // nor in the reason of a later failed reopening).
     static std::unique_ptr<Connection> open(const QString &connectionString, DbError *error = nullptr);
     // The same on the first of the servers' connection strings that answers; when none
-    // does, the reason is the first server's, with every server's message.
-    static std::unique_ptr<Connection> open(const QStringList &connectionStrings, DbError *error = nullptr);
+    // does, the reason is the first server's, with every server's message. `session`
+    // (optional) runs first on every connection opened, the first and each one opened
+    // again after a loss; a connection it fails on is not used.
+    static std::unique_ptr<Connection> open(const QStringList &connectionStrings, DbError *error = nullptr,
+                                            const QString &session = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -160,9 +163,15 @@ private:
     void *m_dbc = nullptr;
     // Opens the connection on the first server that answers; false, with the reason, when none does.
     bool connectFirst(DbError *error);
+    // connectFirst, then the session statement; false, with the reason, when either fails.
+    bool connect(DbError *error);
+    // After a statement that succeeded with information: fails it when the server counts
+    // one of its conditions as an error.
+    void failOnServerError(QueryResult *result);
 
     QStringList m_connectionStrings;
     int m_server = 0;
+    QString m_session;
     QString m_setupSql;
     Params m_setupParams;
     bool m_lost = false;

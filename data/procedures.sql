@@ -85,14 +85,20 @@ BEGIN
   END IF;
 END $$
 
--- True when a voucher's values can be stored: both dates and moments real, departure not
--- before arrival, a price not below zero, a type that exists.
+-- True when a voucher's values can be stored: dates and moments of the desk's years like
+-- those of stays and bookings, departure not before arrival, the arrival moment within a
+-- day of the arrival date and the departure moment from the departure date to the end of
+-- the day after it (as the site's hours make them, whatever their sign), a price not below
+-- zero, a type that exists.
 DROP FUNCTION IF EXISTS voucher_valid $$
 CREATE FUNCTION voucher_valid(p_ddp VARCHAR(10), p_ddo VARCHAR(10), p_ttp VARCHAR(19), p_tto VARCHAR(19),
                               p_ntip INT, p_price DECIMAL(10, 2)) RETURNS TINYINT
 READS SQL DATA
-RETURN real_moment(p_ddp) AND real_moment(p_ddo) AND p_ddo >= p_ddp AND real_moment(p_ttp) AND real_moment(p_tto)
-       AND p_tto >= p_ttp AND COALESCE(p_price >= 0, 1) AND EXISTS (SELECT 1 FROM tip WHERE nkod = p_ntip) $$
+RETURN desk_moment(p_ddp) AND desk_moment(p_ddo) AND p_ddo >= p_ddp AND desk_moment(p_ttp) AND desk_moment(p_tto)
+       AND p_tto >= p_ttp
+       AND DATE(p_ttp) BETWEEN DATE(p_ddp) - INTERVAL 1 DAY AND DATE(p_ddp) + INTERVAL 1 DAY
+       AND DATE(p_tto) BETWEEN DATE(p_ddo) AND DATE(p_ddo) + INTERVAL 1 DAY
+       AND COALESCE(p_price >= 0, 1) AND EXISTS (SELECT 1 FROM tip WHERE nkod = p_ntip) $$
 
 -- Start of a booked period: the first date at the check-in hour.
 DROP FUNCTION IF EXISTS booking_start $$
@@ -530,9 +536,41 @@ RETURNS TINYINT
 DETERMINISTIC NO SQL
 RETURN desk_moment(p_ddn) AND desk_moment(p_ddk) AND p_ddk >= p_ddn AND real_date(p_ddso) AND real_date(p_ddo) $$
 
+-- The answer of the booking procedures: neperesek "1" stored with the line's id in lid;
+-- "0" nothing stored, with the cause in nerror and cerror: 1644 and a line for the clerk
+-- for a refusal by the rules (no such booker, line or room, dates or beds no desk means,
+-- a room that would be over-full), another number and the server's text for an error.
+DROP PROCEDURE IF EXISTS answer_booking $$
+CREATE PROCEDURE answer_booking(IN p_stored TINYINT, IN p_lid INT, IN p_nerror INT, IN p_cerror VARCHAR(512))
+NO SQL
+SELECT IF(p_stored, '1', '0') AS neperesek, IF(p_stored, p_lid, NULL) AS lid,
+       IF(p_stored, NULL, p_nerror) AS nerror, IF(p_stored, NULL, p_cerror) AS cerror $$
+
+-- The refusals of a booking line or a stay that name its room.
+DROP PROCEDURE IF EXISTS refuse_no_room $$
+CREATE PROCEDURE refuse_no_room(IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5))
+NO SQL
+CALL refuse(CONCAT('Нет комнаты ', COALESCE(p_ckomn, ''), ' в корпусе ', COALESCE(p_ckorp, ''), '.')) $$
+
+DROP PROCEDURE IF EXISTS refuse_room_full $$
+CREATE PROCEDURE refuse_room_full(IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5))
+NO SQL
+CALL refuse(CONCAT('Комната ', p_ckomn, ' в корпусе ', p_ckorp, ' занята на эти дни: бронь не записана.')) $$
+
+-- Checks a booking line before it is judged: its dates and beds, its room, over-fill.
+DROP PROCEDURE IF EXISTS check_booking_line $$
+CREATE PROCEDURE check_booking_line(IN p_ddn VARCHAR(10), IN p_ddk VARCHAR(10), IN p_ddso VARCHAR(10),
+                                    IN p_ddo VARCHAR(10), IN p_nmest INT, IN p_ddub_ok TINYINT)
+NO SQL
+BEGIN
+  CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана.');
+  IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT p_ddub_ok OR NOT COALESCE(p_nmest > 0, 0) THEN
+    CALL refuse('Неверные даты или число мест: бронь не записана.');
+  END IF;
+END $$
+
 -- A new booking line of p_nmest beds from p_ddn to p_ddk, booked today, with the moments
--- of the site's hours; neperesek "0" and nothing stored when it would over-fill the room,
--- when the room is not placed (no beds) or the line is not a valid one.
+-- of the site's hours; answered as answer_booking says.
 DROP PROCEDURE IF EXISTS bronirtr $$
 CREATE PROCEDURE bronirtr(IN p_nid INT, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
                           IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
@@ -547,34 +585,47 @@ BEGIN
   DECLARE v_lid INT;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_nerror INT;
+  DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL, v_nerror = NULL,
+        v_cerror = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
-      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
-      IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT COALESCE(p_nmest > 0, 0) THEN
-        LEAVE attempt;
-      END IF;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
+      END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_stored = 0;
+      END;
+      CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, 1);
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid FOR UPDATE;
-      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
-      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
-      IF v_booker IS NOT NULL AND v_beds IS NOT NULL AND v_ttk >= v_ttn
-         AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, 0) THEN
-        INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
-        VALUES (p_nid, CURDATE(), p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
-        SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+      IF v_booker IS NULL THEN
+        CALL refuse('Бронировавший не найден: его удалили на другом рабочем месте.');
       END IF;
+      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
+      IF v_beds IS NULL THEN
+        CALL refuse_no_room(p_ckorp, p_ckomn);
+      END IF;
+      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+      IF v_ttk < v_ttn THEN
+        CALL refuse('Неверные даты или число мест: бронь не записана.');
+      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, 0) THEN
+        CALL refuse_room_full(p_ckorp, p_ckomn);
+      END IF;
+      INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
+      VALUES (p_nid, CURDATE(), p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
+      SET v_lid = LAST_INSERT_ID(), v_stored = 1;
       COMMIT;
     END attempt;
-  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  UNTIL v_again = 0 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  SELECT IF(v_stored, '1', '0') AS neperesek, v_lid AS lid;
+  CALL answer_booking(v_stored, v_lid, v_nerror, v_cerror);
 END $$
 
 -- A changed booking line, judged without its own beds; it keeps its id.
@@ -594,45 +645,55 @@ BEGIN
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
+  DECLARE v_nerror INT;
+  DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
-      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
-      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
-      CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана');
-      IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT real_date(p_ddub) OR NOT COALESCE(p_nmest > 0, 0) THEN
-        LEAVE attempt;
-      END IF;
+      DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
+      END;
+      DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
+        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        ROLLBACK; SET v_stored = 0;
+      END;
+      CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, real_date(p_ddub));
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
       SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
       SELECT nid, ckorp, ckomn INTO v_nid, v_old_ckorp, v_old_ckomn FROM bronir WHERE rowid = p_rowid FOR UPDATE;
-      IF v_nid IS NOT NULL THEN
-        CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
-        SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
-        IF v_beds IS NOT NULL AND v_ttk >= v_ttn
-           AND NOT room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, p_rowid) THEN
-          UPDATE bronir
-          SET ddub = COALESCE(p_ddub, ddub), ddn = p_ddn, ddk = p_ddk, ttn = v_ttn, ttk = v_ttk,
-              ckorp = p_ckorp, ckomn = p_ckomn, nmest = p_nmest, ddso = p_ddso, ddo = p_ddo
-          WHERE rowid = p_rowid;
-          SET v_stored = 1;
-        END IF;
+      IF v_nid IS NULL THEN
+        CALL refuse('Строка брони не найдена: её удалили на другом рабочем месте.');
       END IF;
+      CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
+      IF v_beds IS NULL THEN
+        CALL refuse_no_room(p_ckorp, p_ckomn);
+      END IF;
+      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+      IF v_ttk < v_ttn THEN
+        CALL refuse('Неверные даты или число мест: бронь не записана.');
+      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, p_rowid) THEN
+        CALL refuse_room_full(p_ckorp, p_ckomn);
+      END IF;
+      UPDATE bronir
+      SET ddub = COALESCE(p_ddub, ddub), ddn = p_ddn, ddk = p_ddk, ttn = v_ttn, ttk = v_ttk,
+          ckorp = p_ckorp, ckomn = p_ckomn, nmest = p_nmest, ddso = p_ddso, ddo = p_ddo
+      WHERE rowid = p_rowid;
+      SET v_stored = 1;
       COMMIT;
     END attempt;
-  UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
+  UNTIL v_again = 0 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  SELECT IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid;
+  CALL answer_booking(v_stored, p_rowid, v_nerror, v_cerror);
 END $$
 
 -- Releases p_count beds of a line; a line left with none goes, and so does a booker left
--- without lines. A count of 0 or less changes nothing. A line that does not exist is an
--- error: the call has no answer to say it did nothing.
+-- without lines. A count of 0 or less changes nothing. A line that does not exist is
+-- refused with an error (1644): the call has no answer to say it did nothing.
 DROP PROCEDURE IF EXISTS _bronirtr $$
 CREATE PROCEDURE _bronirtr(IN p_rowid INT, IN p_count INT)
 MODIFIES SQL DATA
@@ -656,7 +717,7 @@ BEGIN
       SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
       SELECT nid, nmest - GREATEST(COALESCE(p_count, 0), 0) INTO v_nid, v_left FROM bronir WHERE rowid = p_rowid FOR UPDATE;
       IF v_nid IS NULL THEN
-        CALL refuse('Нет такой строки брони: места не сняты');
+        CALL refuse('Строка брони не найдена: её удалили на другом рабочем месте.');
       ELSEIF v_left > 0 THEN
         UPDATE bronir SET nmest = v_left WHERE rowid = p_rowid;
       ELSE
@@ -730,10 +791,11 @@ END $$
 -- What the desk does next after a voucher [p_ddp, p_tto] was given to a guest: when the
 -- guest has a stay reaching the voucher's arrival day (ending at or after p_ddp 00:00:00
 -- and beginning before p_tto), the latest such stay is to be extended to the later of its
--- check-out and the voucher's departure; otherwise a new stay is to be entered.
+-- check-out and the voucher's departure; otherwise a new stay is to be entered. Nothing
+-- stored: newzasel 0 with nerror 1644 and the clerk's line p_refusal in cerror.
 DROP PROCEDURE IF EXISTS answer_stay_instruction $$
 CREATE PROCEDURE answer_stay_instruction(IN p_nid INT, IN p_ddp DATE, IN p_tto DATETIME, IN p_stored TINYINT,
-                                         IN p_end_column VARCHAR(5))
+                                         IN p_end_column VARCHAR(5), IN p_refusal VARCHAR(128))
 READS SQL DATA
 BEGIN
   DECLARE v_rowid INT;
@@ -745,7 +807,9 @@ BEGIN
     WHERE nid = p_nid AND ttv >= TIMESTAMP(p_ddp) AND ttz < p_tto
     ORDER BY ttz DESC, rowid DESC LIMIT 1;
   END IF;
-  IF v_rowid IS NULL THEN
+  IF NOT p_stored THEN
+    SELECT 0 AS newzasel, 1644 AS nerror, p_refusal AS cerror;
+  ELSEIF v_rowid IS NULL THEN
     SELECT p_stored AS newzasel;
   ELSEIF p_end_column = 'p_tto' THEN
     SELECT v_rowid AS m_rowid, v_ttz AS m_ttz, GREATEST(v_ttv, p_tto) AS p_tto;
@@ -764,6 +828,7 @@ CREATE PROCEDURE newputzaseltr(IN p_nid INT, IN p_cnomer VARCHAR(50), IN p_ddp D
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_guest INT;
+  DECLARE v_cerror VARCHAR(128);
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
@@ -771,17 +836,20 @@ BEGIN
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
-    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL;
+    SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_guest = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN ROLLBACK; IF v_try >= 5 THEN RESIGNAL; END IF; SET v_again = 1; END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
       IF NOT voucher_valid(p_ddp, p_ddo, p_ttp, p_tto, p_ntip, p_price) THEN
+        SET v_cerror = 'Неверные даты, время, тип или цена путевки: путевка не записана.';
         LEAVE attempt;
       END IF;
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
-      IF v_guest IS NOT NULL THEN
+      IF v_guest IS NULL THEN
+        SET v_cerror = 'Отдыхающий не найден: его удалили на другом рабочем месте.';
+      ELSE
         INSERT INTO putevki (cnomer, ddp, ddo, ttp, tto, ntip, lotrtalon, price)
         VALUES (p_cnomer, p_ddp, p_ddo, p_ttp, p_tto, p_ntip, COALESCE(p_lotrtalon, 0), p_price);
         INSERT INTO ludiput (nidchel, nidput) VALUES (p_nid, LAST_INSERT_ID());
@@ -792,7 +860,8 @@ BEGIN
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  CALL answer_stay_instruction(p_nid, IF(v_stored, p_ddp, NULL), IF(v_stored, p_tto, NULL), v_stored, 'p_tto');
+  CALL answer_stay_instruction(p_nid, IF(v_stored, p_ddp, NULL), IF(v_stored, p_tto, NULL), v_stored, 'p_tto',
+                               v_cerror);
 END $$
 
 -- Gives a guest an existing voucher (a guest holds a voucher once) with an arrival row at
@@ -831,7 +900,8 @@ BEGIN
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  CALL answer_stay_instruction(p_nid, v_ddp, v_tto, v_found, 'm_tto');
+  CALL answer_stay_instruction(p_nid, v_ddp, v_tto, v_found, 'm_tto',
+                               'Путевка не сохранена: отдыхающий или путевка уже удалены.');
 END $$
 
 -- Changes a voucher. The call has no answer: a voucher that does not exist or values that
@@ -848,7 +918,7 @@ BEGIN
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   IF NOT voucher_valid(p_ddp, p_ddo, p_ttp, p_tto, p_ntip, p_price) THEN
-    CALL refuse('Неверные даты, тип или цена путёвки: путёвка не изменена');
+    CALL refuse('Неверные даты, время, тип или цена путевки: путевка не изменена.');
   END IF;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
@@ -860,7 +930,7 @@ BEGIN
       START TRANSACTION;
       SELECT nid INTO v_locked FROM putevki WHERE nid = p_nidput FOR UPDATE;
       IF v_locked IS NULL THEN
-        CALL refuse('Нет такой путёвки: путёвка не изменена');
+        CALL refuse('Путевка не найдена: ее удалили на другом рабочем месте.');
       END IF;
       UPDATE putevki
       SET cnomer = p_cnomer, ddp = p_ddp, ddo = p_ddo, ttp = p_ttp, tto = p_tto, ntip = p_ntip,
@@ -905,30 +975,60 @@ BEGIN
   SELECT IF(v_removed > 0, 0, 1) AS m_zcount;
 END $$
 
--- Corrects an actual arrival and departure; success 1 when stored (the row exists, both
--- moments are real and the departure is not before the arrival).
+-- Corrects an actual arrival and departure; success 1 when stored: the row exists, both
+-- moments are real ones of the desk's years and the departure is not before the arrival.
+-- Otherwise success 0, and nerror 1644 with cerror the clerk's line.
 DROP PROCEDURE IF EXISTS edit_priot $$
 CREATE PROCEDURE edit_priot(IN p_rowid INT, IN p_ttpf DATETIME, IN p_ttof DATETIME)
 MODIFIES SQL DATA
 BEGIN
-  DECLARE v_valid TINYINT DEFAULT real_moment(p_ttpf) AND real_moment(p_ttof) AND p_ttof >= p_ttpf;
-  IF v_valid THEN
+  DECLARE v_cerror VARCHAR(128);
+  IF NOT desk_moment(p_ttpf) OR NOT desk_moment(p_ttof) OR p_ttof < p_ttpf THEN
+    SET v_cerror = 'Неверное время приезда/отъезда или год вне 2000-2099: не записано.';
+  ELSE
     UPDATE priot SET ttpf = p_ttpf, ttof = p_ttof WHERE rowid = p_rowid;
+    IF NOT EXISTS (SELECT 1 FROM priot WHERE rowid = p_rowid) THEN
+      SET v_cerror = 'Приезд/отъезд не найден: его удалили на другом рабочем месте.';
+    END IF;
   END IF;
-  SELECT v_valid AND EXISTS (SELECT 1 FROM priot WHERE rowid = p_rowid AND ttpf <=> p_ttpf AND ttof <=> p_ttof)
-         AS success;
+  SELECT v_cerror IS NULL AS success, IF(v_cerror IS NULL, NULL, 1644) AS nerror, v_cerror AS cerror;
 END $$
 
 -- ---------------------------------------------------------------------------------------
 -- Stays
 -- ---------------------------------------------------------------------------------------
--- All three answer otkat, neperesek, lid, nerror, cerror. otkat 1, nothing stored: no such
--- stay or room, a zero moment, check-out before check-in, the guest elsewhere at the time,
--- a moment outside the desk's years, or an error; for the last two nerror and cerror are
--- the error's number and text (NULL otherwise), so that the client can tell a fault or a
--- mistyped year from a refusal by the rules.
+-- All three answer otkat, neperesek, lid, nerror, cerror. otkat 1, nothing stored: a
+-- refusal by the rules (no such guest, stay or room, a zero moment or one outside the
+-- desk's years, check-out before check-in, the guest elsewhere at the time), with nerror
+-- 1644 and cerror a line for the clerk; or an error, with its number and text.
 -- neperesek "0" with force 0: the room would be over-full, nothing stored. neperesek "1":
 -- stored.
+
+DROP PROCEDURE IF EXISTS refuse_guest_elsewhere $$
+CREATE PROCEDURE refuse_guest_elsewhere()
+NO SQL
+CALL refuse('Гость в это время уже заселён: заселение не записано.') $$
+
+DROP PROCEDURE IF EXISTS refuse_stay_gone $$
+CREATE PROCEDURE refuse_stay_gone()
+NO SQL
+CALL refuse('Заселение не найдено: его удалили на другом рабочем месте.') $$
+
+-- The refusals a new or changed stay meets before the guest's other stays and the room
+-- are judged.
+DROP PROCEDURE IF EXISTS check_stay $$
+CREATE PROCEDURE check_stay(IN p_guest INT, IN p_beds INT, IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5),
+                            IN p_ttz VARCHAR(19), IN p_ttv VARCHAR(19))
+NO SQL
+BEGIN
+  IF p_guest IS NULL THEN
+    CALL refuse('Отдыхающий не найден: его удалили на другом рабочем месте.');
+  ELSEIF p_beds IS NULL THEN
+    CALL refuse_no_room(p_ckorp, p_ckomn);
+  ELSEIF NOT desk_moment(p_ttz) OR NOT desk_moment(p_ttv) OR p_ttv < p_ttz THEN
+    CALL refuse('Неверное время заселения или выезда: не записано.');
+  END IF;
+END $$
 
 DROP PROCEDURE IF EXISTS zaseltr $$
 CREATE PROCEDURE zaseltr(IN p_nid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
@@ -969,9 +1069,9 @@ BEGIN
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
       CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
-      IF v_guest IS NULL OR v_beds IS NULL OR NOT desk_moment(p_ttz) OR NOT desk_moment(p_ttv) OR p_ttv < p_ttz
-         OR guest_elsewhere(p_nid, p_ttz, p_ttv, 0) THEN
-        SET v_otkat = 1;
+      CALL check_stay(v_guest, v_beds, p_ckorp, p_ckomn, p_ttz, p_ttv);
+      IF guest_elsewhere(p_nid, p_ttz, p_ttv, 0) THEN
+        CALL refuse_guest_elsewhere();
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (p_nid, p_ttz, p_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
@@ -1029,9 +1129,12 @@ BEGIN
       IF v_nid IS NOT NULL THEN
         CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
       END IF;
-      IF v_nid IS NULL OR v_beds IS NULL OR NOT desk_moment(p_ttz) OR NOT desk_moment(p_ttv) OR p_ttv < p_ttz
-         OR guest_elsewhere(v_nid, p_ttz, p_ttv, p_rowid) THEN
-        SET v_otkat = 1;
+      IF v_nid IS NULL THEN
+        CALL refuse_stay_gone();
+      END IF;
+      CALL check_stay(v_nid, v_beds, p_ckorp, p_ckomn, p_ttz, p_ttv);
+      IF guest_elsewhere(v_nid, p_ttz, p_ttv, p_rowid) THEN
+        CALL refuse_guest_elsewhere();
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, p_rowid, 0) THEN
         UPDATE zasel SET ttz = p_ttz, ttv = p_ttv, ckorp = p_ckorp, ckomn = p_ckomn WHERE rowid = p_rowid;
         SET v_stored = 1;
@@ -1097,18 +1200,21 @@ BEGIN
       IF v_nid IS NOT NULL THEN
         CALL lock_rooms(v_old_ckorp, v_old_ckomn, p_ckorp, p_ckomn, v_old_beds, v_beds);
       END IF;
-      IF v_nid IS NULL OR v_beds IS NULL OR NOT desk_moment(p_moment) OR NOT desk_moment(v_ttv)
-         OR p_moment < v_ttz OR v_ttv < p_moment + INTERVAL 1 SECOND THEN
-        SET v_otkat = 1;
-      ELSE
-        SET v_start = p_moment + INTERVAL 1 SECOND;
-        UPDATE zasel SET ttv = p_moment WHERE rowid = p_rowid;
-        IF guest_elsewhere(v_nid, v_start, v_ttv, p_rowid) THEN
-          SET v_otkat = 1;
-        ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
-          INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
-          SET v_lid = LAST_INSERT_ID(), v_stored = 1;
-        END IF;
+      IF v_nid IS NULL THEN
+        CALL refuse_stay_gone();
+      ELSEIF v_beds IS NULL THEN
+        CALL refuse_no_room(p_ckorp, p_ckomn);
+      ELSEIF NOT desk_moment(p_moment) OR NOT desk_moment(v_ttv) OR p_moment < v_ttz
+             OR v_ttv < p_moment + INTERVAL 1 SECOND THEN
+        CALL refuse('Момент переселения вне заселения: гость не переселён.');
+      END IF;
+      SET v_start = p_moment + INTERVAL 1 SECOND;
+      UPDATE zasel SET ttv = p_moment WHERE rowid = p_rowid;
+      IF guest_elsewhere(v_nid, v_start, v_ttv, p_rowid) THEN
+        CALL refuse_guest_elsewhere();
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
+        INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
+        SET v_lid = LAST_INSERT_ID(), v_stored = 1;
       END IF;
       IF v_stored THEN
         COMMIT;

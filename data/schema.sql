@@ -73,13 +73,16 @@ CREATE TABLE soc (
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Site constants: one row. The check-out hour may carry a leading "-" (an offset back
--- from midnight after the last date).
+-- from midnight after the last date). Only a real hour is stored: every booking and
+-- voucher moment is made from them.
 CREATE TABLE `const` (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   calchourz VARCHAR(8) NOT NULL DEFAULT '14:00:00',
   calchourv VARCHAR(9) NOT NULL DEFAULT '12:00:00',
   bronbreak INT NULL,
-  nopaybreak INT NULL
+  nopaybreak INT NULL,
+  CONSTRAINT const_hours CHECK (calchourz REGEXP '^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$'
+                                AND calchourv REGEXP '^-?([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$')
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Change log of the current day, through which the chessboards follow each other.

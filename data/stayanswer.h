@@ -15,11 +15,15 @@ struct StayAnswer {
     qint64 lid = 0;         // the stay written (for a move, the new one)
 };
 
-// Reads the answer of a stay procedure's call. When the server rolled the call back because
-// of an error, or refused a moment outside the desk's years, it names the cause (nerror,
-// cerror): that goes to ErrLog with the statement and the caller's place, so that a fault
-// or a mistyped year is never taken for a refusal by the rules. A call that failed
-// as a whole was reported by the gateway already; its answer is not answered, rolled back.
+// The cause a procedure's answer row gives for what it did not store (nerror, cerror), told
+// through ErrLog with the statement and the caller's place: a refusal by the rules as the
+// clerk's line, an error as an error. Nothing when the row names no cause.
+void tellCause(const ResultSet &answer, const QString &statement,
+               std::source_location where = std::source_location::current());
+
+// Reads the answer of a stay procedure's call; a call rolled back has its cause told. A call
+// that failed as a whole was reported by the gateway already; its answer is not answered,
+// rolled back.
 StayAnswer readStayAnswer(const QueryResult &result, const QString &statement,
                           std::source_location where = std::source_location::current());
 

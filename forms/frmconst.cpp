@@ -67,6 +67,7 @@ FrmConst::FrmConst(db::Connection &connection, QWidget *parent)
     if (const std::optional<SiteHours> stored = readSiteHours(m_connection)) {
         m_checkIn->setText(shownHour(stored->calchourz));
         m_checkOut->setText(shownHour(stored->calchourv));
+        m_minus->setChecked(stored->calchourv.startsWith(u'-'));
     }
 }
 

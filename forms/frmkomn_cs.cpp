@@ -132,6 +132,7 @@ void FrmKomn::store()
     switch (m_plan.update(m_at, m_number->text(), m_beds->value(), code)) {
     case RoomPlan::Updated::Done: accept(); break;
     case RoomPlan::Updated::NoNumber: warn(QStringLiteral("Введите номер комнаты!")); break;
+    case RoomPlan::Updated::Refused: break; // told why
     case RoomPlan::Updated::Failed: warn(QStringLiteral("Ошибка. Попробуйте еще раз.")); break;
     }
 }

@@ -484,8 +484,12 @@ void FrmZasel::gatherGuest()
         g.setValue(column, isDate ? QVariant(readDate(text)) : QVariant(text));
     }
     g.setValue(QStringLiteral("lris"), m_lris->isChecked());
+    // A list without the stored code shows none: the code stays as stored, never NULL.
     for (const auto &[column, combo] : m_combos.asKeyValueRange())
-        g.setValue(column, combo->currentIndex() < 0 ? QVariant() : combo->currentData());
+        if (combo->currentIndex() >= 0)
+            g.setValue(column, combo->currentData());
+        else if (combo->findData(g.value(column)) >= 0)
+            g.setValue(column, QVariant()); // cleared
 }
 
 SaveAnswer FrmZasel::storeGuest()
@@ -830,7 +834,7 @@ SaveAnswer FrmZasel::storeVoucher()
     if (!stay)
         return SaveAnswer::Failed; // the error handler has spoken; the row stays as typed
     if (stay->kind == StayInstruction::Kind::NotStored) {
-        warn(kNotStored); // the row stays as typed, for Undo
+        warn(stay->refusal); // the row stays as typed, for Undo
         return SaveAnswer::Refused;
     }
     m_voucherStay = *stay;
@@ -889,7 +893,7 @@ void FrmZasel::deleteVoucher()
         put.deleteCurrent();
         put.commit();
     }
-    // Kept by the server (the guest no longer held it there): the row stays, silently.
+    // Kept by the server (the guest no longer held it there): told; the row stays.
     follow();
     afterChildEditing(Vouchers);
     // A guest without a voucher is not placed in a room.

@@ -11,6 +11,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
 #include "app/windows.h"

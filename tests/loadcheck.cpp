@@ -1,5 +1,6 @@
 #include "loadcheck.h"
 
+#include "app/errlog.h"
 #include "app/proc_cs.h"
 #include "class/changefeed.h"
 #include "class/chessboard.h"
@@ -175,25 +176,26 @@ db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *ou
 }
 
 // The answer of a call that came back: stored or refused by its answer column ("1" stored),
-// a stay procedure's rollback with a cause counted as the error it names.
+// a call that names a server error as its cause (nerror other than 1644, a refusal by the
+// rules) counted as the error it names.
 Outcome Desk::answerOf(const db::QueryResult &r, Outcome sent, const QString &answerColumn)
 {
     if (sent != Outcome::Stored)
         return sent;
     const db::ResultSet &row = r.first();
-    if (row.column(QStringLiteral("otkat")) >= 0 && row.value(0, QStringLiteral("otkat")).toInt() != 0) {
-        // Without a cause it is a refusal by the rules (the guest is elsewhere then).
-        if (row.value(0, QStringLiteral("cerror")).isNull())
-            return Outcome::Refused;
-        const int n = row.value(0, QStringLiteral("nerror")).toInt();
+    const QVariant cause = row.value(0, QStringLiteral("nerror"));
+    if (!cause.isNull() && cause.toInt() != kRefusedByRules) {
+        const int n = cause.toInt();
         if (n == 1213 || n == 1205)
             ++figures.deadlocks;
         else
             ++figures.otherErrors;
-        qWarning("%s: rolled back: %d %s", qPrintable(identity(m_index)), n,
+        qWarning("%s: not stored: %d %s", qPrintable(identity(m_index)), n,
                  qPrintable(row.value(0, QStringLiteral("cerror")).toString()));
         return Outcome::Failed;
     }
+    if (row.column(QStringLiteral("otkat")) >= 0 && row.value(0, QStringLiteral("otkat")).toInt() != 0)
+        return Outcome::Refused; // by the rules (the guest is elsewhere then)
     if (answerColumn.isEmpty())
         return Outcome::Stored;
     return row.value(0, answerColumn).toString() == QLatin1String("1") ? Outcome::Stored : Outcome::Refused;

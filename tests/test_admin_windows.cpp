@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "class/accountrights.h"
 #include "class/dictionary.h"
 #include "class/mypicbtns.h"

@@ -3,6 +3,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmzasel_cs.h"
@@ -143,13 +144,13 @@ void ArrivalDepartureTest::refusedByTheServer()
 {
     FrmZasel *w = openPetrov();
     QVERIFY(w);
-    // Another desk deleted the period in the meantime: the server stores nothing, and the
-    // row returns to what it held, without a message.
+    // Another desk deleted the period in the meantime: the server stores nothing, the clerk
+    // is told why, and the row returns to what it held.
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM priot WHERE rowid = 2")).ok);
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
     setCell(*w, S::Periods, QStringLiteral("ttof"), at(1, 20, 12));
     w->bar(S::Periods)->click(mypicbtns::cmdSave);
-    QCOMPARE(scriptDialogs().shown.size(), 0);
+    QCOMPARE(testdb::shownTexts(), QStringList{kPeriodGone});
     QVERIFY(!w->editing());
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttof")).toDateTime(), at(1, 11, 12));
     QVERIFY(!w->tables().curpo.hasChanges());

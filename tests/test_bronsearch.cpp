@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "class/booking.h"
 
 #include <QtTest>

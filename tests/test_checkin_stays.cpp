@@ -5,6 +5,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
@@ -23,6 +24,7 @@ using namespace checkinfixture;
 using S = FrmZasel::Section;
 
 namespace {
+const QString kElsewhere = QStringLiteral("Гость в это время уже заселён: заселение не записано.");
 const QDate kMarch1(2016, 3, 1);
 const QDate kMay31(2016, 5, 31);
 
@@ -218,6 +220,9 @@ void CheckinStaysTest::saveChecks_data()
     QTest::newRow("no check-in") << QDateTime() << at(3, 25, 12) << "102" << stays::kIncomplete << none;
     QTest::newRow("check-out before check-in")
         << at(3, 20, 14) << at(3, 20, 13, 59, 59) << "102" << stays::kOutOfOrder << none;
+    // Told, and never sent to be judged as a full room.
+    QTest::newRow("room not placed") << at(3, 20, 14) << at(3, 25, 12) << "1O2" << "Нет комнаты 1O2 в корпусе 1."
+                                     << none;
 }
 
 void CheckinStaysTest::saveChecks()
@@ -323,7 +328,8 @@ void CheckinStaysTest::overfillDeclinedThenForcedThenDeleted()
 }
 
 // The server rolls back a stay that would put the guest in two rooms at once: the new row
-// is dropped, an edited row returns to its stored values, without a message or a cell.
+// is dropped, an edited row returns to its stored values, without a cell; the clerk is told
+// why each time.
 void CheckinStaysTest::refusedByTheServer()
 {
     QVERIFY(openChess());
@@ -331,7 +337,8 @@ void CheckinStaysTest::refusedByTheServer()
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;
     saveNewStay(*w, at(3, 10, 14), at(3, 15, 12), QStringLiteral("102"), {Answer::Cancel});
-    QCOMPARE(scriptDialogs().shown.size(), 1); // the booking question only
+    QCOMPARE(scriptDialogs().shown.size(), 2); // the booking question, then why
+    QCOMPARE(scriptDialogs().shown.last().text, kElsewhere);
     QCOMPARE(z.count(), 1);
     QVERIFY(!w->editing());
 
@@ -345,7 +352,8 @@ void CheckinStaysTest::refusedByTheServer()
     QVERIFY(!w->editing());
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ttv FROM zasel WHERE rowid = 2")).toDateTime(), at(1, 11, 12));
-    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.size(), 3);
+    QCOMPARE(scriptDialogs().shown.last().text, kElsewhere);
     QCOMPARE(logRows(QString()), 0);
 }
 

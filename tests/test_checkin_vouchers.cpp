@@ -5,6 +5,8 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
+#include "app/errlog.h"
 #include "app/windows.h"
 #include "class/checkinvouchers.h"
 #include "class/rowsetgrid.h"
@@ -215,16 +217,21 @@ void CheckinVouchersTest::checksOfASave_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<QString>("message"); // empty: stored; the server's refusal after "server|"
     QTest::addColumn<QString>("onServer");
 
     const QString incomplete = QStringLiteral("Недостаточно введенных данных.");
     const QString reversed = QStringLiteral("Неверное время путевки.");
     const QString before =
         QStringLiteral("АБ 000001,01.03.2016,10.03.2016,01.03.2016 14:00:00,11.03.2016 12:00:00,1,1,1850.50");
-    QTest::newRow("departure equal to arrival")
-        << "tto" << QVariant(at(3, 1, 14)) << QString()
-        << "АБ 000001,01.03.2016,10.03.2016,01.03.2016 14:00:00,01.03.2016 14:00:00,1,1,1850.50";
+    QTest::newRow("departure on the departure date")
+        << "tto" << QVariant(at(3, 10, 14)) << QString()
+        << "АБ 000001,01.03.2016,10.03.2016,01.03.2016 14:00:00,10.03.2016 14:00:00,1,1,1850.50";
+    // The window lets a departure equal to the arrival pass; the server holds the departure
+    // moment near its date.
+    QTest::newRow("departure equal to arrival, days before its date")
+        << "tto" << QVariant(at(3, 1, 14)) << "server|Неверные даты, время, тип или цена путевки: путевка не изменена."
+        << before;
     QTest::newRow("clear coupon") << "lotrtalon" << QVariant(false) << QString()
                                   << "АБ 000001,01.03.2016,10.03.2016,01.03.2016 14:00:00,11.03.2016 12:00:00,1,0,1850.50";
     QTest::newRow("number trimmed") << "cnomer" << QVariant(" АБ 7 ") << QString()
@@ -253,7 +260,15 @@ void CheckinVouchersTest::checksOfASave()
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(voucherOnServer(1), onServer);
     if (!message.isEmpty()) {
-        QCOMPARE(messages(), QStringLiteral("Стевара|") + message);
+        if (message.startsWith(QLatin1String("server|"))) {
+            // The fixture takes the refusal the gateway reports, which the program shows.
+            QCOMPARE(m_f.failures.size(), 1);
+            QCOMPARE(m_f.failures[0].error.number, kRefusedByRules);
+            QCOMPARE(serverText(m_f.failures[0].error.message), message.mid(7));
+            m_f.failures.clear();
+        } else {
+            QCOMPARE(messages(), QStringLiteral("Стевара|") + message);
+        }
         QVERIFY(w->bar(S::Vouchers)->editmode());
         QVERIFY(!w->grid(S::Vouchers)->isReadOnly());
         return;
@@ -524,13 +539,13 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 
     // A link another desk removed in the meantime: the server keeps the row, which stays,
-    // without a message.
+    // and the clerk is told why.
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludiput WHERE nidchel = 1 AND nidput = 2")).ok);
     QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 2; }));
     scriptDialogs().shown.clear();
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
-    QCOMPARE(messages(), QStringLiteral("Внимание!|Действительно удалить?"));
+    QCOMPARE(messages(), QStringLiteral("Внимание!|Действительно удалить?;Внимание!|") + checkinvouchers::kVoucherKept);
     QCOMPARE(t.curput.count(), 2);
 
     // КУЗНЕЦОВ's last voucher: gone from the server, and his stays bar disabled.

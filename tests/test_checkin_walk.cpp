@@ -7,6 +7,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/checkinstays.h"
 #include "class/deskchanges.h"

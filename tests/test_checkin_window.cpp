@@ -4,6 +4,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/windows.h"
@@ -46,6 +47,7 @@ private slots:
     void editedGuestWritesEveryColumn();
     void unreadableIssueDateIsNotDropped();
     void guestRemovedElsewhereIsNotSavedAsStored();
+    void codeMissingFromItsListKept();
     void stayBarAfterAGuestSave();
     void deleteKeptOrDone();
     void birthDatePickerWhileEditing();
@@ -558,6 +560,23 @@ void CheckinWindowTest::guestRemovedElsewhereIsNotSavedAsStored()
     QCOMPARE(scriptDialogs().shown.size(), 1);
 }
 
+// A guest whose diagnosis, institution and status the lists lack (the entries went at
+// another desk) shows them empty; a save keeps the stored codes, never NULL.
+void CheckinWindowTest::codeMissingFromItsListKept()
+{
+    QVERIFY(m_f.admin->exec(QStringLiteral("UPDATE ludi SET diagnose = 991, lpu = 992, soc = 993 WHERE nid = 1")).ok);
+    FrmZasel *w = openZasel();
+    QVERIFY(w);
+    w->bar(S::Guest)->click(mypicbtns::cmdEdit);
+    type(*w, {{"prim", "ДИЕТА"}});
+    w->bar(S::Guest)->click(mypicbtns::cmdSave);
+    QVERIFY(!w->editing());
+    QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT CONCAT(diagnose, '|', lpu, '|', soc, '|', prim) FROM ludi "
+                                               "WHERE nid = 1"))
+                 .toString(),
+             QStringLiteral("991|992|993|ДИЕТА"));
+}
+
 void CheckinWindowTest::stayBarAfterAGuestSave()
 {
     FrmZasel *w = openZasel();
@@ -595,11 +614,16 @@ void CheckinWindowTest::deleteKeptOrDone()
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
     QCOMPARE(t.curludi.count(), 2);
-    // ПЕТРОВ has vouchers and stays: the server keeps him and so does the window, silently.
+    // ПЕТРОВ has vouchers and stays: the server keeps him and so does the window, saying why.
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
-    QCOMPARE(scriptDialogs().shown.size(), 2);
-    QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.size(), 3);
+    QCOMPARE(scriptDialogs().shown[1].text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.last().text,
+             guestKeptText(stored(*m_f.admin, QStringLiteral("SELECT (SELECT COUNT(*) FROM zasel WHERE nid = 1) + "
+                                                             "(SELECT COUNT(*) FROM ludiput WHERE nidchel = 1) + "
+                                                             "(SELECT COUNT(*) FROM priot WHERE nid = 1)"))
+                               .toLongLong()));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
     QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 1);

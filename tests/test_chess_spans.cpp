@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/proc_cs.h"
 #include "class/chessboard.h"
 

@@ -3,6 +3,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
@@ -42,7 +43,8 @@ private slots:
     void normalisedHour();
     void okStoresOrRefuses_data();
     void okStoresOrRefuses();
-    void openingShowsTheStoredHoursWithMinusCleared();
+    void openingShowsTheStoredHoursWithTheirSign();
+    void serverRefusesWhatIsNoHour();
 
 private:
     struct Desk {
@@ -155,7 +157,7 @@ void ConstantsTest::okStoresOrRefuses()
     globals().gnsoed = nullptr;
 }
 
-void ConstantsTest::openingShowsTheStoredHoursWithMinusCleared()
+void ConstantsTest::openingShowsTheStoredHoursWithTheirSign()
 {
     Desk d;
     QVERIFY(d.ready());
@@ -171,7 +173,7 @@ void ConstantsTest::openingShowsTheStoredHoursWithMinusCleared()
     QCOMPARE(w.checkOutField()->inputMask(), QStringLiteral("99:99:99"));
     QCOMPARE(w.checkInField()->text(), QStringLiteral("15:00:00"));
     QCOMPARE(w.checkOutField()->text(), QStringLiteral("01:30:00"));
-    QVERIFY(!w.minusBox()->isChecked());
+    QVERIFY(w.minusBox()->isChecked());
     QVERIFY(w.minusBox()->text().isEmpty());
     QStringList labels;
     for (QLabel *l : w.findChildren<QLabel *>())
@@ -188,10 +190,23 @@ void ConstantsTest::openingShowsTheStoredHoursWithMinusCleared()
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
         w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmconst.png");
 
-    // OK as it opened: the check-out hour is no longer signed, and 01:30 is before 15:00.
+    // OK as it opened stores what is stored, the sign included.
     w.okButton()->click();
-    QCOMPARE(d.stored(), (QStringList{"15:00:00", "01:30:00"}));
+    QCOMPARE(d.stored(), (QStringList{"15:00:00", "-01:30:00"}));
     QVERIFY(scriptDialogs().shown.isEmpty());
+}
+
+// Whatever client writes the row, only real hours are stored.
+void ConstantsTest::serverRefusesWhatIsNoHour()
+{
+    Desk d;
+    QVERIFY(d.ready());
+    for (const char *hour : {"garbage", "25:00:00", "", "-99:00:00", "12:60:00", "1:00:00"})
+        QVERIFY2(!d.desk->tryExec(QStringLiteral("UPDATE `const` SET calchourv = ?"), {db::Param::text(QLatin1String(hour))}).ok,
+                 hour);
+    QVERIFY(!d.desk->tryExec(QStringLiteral("UPDATE `const` SET calchourz = '-14:00:00'")).ok);
+    QCOMPARE(d.stored(), (QStringList{"14:00:00", "12:00:00"}));
+    QVERIFY(d.desk->tryExec(QStringLiteral("UPDATE `const` SET calchourv = '-01:30:00'")).ok);
 }
 
 QTEST_MAIN(ConstantsTest)

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/mainwindow.h"
@@ -168,6 +169,8 @@ private slots:
     void deleteMakesTheRowBelowCurrent();
     void changeNotKept_data();
     void changeNotKept();
+    void entryInUseKept_data();
+    void entryInUseKept();
     void menuOpensEachReferenceWindow_data();
     void menuOpensEachReferenceWindow();
 };
@@ -458,13 +461,13 @@ void DictionaryTest::changeNotKept()
     const QStringList enabled = testdb::barButtons(*w->bar(), true);
     QVERIFY(enabled.contains(QStringLiteral("cmdEdit")) && enabled.contains(QStringLiteral("cmdClose")));
     QVERIFY(!enabled.contains(QStringLiteral("cmdSave")) && !enabled.contains(QStringLiteral("cmdUndo")));
-    // A refused statement is the error handler's one box; the window adds none.
+    // A statement the server refuses with a text of its own is that text, in the one box
+    // every refusal has; the window adds none.
     const auto shown = messages();
     QCOMPARE(shown.size(), refused.isEmpty() ? 0 : 1);
     if (!refused.isEmpty()) {
-        QCOMPARE(shown[0].title, kProgramTitle);
-        QVERIFY2(shown[0].text.contains(refused) && shown[0].text.contains(QStringLiteral("refused")),
-                 qPrintable(shown[0].text));
+        QCOMPARE(shown[0].title, kAttention);
+        QCOMPARE(shown[0].text, QStringLiteral("refused"));
     }
 }
 
@@ -527,6 +530,41 @@ void DictionaryTest::menuOpensEachReferenceWindow()
     QTRY_VERIFY(!open);
     QVERIFY(action->isEnabled());
     QVERIFY(scriptDialogs().shown.isEmpty());
+}
+
+void DictionaryTest::entryInUseKept_data()
+{
+    QTest::addColumn<QString>("dictionary");
+    QTest::addColumn<QString>("users"); // rows that hold key 4
+    QTest::newRow("diagnosis") << "diagnoses"
+                               << "INSERT INTO ludi (cfam, cimya, cotch, diagnose) VALUES ('А', 'Б', 'В', 4), ('Г', 'Д', 'Е', 4);";
+    QTest::newRow("institution") << "lpu" << "INSERT INTO ludi (cfam, cimya, cotch, lpu) VALUES ('А', 'Б', 'В', 4), ('Г', 'Д', 'Е', 4);";
+    QTest::newRow("social status") << "soc"
+                                   << "INSERT INTO ludi (cfam, cimya, cotch, soc) VALUES ('А', 'Б', 'В', 4), ('Г', 'Д', 'Е', 4);";
+}
+
+// An entry that guests use is kept, and the clerk told how many use it; one nobody uses goes.
+void DictionaryTest::entryInUseKept()
+{
+    QFETCH(QString, dictionary);
+    QFETCH(QString, users);
+    const DictionaryTable &t = dictionary == QLatin1String("diagnoses") ? dictionaries::diagnoses
+                               : dictionary == QLatin1String("lpu")     ? dictionaries::lpu
+                                                                        : dictionaries::soc;
+    Desk desk;
+    FrmDictionary *w = desk.open(t, {1, 4, 9});
+    QVERIFY(w);
+    QVERIFY(desk.database.runSql(users));
+    w->bar()->click(mypicbtns::cmdNext); // 4
+    scriptDialogs().answers = {Answer::Ok, Answer::Ok};
+    w->bar()->click(mypicbtns::cmdDelete);
+    QCOMPARE(desk.stored(t), (QStringList{"1 ИМЯ 1", "4 ИМЯ 4", "9 ИМЯ 9"}));
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(messages().last().text, entryInUseText(t, 2));
+    QCOMPARE(messages().last().title, kAttention);
+    w->bar()->click(mypicbtns::cmdEnd); // 9
+    w->bar()->click(mypicbtns::cmdDelete);
+    QCOMPARE(desk.stored(t), (QStringList{"1 ИМЯ 1", "4 ИМЯ 4"}));
 }
 
 QTEST_MAIN(DictionaryTest)

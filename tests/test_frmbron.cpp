@@ -5,6 +5,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/mmenu.h"
 #include "app/windows.h"
 #include "class/calendar.h"
@@ -53,6 +54,7 @@ private slots:
     void lineChecks();
     void refusedLinesVanishOrRevert();
     void bookerSaveDeleteAndUndo();
+    void removedElsewhereAndUnplacedRoomsTold();
     void changeOfRoomMovesBookedBeds();
     void cancelCounts_data();
     void cancelCounts();
@@ -522,15 +524,18 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     w->fillFromCell("1", "102", QDate(2016, 3, 10));
     w->fillFromCell("1", "102", QDate(2016, 3, 13));
     w->lineBar()->click(B::cmdSave);
-    QCOMPARE(scriptDialogs().shown.size(), 0);
+    // The clerk is told why; the new line vanishes.
+    QCOMPARE(testdb::shownTexts(), QStringList{"Комната 102 в корпусе 1 занята на эти дни: бронь не записана."});
+    QCOMPARE(scriptDialogs().shown[0].title, kAttention);
     QCOMPARE(w->lines().count(), 1);
     QVERIFY(!w->lineBar()->editmode());
     QCOMPARE(stored("SELECT COUNT(*) FROM bronir WHERE ckomn = '102'").toInt(), 1);
-    // A change that would over-fill another room reverts.
+    // A change that would over-fill another room reverts, told as well.
+    scriptDialogs().shown.clear();
     w->lineBar()->click(B::cmdEdit);
     w->lines().setValue("ckomn", "101");
     w->lineBar()->click(B::cmdSave);
-    QCOMPARE(scriptDialogs().shown.size(), 0);
+    QCOMPARE(testdb::shownTexts(), QStringList{"Комната 101 в корпусе 1 занята на эти дни: бронь не записана."});
     QCOMPARE(w->lines().value("ckomn").toString(), QStringLiteral("102"));
     QVERIFY(!w->lines().hasChanges());
     QCOMPARE(booked(*chess, "102", QDate(2016, 3, 9)), 1);
@@ -575,11 +580,12 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QCOMPARE(stored("SELECT CONCAT(cimya, '|', ddr) FROM ktobron WHERE nid = 1").toString(),
              QStringLiteral("ПЁТР|1960-06-01"));
 
-    // A booker with lines is kept without a word; one without lines is deleted.
+    // A booker with lines is kept, and the clerk told why; one without lines is deleted.
     w->bookerBar()->click(B::cmdDelete);
-    QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.size(), 4);
+    QCOMPARE(scriptDialogs().shown[2].text, QStringLiteral("Действительно удалить?"));
+    QCOMPARE(scriptDialogs().shown.last().text, booking::bookerKeptText(1));
     QCOMPARE(w->bookers().count(), 1);
-    QCOMPARE(scriptDialogs().shown.size(), 3);
     newBooker(*w, "НОВИКОВ", "ИЛЬЯ", "ИЛЬИЧ", QDate(2000, 1, 1));
     QCOMPARE(w->bookers().count(), 2);
     QCOMPARE(w->lines().count(), 0);
@@ -592,6 +598,43 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron").toInt(), 1);
     QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(w->lines().count(), 1);
+}
+
+// A room the building does not hold is told and nothing is sent; a line or a booker another
+// desk removed is told; each leaves the window editing what was typed.
+void FrmBronTest::removedElsewhereAndUnplacedRoomsTold()
+{
+    QVERIFY(book(1, "1", "102", 1, at(3, 8, 14), at(3, 12, 12)));
+    FrmBron *w = openOnRoom("102");
+    QVERIFY(w);
+    w->lineBar()->click(B::cmdNew);
+    w->fillFromCell("1", "1O1", QDate(2016, 3, 20));
+    w->fillFromCell("1", "1O1", QDate(2016, 3, 22));
+    w->lineBar()->click(B::cmdSave);
+    QCOMPARE(testdb::shownTexts(), QStringList{"Нет комнаты 1O1 в корпусе 1."});
+    QVERIFY(w->lineBar()->editmode());
+    QCOMPARE(stored("SELECT COUNT(*) FROM bronir").toInt(), 1);
+    w->lineBar()->click(B::cmdUndo);
+
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM bronir")).ok);
+    scriptDialogs().shown.clear();
+    w->lineBar()->click(B::cmdEdit);
+    w->lines().setValue("nmest", 2);
+    w->lineBar()->click(B::cmdSave);
+    QCOMPARE(testdb::shownTexts(), QStringList{booking::kLineGone});
+    QVERIFY(w->lineBar()->editmode());
+    QCOMPARE(w->lines().value("nmest").toInt(), 2);
+    w->lineBar()->click(B::cmdUndo);
+
+    QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ktobron WHERE nid = 1")).ok);
+    scriptDialogs().shown.clear();
+    w->bookerBar()->click(B::cmdEdit);
+    type(w->box("cimya"), QStringLiteral("ПАВЕЛ"));
+    w->bookers().setValue("ddr", QDate(1960, 6, 1));
+    w->bookerBar()->click(B::cmdSave);
+    QCOMPARE(testdb::shownTexts(), QStringList{booking::kBookerGone});
+    QVERIFY(w->bookerBar()->editmode());
+    QCOMPARE(stored("SELECT COUNT(*) FROM ktobron WHERE nid = 1").toInt(), 0);
 }
 
 void FrmBronTest::changeOfRoomMovesBookedBeds()

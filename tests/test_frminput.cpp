@@ -1,6 +1,7 @@
 // The working period dialog: fields bound to statdate0 and statdate1, calendar buttons inert
 // on an empty field, OK, and its effect on the next chessboard only.
 #include "chessfixture.h"
+#include "scripteddialogs.h"
 
 #include "app/windows.h"
 #include "class/mygrid.h"

@@ -2,7 +2,11 @@
 // moments, several result sets, errors, and the schema script.
 #include "testsupport.h"
 
+#include "app/connect.h"
+#include "app/errlog.h"
 #include "app/proc_cs.h"
+
+#include <QElapsedTimer>
 
 #include <QtTest>
 
@@ -27,6 +31,8 @@ private slots:
     void transactionCommitsOrRollsBack();
     void oneTransactionAtATime();
     void lostConnectionOpensAgainOutsideATransaction();
+    void deskSessionOnEveryConnection();
+    void successWithAnErrorFails();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -363,6 +369,79 @@ void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
     // Automatic commit is on again on the new connection.
     QVERIFY(log(QStringLiteral("ещё")).ok);
     QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), 2);
+}
+
+// The program's connection holds its own statements to the procedures' strict mode and to a
+// lock wait of a few seconds, on its first connection and on one opened again after a loss:
+// a zero date is refused, and a row held at another desk fails the statement as busy.
+void GatewayTest::deskSessionOnEveryConnection()
+{
+    QStringList failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << QString::number(f.error.number); });
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("connect.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(m_db->deskConnectIni());
+    ini.close();
+    std::unique_ptr<db::Connection> desk = connecting(ini.fileName());
+    QVERIFY(desk);
+    QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES (1, 'А', 'Б', 'В')")).ok);
+    const auto session = [&] {
+        const auto r = desk->exec(QStringLiteral("SELECT @@SESSION.sql_mode AS m, @@SESSION.innodb_lock_wait_timeout AS w"));
+        return r.first().value(0, "m").toString() + u'|' + r.first().value(0, "w").toString();
+    };
+    const QString expected = QStringLiteral("STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+                                            "NO_ENGINE_SUBSTITUTION|5");
+    QCOMPARE(session(), expected);
+    const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
+    QTRY_COMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
+                           {Param::integer(id)})
+                     .first()
+                     .value(0, "n")
+                     .toInt(),
+                 0);
+    QVERIFY(!desk->exec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
+    QCOMPARE(session(), expected);
+
+    failed.clear();
+    QVERIFY(!desk->exec(QStringLiteral("UPDATE ludi SET ddr = ? WHERE nid = 1"), {Param::text(QStringLiteral("0000-00-00"))})
+                 .ok);
+    QVERIFY(!desk->exec(QStringLiteral("UPDATE ludi SET kogda = ? WHERE nid = 1"), {Param::text(QStringLiteral("2026-02-30"))})
+                 .ok);
+    QVERIFY(m_c->exec(QStringLiteral("START TRANSACTION")).ok);
+    QVERIFY(m_c->exec(QStringLiteral("SELECT nid FROM ludi WHERE nid = 1 FOR UPDATE")).ok);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!desk->exec(QStringLiteral("UPDATE ludi SET cfam = 'Г' WHERE nid = 1")).ok);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_c->exec(QStringLiteral("ROLLBACK")).ok);
+    QCOMPARE(failed, (QStringList{QStringLiteral("1292"), QStringLiteral("1292"), QString::number(kLockWaitTimeout)}));
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT CONCAT(cfam, '|', COALESCE(ddr, '-'), '|', COALESCE(kogda, '-')) AS v "
+                                      "FROM ludi"))
+                 .first()
+                 .value(0, "v")
+                 .toString(),
+             QStringLiteral("А|-|-"));
+}
+
+// A statement the server answers with an error among its diagnostics fails, though the
+// driver calls it a success with information; warnings and notes leave it a success.
+void GatewayTest::successWithAnErrorFails()
+{
+    QVERIFY(m_c->exec(QStringLiteral("CREATE PROCEDURE handled() BEGIN "
+                                     "DECLARE CONTINUE HANDLER FOR SQLWARNING BEGIN END; "
+                                     "SIGNAL SQLSTATE '01000' SET MESSAGE_TEXT = 'заметка'; SELECT 1 AS one; END"))
+                .ok);
+    const db::QueryResult warned = m_c->exec(QStringLiteral("CALL handled()"));
+    QVERIFY(warned.ok);
+    QCOMPARE(warned.first().value(0, "one").toInt(), 1);
+    // A value its parameter cannot hold: the procedure does not run.
+    QVERIFY(m_c->exec(QStringLiteral("CREATE PROCEDURE beds(IN n INT) SELECT n AS n")).ok);
+    QVERIFY(m_c->exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES'")).ok);
+    const db::QueryResult refused = m_c->tryExec(QStringLiteral("CALL beds(?)"), {Param::text(QStringLiteral("12abc"))});
+    QVERIFY2(!refused.ok, qPrintable(QString::number(refused.first().size())));
+    QCOMPARE(refused.error.number, 1265);
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)

@@ -3,6 +3,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/windows.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmludifind_cs.h"

@@ -5,6 +5,7 @@
 #include "checkinfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/windows.h"
 #include "class/mygrid.h"

@@ -85,20 +85,20 @@ void InstallTest::desktopEntryAndIcon()
 
 void InstallTest::installedProgramStartsAnywhere()
 {
-    // Without connect.ini in its working folder the program says so and stops: it ran, with
-    // its libraries (LibreOffice's among them) found from the installed place.
+    // Without connect.ini in its working folder the program says so and waits for the clerk
+    // to close the box: it ran, with its libraries (LibreOffice's among them) found from the
+    // installed place. (A library not found ends it at once.)
     QTemporaryDir work;
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STEVARA_SCRIPTED_DIALOGS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(work.path());
     run.start(QDir(bin()).filePath(QStringLiteral("stevara")), {});
-    QVERIFY(run.waitForFinished(60000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 1);
-    QVERIFY2(QString::fromUtf8(run.readAllStandardOutput()).startsWith(QStringLiteral("message|Стевара|")),
-             run.readAllStandardError().constData());
+    QVERIFY(run.waitForStarted(10000));
+    QVERIFY2(!run.waitForFinished(5000), run.readAllStandardError().constData());
+    run.kill();
+    QVERIFY(run.waitForFinished(10000));
 }
 
 QTEST_MAIN(InstallTest)

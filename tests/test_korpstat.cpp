@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
 #include "class/mypicbtns.h"
@@ -49,6 +50,8 @@ private slots:
     void showsTheStoredBuildings();
     void newBuildingSortingFirstBecomesCurrent();
     void editedCodeAndFloorsAreStored();
+    void namedBuildingKept();
+    void storedFloorsKeptWhenTheSpinnerOpens();
     void refusedSaveShowsWhatIsStored_data();
     void refusedSaveShowsWhatIsStored();
     void buildingWithoutCodeIsNotSent();
@@ -182,6 +185,29 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
     QVERIFY(scriptDialogs().shown.isEmpty());
 }
 
+// A building that rooms, stays or booking lines name keeps its code and its row: it is told
+// what names it.
+void KorpstatTest::namedBuildingKept()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('4', '401', 1, 25); "
+                                        "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
+                                        "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', '4', '401');")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    click(w, mypicbtns::cmdEnd); // "4"
+    click(w, mypicbtns::cmdEdit);
+    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("5"));
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(testdb::shownTexts(), QStringList{buildingInUseText("4", 1, 1, 0, QStringLiteral("не переименован"))});
+    scriptDialogs().shown.clear();
+    scriptDialogs().answers = {Answer::Ok};
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdDelete);
+    QCOMPARE(testdb::shownTexts(),
+             (QStringList{"Действительно удалить?", buildingInUseText("4", 1, 1, 0, QStringLiteral("не удален"))}));
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
+}
+
 void KorpstatTest::editedCodeAndFloorsAreStored()
 {
     FrmKorpstat w(m_desk.get());
@@ -224,7 +250,7 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
     QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
     QVERIFY(!w.bar()->editmode());
     QVERIFY(w.grid()->isReadOnly());
-    QVERIFY(scriptDialogs().shown.isEmpty()); // no message: the list shows what is stored
+    QCOMPARE(testdb::shownTexts(), QStringList{kDuplicateBuilding}); // and the list shows what is stored
 }
 
 void KorpstatTest::buildingWithoutCodeIsNotSent()
@@ -266,8 +292,8 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QFETCH(QString, enabled);
     if (!buildings.isEmpty())
         QVERIFY(m_db->runSql(buildings));
-    // Rooms of a building stay when it goes.
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('3', '301', 1, 25);")));
+    // Rooms of another building stay.
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
     FrmKorpstat w(m_desk.get());
     showActive(w);
     w.grid()->setCurrentIndex(w.grid()->model()->index(row, 0));
@@ -298,11 +324,29 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
     showActive(w);
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdDelete);
-    QCOMPARE(scriptDialogs().shown.size(), 1); // the question only
+    QCOMPARE(testdb::shownTexts(), (QStringList{"Действительно удалить?", "отказ"})); // the server's own text
     QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(w.list().rows().current(), 0);
     QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
+}
+
+// Three floors stored by another client: opening the spinner and saving without a change
+// stores three again, never the spinner's top.
+void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
+    FrmKorpstat w(m_desk.get());
+    showActive(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    click(w, mypicbtns::cmdEnd);
+    click(w, mypicbtns::cmdEdit);
+    const QModelIndex cell = w.grid()->model()->index(w.list().rows().current(), 1);
+    w.grid()->setCurrentIndex(cell);
+    w.grid()->edit(cell);
+    QVERIFY(openSpinner());
+    click(w, mypicbtns::cmdSave);
+    QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:3"));
 }
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()

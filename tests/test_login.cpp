@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/login.h"
 #include "app/logindialog.h"

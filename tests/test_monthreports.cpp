@@ -5,6 +5,7 @@
 #include "test_procedures.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/reportmenu.h"
 #include "class/agestat.h"

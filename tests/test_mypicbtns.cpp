@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "class/mypicbtns.h"
 #include "class/rowset.h"
 #include "class/rowsetgrid.h"

@@ -14,6 +14,8 @@ private slots:
     void init();
     void cleanup();
     void unknownRowsReachTheHandler();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
     void writingRoutinesDeclared();
     void routinesCreatedStrict();
     void centuriesRefused_data();
@@ -97,11 +99,97 @@ void RefusalsTest::unknownRowsReachTheHandler()
     QCOMPARE(m_failures.size(), 3);
     for (const db::StatementFailure &failure : m_failures) {
         QCOMPARE(failure.error.number, 1644);
-        QVERIFY2(failure.error.message.contains(QStringLiteral("Нет такой")), qPrintable(failure.error.message));
+        QVERIFY2(failure.error.message.contains(QStringLiteral("не найдена: ")), qPrintable(failure.error.message));
     }
     QCOMPARE(f.count(QStringLiteral("SELECT nmest FROM bronir")), 1);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM putevki WHERE cnomer = 'А-1'")), 1);
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
+}
+
+void RefusalsTest::refusalsSayWhy_data()
+{
+    QTest::addColumn<QString>("call"); // the call made on the rows refusalsSayWhy puts in place
+    QTest::addColumn<QString>("cause");
+    const QString gone = QStringLiteral(": его удалили на другом рабочем месте.");
+    QTest::newRow("line over a stay ending at noon") << "book 101"
+                                                     << "Комната 101 в корпусе 1 занята на эти дни: бронь не записана.";
+    QTest::newRow("line in a room not placed") << "book 1O1" << "Нет комнаты 1O1 в корпусе 1.";
+    QTest::newRow("line of no beds") << "book 0 beds" << "Неверные даты или число мест: бронь не записана.";
+    QTest::newRow("line of a removed booker") << "book removed booker" << QStringLiteral("Бронировавший не найден") + gone;
+    QTest::newRow("changed line removed") << "edit removed line"
+                                          << "Строка брони не найдена: её удалили на другом рабочем месте.";
+    QTest::newRow("changed line into a room not placed") << "edit 999" << "Нет комнаты 999 в корпусе 1.";
+    QTest::newRow("stay of a guest staying elsewhere") << "settle elsewhere"
+                                                       << "Гость в это время уже заселён: заселение не записано.";
+    QTest::newRow("stay in a room not placed") << "settle 999" << "Нет комнаты 999 в корпусе 1.";
+    QTest::newRow("stay of a removed guest") << "settle removed guest" << QStringLiteral("Отдыхающий не найден") + gone;
+    QTest::newRow("changed stay removed") << "edit removed stay" << QStringLiteral("Заселение не найдено") + gone;
+    QTest::newRow("move into a room not placed") << "move 999" << "Нет комнаты 999 в корпусе 1.";
+}
+
+// Every refusal by the rules answers the procedure's own refusal (neperesek "0", or otkat 1
+// for a stay) with nerror 1644 and the clerk's line in cerror; nothing is stored.
+void RefusalsTest::refusalsSayWhy()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, cause);
+    const qint64 g = f.guest(), b = f.booker();
+    const qint64 held = f.stay(f.guest(QStringLiteral("ПЕТРОВ")), at("2026-07-01 14:00:00"), at("2026-07-06 12:00:00"),
+                               QStringLiteral("1"), QStringLiteral("101"));
+    const qint64 own = f.stay(g, at("2026-08-01 14:00:00"), at("2026-08-05 12:00:00"), QStringLiteral("1"),
+                              QStringLiteral("102"));
+    const qint64 line = f.line(b, at("2026-09-01 14:00:00"), at("2026-09-03 12:00:00"), QStringLiteral("1"),
+                               QStringLiteral("102"), 1);
+    const auto edited = [&](qint64 id, const QString &ckomn) {
+        return f.call(QStringLiteral("edit_bronirtr"),
+                      {Param::integer(id), Param::null(), Param::text(QStringLiteral("2026-09-01")),
+                       Param::text(QStringLiteral("2026-09-02")), Param::integer(1), Param::text(QStringLiteral("1")),
+                       Param::text(ckomn), Param::null(), Param::null()});
+    };
+    const auto changedStay = [&](qint64 id) {
+        return f.call(QStringLiteral("editzaseltr"), {Param::integer(id), Param::text(QStringLiteral("2026-08-01 14:00:00")),
+                                                      Param::text(QStringLiteral("2026-08-04 12:00:00")),
+                                                      Param::text(QStringLiteral("1")), Param::text(QStringLiteral("102")),
+                                                      Param::integer(0)});
+    };
+    const qint64 before = f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttv) FROM zasel")) +
+                          f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttk) + SUM(nmest) FROM bronir"));
+    db::QueryResult a;
+    if (call == QLatin1String("book 101"))
+        a = book(b, QStringLiteral("2026-07-05"), QStringLiteral("2026-07-08"), 1);
+    else if (call == QLatin1String("book 1O1"))
+        a = book(b, QStringLiteral("2026-07-05"), QStringLiteral("2026-07-08"), 1, QStringLiteral("1O1"));
+    else if (call == QLatin1String("book 0 beds"))
+        a = book(b, QStringLiteral("2026-07-10"), QStringLiteral("2026-07-12"), 0);
+    else if (call == QLatin1String("book removed booker"))
+        a = book(b + 10, QStringLiteral("2026-07-10"), QStringLiteral("2026-07-12"), 1);
+    else if (call == QLatin1String("edit removed line"))
+        a = edited(line + 10, QStringLiteral("102"));
+    else if (call == QLatin1String("edit 999"))
+        a = edited(line, QStringLiteral("999"));
+    else if (call == QLatin1String("settle elsewhere"))
+        a = settle(g, QStringLiteral("2026-08-03 14:00:00"), QStringLiteral("2026-08-10 12:00:00"), QStringLiteral("101"));
+    else if (call == QLatin1String("settle 999"))
+        a = settle(g, QStringLiteral("2026-10-01 14:00:00"), QStringLiteral("2026-10-05 12:00:00"), QStringLiteral("999"));
+    else if (call == QLatin1String("settle removed guest"))
+        a = settle(g + 10, QStringLiteral("2026-10-01 14:00:00"), QStringLiteral("2026-10-05 12:00:00"));
+    else if (call == QLatin1String("edit removed stay"))
+        a = changedStay(own + held + 10);
+    else if (call == QLatin1String("move 999"))
+        a = f.call(QStringLiteral("movezaseltr"), {Param::integer(own), Param::text(QStringLiteral("2026-08-03 10:00:00")),
+                                                   Param::text(QStringLiteral("1")), Param::text(QStringLiteral("999")),
+                                                   Param::integer(1)});
+    QVERIFY(a.ok);
+    QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+    QVERIFY(a.first().value(0, QStringLiteral("lid")).isNull());
+    if (a.first().column(QStringLiteral("otkat")) >= 0)
+        QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);
+    QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
+    QCOMPARE(a.first().value(0, QStringLiteral("cerror")).toString(), cause);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttv) FROM zasel")) +
+                 f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttk) + SUM(nmest) FROM bronir")),
+             before);
+    QVERIFY(m_failures.isEmpty());
 }
 
 // The routines of the test database that meet an SQL condition on information_schema.ROUTINES.
@@ -150,8 +238,8 @@ void RefusalsTest::centuriesRefused_data()
 
 // A 1-bed room taken in 2026 and a 2-bed one booked then: a stay or booking typed with a
 // wrong century or a zero date is refused, and nothing over-fills. A real moment of another
-// century is refused with a text that says so (a stay: otkat 1 with the text in cerror; a
-// booking line: an error), never as a full room; a zero one with each procedure's refusal.
+// century is refused with a text that says so in cerror (a stay with otkat 1, a booking line
+// with neperesek "0"), never as a full room; a zero one with a text of its own.
 void RefusalsTest::centuriesRefused()
 {
     QFETCH(QString, from);
@@ -160,7 +248,7 @@ void RefusalsTest::centuriesRefused()
     auto checkStayAnswer = [saysWhy](const db::QueryResult &a) {
         QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);
         QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
-        QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), saysWhy ? 1644 : 0);
+        QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
         QCOMPARE(a.first().value(0, QStringLiteral("cerror")).toString().contains(QStringLiteral("2000-2099")), saysWhy);
     };
     const qint64 g = f.guest(), other = f.guest(QStringLiteral("ПЕТРОВ")), b = f.booker();
@@ -192,19 +280,12 @@ void RefusalsTest::centuriesRefused()
                                 {Param::integer(line), Param::null(), Param::text(ddn), Param::text(ddk), Param::integer(1),
                                  Param::text(QStringLiteral("1")), Param::text(QStringLiteral("102")), Param::null(),
                                  Param::null()});
-    QCOMPARE(booked.ok, !saysWhy);
-    QCOMPARE(changed.ok, !saysWhy);
-    if (saysWhy) {
-        QCOMPARE(m_failures.size(), 2);
-        for (const db::StatementFailure &failure : m_failures) {
-            QCOMPARE(failure.error.number, 1644);
-            QVERIFY2(failure.error.message.contains(QStringLiteral("2000-2099")), qPrintable(failure.error.message));
-        }
-    } else {
-        QCOMPARE(booked.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
-        QCOMPARE(changed.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
-        QVERIFY(m_failures.isEmpty());
+    for (const db::QueryResult &a : {booked, changed}) {
+        QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+        QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
+        QCOMPARE(a.first().value(0, QStringLiteral("cerror")).toString().contains(QStringLiteral("2000-2099")), saysWhy);
     }
+    QVERIFY(m_failures.isEmpty());
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM bronir")), 2);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM bronir WHERE ckomn = '101' AND ddn = '2026-09-01'")), 1);
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
@@ -314,6 +395,16 @@ void RefusalsTest::impossibleVouchersRefused_data()
     QTest::newRow("negative price") << d0 << d1 << t0 << t1 << 14 << "-0.01";
     QTest::newRow("unknown type") << d0 << d1 << t0 << t1 << 99 << price;
     QTest::newRow("no type") << d0 << d1 << t0 << t1 << 0 << price;
+    QTest::newRow("year 1025") << "1025-06-01" << "1025-06-10" << "1025-06-01 14:00:00" << "1025-06-11 12:00:00" << 14
+                               << price;
+    QTest::newRow("year 0001") << "0001-06-01" << d1 << "0001-06-01 14:00:00" << t1 << 14 << price;
+    QTest::newRow("departure in 2100") << d0 << "2100-07-10" << t0 << "2100-07-11 12:00:00" << 14 << price;
+    QTest::newRow("departure in 9999") << d0 << "9999-07-10" << t0 << "9999-07-11 12:00:00" << 14 << price;
+    QTest::newRow("arrival moment decades before its date")
+        << "2072-07-01" << "2072-07-10" << "1999-07-01 14:00:00" << "2072-07-11 12:00:00" << 14 << price;
+    QTest::newRow("arrival moment two days after its date") << d0 << d1 << "2026-07-03 00:00:00" << t1 << 14 << price;
+    QTest::newRow("departure moment before its date") << d0 << d1 << t0 << "2026-07-09 23:59:59" << 14 << price;
+    QTest::newRow("departure moment two days after its date") << d0 << d1 << t0 << "2026-07-12 00:00:00" << 14 << price;
 }
 
 // newputzaseltr answers "nothing stored" (newzasel 0) and never an instruction to extend a
@@ -334,8 +425,11 @@ void RefusalsTest::impossibleVouchersRefused()
                            ntip ? Param::integer(ntip) : Param::null(), Param::integer(1), Param::text(price)};
     const auto fresh = f.call(QStringLiteral("newputzaseltr"), Params{Param::integer(g)} + values);
     QVERIFY(fresh.ok);
-    QCOMPARE(fresh.first().columns, QStringList{QStringLiteral("newzasel")});
+    QCOMPARE(fresh.first().columns,
+             (QStringList{QStringLiteral("newzasel"), QStringLiteral("nerror"), QStringLiteral("cerror")}));
     QCOMPARE(fresh.first().value(0, QStringLiteral("newzasel")).toInt(), 0);
+    QCOMPARE(fresh.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
+    QVERIFY(fresh.first().value(0, QStringLiteral("cerror")).toString().startsWith(QStringLiteral("Неверные даты")));
     QCOMPARE(f.count(QStringLiteral("SELECT (SELECT COUNT(*) FROM putevki) + (SELECT COUNT(*) FROM ludiput) + "
                                     "(SELECT COUNT(*) FROM priot)")),
              0);
@@ -350,7 +444,8 @@ void RefusalsTest::impossibleVouchersRefused()
              1);
 }
 
-// Zero dates as a birth date, a booking's date and an actual arrival: refused, nothing stored.
+// Zero dates as a birth date, a booking's date and an actual arrival, and actual moments of
+// other centuries: refused, nothing stored.
 void RefusalsTest::zeroDatesRefused()
 {
     const QString zero = QStringLiteral("0000-00-00");
@@ -383,9 +478,16 @@ void RefusalsTest::zeroDatesRefused()
     QVERIFY(f.admin().exec(QStringLiteral("INSERT INTO priot (nid, ttpf, ttof) VALUES (1, '2026-07-01 14:00:00', "
                                           "'2026-07-05 12:00:00')")).ok);
     const qint64 row = f.count(QStringLiteral("SELECT LAST_INSERT_ID()"));
-    for (const char *moment : {"0000-00-00 00:00:00", "2026-07-00 10:00:00"}) {
+    for (const char *moment : {"0000-00-00 00:00:00", "2026-07-00 10:00:00", "1025-07-01 10:00:00",
+                               "1999-12-31 10:00:00", "0001-07-01 10:00:00"}) {
         const auto a = f.call(QStringLiteral("edit_priot"), {Param::integer(row), Param::text(QString::fromLatin1(moment)),
                                                              Param::text(QStringLiteral("2026-07-05 12:00:00"))});
+        QCOMPARE(a.first().value(0, QStringLiteral("success")).toInt(), 0);
+        QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
+    }
+    for (const char *moment : {"2100-01-01 10:00:00", "9999-12-31 10:00:00"}) {
+        const auto a = f.call(QStringLiteral("edit_priot"), {Param::integer(row), Param::text(QStringLiteral("2026-07-01 14:00:00")),
+                                                             Param::text(QString::fromLatin1(moment))});
         QCOMPARE(a.first().value(0, QStringLiteral("success")).toInt(), 0);
     }
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM priot WHERE ttpf = '2026-07-01 14:00:00'")), 1);
@@ -429,9 +531,9 @@ void RefusalsTest::heldLockAnsweredSoon()
     const qint64 waited = clock.elapsed();
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")).ok);
     QVERIFY2(waited < 20000, qPrintable(QStringLiteral("answered after %1 ms").arg(waited)));
-    if (procedure == QLatin1String("zaseltr")) {
+    if (procedure != QLatin1String("editputtr")) {
         QVERIFY(a.ok);
-        QCOMPARE(a.first().value(0, QStringLiteral("otkat")).toInt(), 1);
+        QCOMPARE(a.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
         QCOMPARE(a.first().value(0, QStringLiteral("nerror")).toInt(), 1205);
         QVERIFY(!a.first().value(0, QStringLiteral("cerror")).toString().isEmpty());
     } else {

@@ -428,7 +428,8 @@ void StaysTest::guestsStoredAndDeleted()
 }
 
 // A failing statement inside a procedure rolls back all it did: the stay procedures answer
-// otkat 1, the others pass the error on.
+// otkat 1 and the booking procedures neperesek "0", both with the error's number and text;
+// the others pass the error on.
 void StaysTest::errorsLeaveNothingHalfWritten()
 {
     const qint64 g = f.guest();
@@ -459,7 +460,12 @@ void StaysTest::errorsLeaveNothingHalfWritten()
                                        {Param::integer(b), Param::date(day("2026-07-01")), Param::date(day("2026-07-04")),
                                         Param::integer(1), Param::text(QStringLiteral("1")),
                                         Param::text(QStringLiteral("103")), Param::null(), Param::null()});
-    QVERIFY(!line.ok);
+    QVERIFY(line.ok);
+    QCOMPARE(line.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("0"));
+    QVERIFY(line.first().value(0, QStringLiteral("lid")).isNull());
+    QCOMPARE(line.first().value(0, QStringLiteral("nerror")).toInt(), 1644);
+    QCOMPARE(line.first().value(0, QStringLiteral("cerror")).toString(), QStringLiteral("отказ"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM bronir")), 0);
     // The desk's connection is not left inside a transaction: a later change is stored for good.
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
     f.admin().exec(QStringLiteral("DROP TRIGGER refuse_zasel"));

@@ -6,6 +6,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/windows.h"

@@ -4,6 +4,7 @@
 #include "test_procedures.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "class/occupancychart.h"
 #include "class/reportdata.h"

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/mmenu.h"
 #include "app/proc_cs.h"

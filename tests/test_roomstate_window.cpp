@@ -4,6 +4,7 @@
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"

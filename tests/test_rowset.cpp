@@ -1,6 +1,7 @@
 // Local row sets: typed fields, the current row, the filter, whole-set buffering, filling
 // from the server by column name, and the local queries.
 #include "testsupport.h"
+#include "scripteddialogs.h"
 
 #include "app/proc_cs.h"
 #include "class/rowset.h"

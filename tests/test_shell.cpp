@@ -5,6 +5,7 @@
 
 #include "app/connect.h"
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/errlog.h"
 #include "app/globals.h"
 #include "app/proc_cs.h"
@@ -35,13 +36,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &text, const QStrin
 
 using testdb::Told;
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
-        texts << box.text;
-    return texts;
-}
+using testdb::shownTexts;
 
 const QString kNoConnection = QStringLiteral("Произошла ошибка соединения");
 const QString kNoConnect = QStringLiteral("No connect");
@@ -68,6 +63,7 @@ private slots:
     void exposedConnectIniWarnedOnce();
     void programStopsWithoutConnection_data();
     void programStopsWithoutConnection();
+    void shippedProgramAsksTheClerk();
     void errLogText();
     void moduleNames_data();
     void moduleNames();
@@ -381,11 +377,11 @@ void ShellTest::programStopsWithoutConnection()
     QTemporaryDir folder;
     if (ini != QStringLiteral("-"))
         writeFile(folder, ini.toUtf8());
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../stevara");
+    // The program's run with scripted boxes, which it lists on standard output.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/stevara_scripted");
     QVERIFY(QFile::exists(program));
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("STEVARA_SCRIPTED_DIALOGS"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(folder.path());
@@ -399,6 +395,19 @@ void ShellTest::programStopsWithoutConnection()
              (QStringList{QStringLiteral("message|Стевара|") + kNoConnection,
                           QStringLiteral("message|Стевара|") + kNoConnect}));
     QVERIFY2(!(out + err).contains(QStringLiteral("Секрет")), qPrintable(err));
+}
+
+// The program a clerk runs has no scripted boxes: nothing, an environment variable least of
+// all, makes it confirm a delete or an over-fill on the clerk's behalf.
+void ShellTest::shippedProgramAsksTheClerk()
+{
+    QFile program(QCoreApplication::applicationDirPath() + QStringLiteral("/../stevara"));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray binary = program.readAll();
+    QVERIFY(binary.size() > 100000);
+    QVERIFY(binary.contains("QtDialogs")); // its boxes are Qt's own
+    for (const char *hook : {"STEVARA_SCRIPTED_DIALOGS", "ScriptedDialogs"})
+        QVERIFY2(!binary.contains(hook), hook);
 }
 
 void ShellTest::errLogText()

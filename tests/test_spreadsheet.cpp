@@ -5,6 +5,7 @@
 #include "calcfixture.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/money.h"
 #include "app/proc_cs.h"
 #include "class/reportdata.h"

@@ -1,9 +1,12 @@
 // The shared reader of the stay procedures' answer: stored, refused and over-full answers
-// read as they are, and a rollback for an SQL error shows its cause through ErrLog, so that
-// the clerk never takes a fault for a full room.
+// read as they are; a refusal by the rules tells the clerk why in one line, and a rollback
+// for an SQL error shows its cause through ErrLog, so that the clerk never takes a fault
+// for a full room.
 #include "test_procedures.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
+#include "app/errlog.h"
 #include "data/stayanswer.h"
 
 class StayAnswerTest : public QObject {
@@ -57,20 +60,25 @@ void StayAnswerTest::storedRefusedAndFull()
     QVERIFY(full.answered && !full.rolledBack && !full.stored);
     QCOMPARE(full.lid, 0);
 
+    QVERIFY(scriptDialogs().shown.isEmpty()); // over-full is the caller's question
+
+    // A refusal by the rules: its line, as every refusal is shown.
     const db::StayAnswer noRoom = settle(f.guest(QStringLiteral("СИДОРОВ")), QStringLiteral("999"));
     QVERIFY(noRoom.answered && noRoom.rolledBack && !noRoom.stored);
-    QVERIFY(scriptDialogs().shown.isEmpty()); // refusals by rule say nothing
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown[0].title, kAttention);
+    QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Нет комнаты 999 в корпусе 1."));
 }
 
-// A server error inside the call (a trigger that refuses the row, a lock held elsewhere
-// past every try) rolls back with otkat 1 as before, and names its cause.
+// A server error inside the call (a constraint the row breaks, a lock held elsewhere past
+// every try) rolls back with otkat 1 as before, and names its cause.
 void StayAnswerTest::errorCauseReachesErrLog_data()
 {
     QTest::addColumn<bool>("lockHeld");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("text");
-    QTest::newRow("trigger refuses") << false << 1644 << "строка отвергнута";
-    QTest::newRow("room locked elsewhere") << true << 1205 << "Lock wait timeout";
+    QTest::newRow("constraint refuses") << false << 4025 << "no_room_101";
+    QTest::newRow("room locked elsewhere") << true << 1205 << kRecordBusy;
 }
 
 void StayAnswerTest::errorCauseReachesErrLog()
@@ -86,8 +94,7 @@ void StayAnswerTest::errorCauseReachesErrLog()
         QVERIFY(f.desk().exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")).ok);
     } else {
         QVERIFY(f.admin()
-                    .exec(QStringLiteral("CREATE TRIGGER refuse_stay BEFORE INSERT ON zasel FOR EACH ROW "
-                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'строка отвергнута'"))
+                    .exec(QStringLiteral("ALTER TABLE zasel ADD CONSTRAINT no_room_101 CHECK (ckomn <> '101')"))
                     .ok);
     }
     const db::StayAnswer a = settle(g, QStringLiteral("101"));

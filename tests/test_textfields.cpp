@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "class/booking.h"
 #include "class/checkin.h"
 #include "class/mypicbtns.h"

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "class/chessboard.h"
 #include "class/mypicbtns.h"
@@ -56,8 +57,9 @@ private slots:
     void dialogChangesTheRoomClicked();
     void cancelStoresNothing();
     void refusedUpdateKeepsTheDialogOpen();
-    void failedInsertOrDeleteShowsNothing_data();
-    void failedInsertOrDeleteShowsNothing();
+    void failedInsertOrDeleteIsTold_data();
+    void failedInsertOrDeleteIsTold();
+    void namedRoomKept();
     void newBuildingBecomesAChessboardPage();
 
 private:
@@ -490,7 +492,7 @@ void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
     QCOMPARE(itemText(w, QStringLiteral("roomnumber"), at), QStringLiteral("201"));
 }
 
-void VvodKomnTest::failedInsertOrDeleteShowsNothing_data()
+void VvodKomnTest::failedInsertOrDeleteIsTold_data()
 {
     QTest::addColumn<QString>("refused"); // the statement the server refuses
     QTest::addColumn<int>("key");
@@ -499,7 +501,7 @@ void VvodKomnTest::failedInsertOrDeleteShowsNothing_data()
     QTest::newRow("delete") << "DELETE" << int(Qt::Key_Delete) << "25,25";
 }
 
-void VvodKomnTest::failedInsertOrDeleteShowsNothing()
+void VvodKomnTest::failedInsertOrDeleteIsTold()
 {
     QFETCH(QString, refused);
     QFETCH(int, key);
@@ -519,8 +521,32 @@ void VvodKomnTest::failedInsertOrDeleteShowsNothing()
     QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("201/2/25/25/1/1"));
     QCOMPARE(w.surface()->clientArea()->findChildren<QWidget *>(QRegularExpression("^(room|shaperoom)")).size(), items);
     QCOMPARE(w.plan().rooms().count(), 2);
-    // Only the delete's own question was shown.
-    QCOMPARE(scriptDialogs().shown.size(), refused == QStringLiteral("DELETE") ? 1 : 0);
+    // The clerk is told (after the delete's own question).
+    const bool deleting = refused == QStringLiteral("DELETE");
+    QCOMPARE(scriptDialogs().shown.size(), deleting ? 2 : 1);
+    QCOMPARE(scriptDialogs().shown.last().text, deleting ? kRoomNotRemoved : kRoomNotPlaced);
+}
+
+// A room that a stay names keeps its number and its place, and the clerk is told what
+// names it; a room without stays or lines is renumbered as before.
+void VvodKomnTest::namedRoomKept()
+{
+    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+                                        "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
+                                        "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', 'A', '201');")));
+    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    showActive(w);
+    QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Refused);
+    QCOMPARE(testdb::shownTexts(), QStringList{roomInUseText("201", 1, 0, QStringLiteral("не переименована"))});
+    markerTo(w, "R");
+    scriptDialogs().shown.clear();
+    scriptDialogs().answers = {Answer::Ok};
+    VvodKomnTest::key(w, Qt::Key_Delete);
+    QCOMPARE(testdb::shownTexts(),
+             (QStringList{"Действительно удалить?", roomInUseText("201", 1, 0, QStringLiteral("не удалена"))}));
+    QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("201/2/25/25/1/1"));
+    QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM zasel;")));
+    QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Done);
 }
 
 // On the demo database a building added in the buildings list, with rooms placed in its

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"

@@ -2,6 +2,7 @@
 
 #include "app/connect.h"
 #include "app/dialogs.h"
+#include "scripteddialogs.h"
 #include "app/globals.h"
 #include "class/calendar.h"
 #include "class/mypicbtns.h"
@@ -291,6 +292,14 @@ QAction *menuEntry(QMenuBar *bar, const QString &prompt)
         if (a->text() == prompt)
             return a;
     return nullptr;
+}
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+        texts << box.text;
+    return texts;
 }
 
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly)

@@ -152,6 +152,9 @@ QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
 // The bar's enabled buttons as one text: "cmdSave cmdUndo".
 QString enabledButtons(const mypicbtns &bar);
 
+// The texts of the boxes the scripted dialog service has shown, in order.
+QStringList shownTexts();
+
 // Everything the run told anyone while this lives: the program's log (qWarning and the
 // like) and every box and dialog of the scripted dialog service, with the text a dialog
 // offered.
