@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/login.h"
 #include "app/workstation.h"
+#include "class/changefeed.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -77,7 +78,9 @@ bool startUp(const QString &iniPath)
         return false;
     }
     g.gnsoed = connection().get();
+    nameWorkstation(*g.gnsoed, g.workstation);
     purgeChangeLog(*g.gnsoed);
+    purgeChangeFeed(*g.gnsoed);
     loadConstants(*g.gnsoed);
     return true;
 }

@@ -4,6 +4,8 @@
 #include "app/errlog.h"
 #include "app/proc_cs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -102,24 +104,17 @@ QString cellEventText(const QString &table, const QString &field, const QString 
            QStringLiteral("' where ckomn='") + room + u'\'';
 }
 
-bool readCellEvent(const QString &event, CellEvent *out)
-{
-    // The one form the cell update writes; anything else in the log is not ours to apply.
-    static const QRegularExpression form(QStringLiteral(
-        "\\Aupdate (curfull[0-9]+) set (D_[0-9]{8})='(.{6})' where ckomn='([^'\\x00-\\x1f]{1,5})'\\z"));
-    const QRegularExpressionMatch m = form.match(event);
-    if (!m.hasMatch() || !meststate::isCellText(m.captured(3)))
-        return false;
-    *out = CellEvent{m.captured(1), m.captured(2), m.captured(3), m.captured(4)};
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // The chessboard
 
 Chessboard::Chessboard(db::Connection *connection, const QString &workstation)
-    : m_connection(connection), m_workstation(workstation)
+    : m_connection(connection), m_workstation(workstation), m_feed(connection)
 {
+}
+
+db::QueryResult Chessboard::exec(const QString &sql, const db::Params &params, bool report)
+{
+    return report ? m_connection->exec(sql, params) : m_connection->tryExec(sql, params);
 }
 
 void Chessboard::writeLog(const QString &event)
@@ -193,16 +188,27 @@ bool Chessboard::open(const QDate &first, const QDate &last)
         return false;
     }
     writeLog(kOpenEvent);
+    return load(first, last, true);
+}
+
+bool Chessboard::load(const QDate &first, const QDate &last, bool report)
+{
+    // The feed is taken up before the rooms are read: a change that commits in between is
+    // read again by the next refresh, never missed.
+    if (!m_feed.start(report))
+        return false;
     // The building order is the page order, which every workstation must share: the
     // change log names grid tables by page number.
-    const db::QueryResult buildings = m_connection->exec(QStringLiteral("SELECT ckorp FROM korpstat ORDER BY ckorp"));
-    const db::QueryResult rooms = m_connection->exec(QStringLiteral("SELECT ckorp, ckomn, nmest FROM korpus"));
-    if (!buildings.ok || !rooms.ok)
+    const db::QueryResult buildings = exec(QStringLiteral("SELECT ckorp FROM korpstat ORDER BY ckorp"), {}, report);
+    if (!buildings.ok)
+        return false;
+    const db::QueryResult rooms = exec(QStringLiteral("SELECT ckorp, ckomn, nmest FROM korpus"), {}, report);
+    if (!rooms.ok)
         return false;
     db::QueryResult spans;
     if (first.isValid() && last.isValid() && first <= last) {
-        spans = m_connection->exec(QStringLiteral("CALL chessboard_spans(?, ?)"),
-                                   {db::Param::date(first), db::Param::date(last)});
+        spans = exec(QStringLiteral("CALL chessboard_spans(?, ?)"), {db::Param::date(first), db::Param::date(last)},
+                     report);
         if (!spans.ok)
             return false;
     }
@@ -346,42 +352,86 @@ int Chessboard::changeCells(const CellChange &change, QStringList *events)
     return changed ? page : -1;
 }
 
-int Chessboard::refresh()
+Chessboard::Refreshed Chessboard::refresh(bool report)
 {
+    Refreshed done;
     if (!m_connection)
-        return 0;
-    const db::QueryResult log = m_connection->exec(
-        QStringLiteral("SELECT `user`, event FROM mylog "
-                       "WHERE dt >= CURDATE() AND dt < CURDATE() + INTERVAL 1 DAY ORDER BY id"));
-    if (!log.ok)
-        return 0;
-    const auto &rows = log.first().rows;
-    // The anchor is this workstation's latest own row: what others wrote before it is
-    // already behind this workstation's own cells, even within the same second.
-    int anchor = -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].value(0).toString() == m_workstation)
-            anchor = i;
-    if (anchor < 0)
-        return 0;
-    int stored = 0;
-    for (int i = anchor + 1; i < rows.size(); ++i) {
-        // Only cell update events are taken; "openfrmchess" and any other text are not.
-        CellEvent e;
-        if (!readCellEvent(rows[i].value(1).toString(), &e))
-            continue;
-        const int page = pageOfTable(e.table);
-        if (page < 0)
-            continue;
-        ChessTable &t = m_tables[page];
-        const int column = t.dayColumn(e.field);
-        const int row = t.roomRow(e.room);
-        if (column < 0 || row < 0)
-            continue;
-        t.setCell(row, column, e.text);
-        ++stored;
+        return done;
+    const FeedBatch batch = m_feed.read(report);
+    if (!batch.ok)
+        return done;
+    // The days each changed room is read over: from the first to the last day its changes
+    // touch, within the period.
+    QMap<QPair<int, int>, QPair<int, int>> rooms;
+    if (!m_days.isEmpty())
+        for (const RoomChange &c : batch.rooms) {
+            const int page = pageOfBuilding(c.ckorp);
+            const int row = page < 0 ? -1 : m_tables[page].roomRow(c.ckomn);
+            if (row < 0 || !c.from.isValid() || !c.to.isValid())
+                continue;
+            const int first = int(std::max<qint64>(m_days.first().daysTo(c.from.date()), 0));
+            const int last = int(std::min<qint64>(m_days.first().daysTo(c.to.date()), m_days.size() - 1));
+            if (first > last)
+                continue;
+            auto it = rooms.find({page, row});
+            if (it == rooms.end())
+                rooms.insert({page, row}, {first, last});
+            else
+                *it = {std::min(it->first, first), std::max(it->second, last)};
+        }
+    if (batch.afresh || rooms.size() > kMaxRoomsReread) {
+        done.ok = done.rebuilt = load(m_days.value(0), m_days.isEmpty() ? QDate() : m_days.last(), report);
+        return done;
     }
-    return stored;
+    done.ok = true;
+    if (!rooms.isEmpty())
+        done.cells = reread(rooms, report, &done.pages, &done.ok);
+    return done;
+}
+
+int Chessboard::reread(const QMap<QPair<int, int>, QPair<int, int>> &rooms, bool report, QVector<int> *pages, bool *ok)
+{
+    QJsonArray asked;
+    for (auto it = rooms.begin(); it != rooms.end(); ++it) {
+        const ChessTable &t = m_tables[it.key().first];
+        asked.append(QJsonArray{t.ckorp, t.ckomn(it.key().second).trimmed(),
+                                m_days[it.value().first].toString(Qt::ISODate),
+                                m_days[it.value().second].toString(Qt::ISODate)});
+    }
+    const db::QueryResult r =
+        exec(QStringLiteral("CALL chessboard_room_spans(?)"),
+             {db::Param::text(QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact)))}, report);
+    if (!r.ok) {
+        *ok = false;
+        return 0;
+    }
+    QMap<QPair<int, int>, QVector<CellSpan>> spans;
+    const db::ResultSet &set = r.first();
+    const int cKorp = set.column(QStringLiteral("ckorp"));
+    const int cKomn = set.column(QStringLiteral("ckomn"));
+    for (const auto &row : set.rows) {
+        const int page = pageOfBuilding(row.value(cKorp).toString());
+        const int room = page < 0 ? -1 : m_tables[page].roomRow(row.value(cKomn).toString());
+        if (room >= 0)
+            spans[{page, room}].append(CellSpan{int(row.value(2).toLongLong()), int(row.value(3).toLongLong()),
+                                                int(row.value(4).toLongLong()), int(row.value(5).toLongLong())});
+    }
+    int changed = 0;
+    for (auto it = rooms.begin(); it != rooms.end(); ++it) {
+        const auto [page, room] = it.key();
+        const auto [first, last] = it.value();
+        ChessTable &t = m_tables[page];
+        const QVector<QString> texts = cellTexts(spans.value(it.key()), last - first + 1);
+        for (const int row : t.rowsOf(t.ckomn(room)))
+            for (int d = 0; d < texts.size(); ++d)
+                if (t.cell(row, first + d) != texts[d]) {
+                    t.setCell(row, first + d, texts[d]);
+                    ++changed;
+                    if (!pages->contains(page))
+                        pages->append(page);
+                }
+    }
+    return changed;
 }
 
 std::optional<QString> roomOccupants(db::Connection *connection, const QString &ckorp, const QString &ckomn,

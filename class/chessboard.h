@@ -1,15 +1,18 @@
 #pragma once
 // The chessboard's data, without any window: the grid table of every building page
 // (curfull1, curfull2, ... in the server's order of the building list), the cell update
-// that keeps it current with this workstation's changes and writes them to the change log
-// `mylog`, and the refresh that takes in the other workstations' changes from that log.
+// that shows this workstation's changes at once and writes them to the change log `mylog`
+// (which desks of earlier versions replay), and the refresh that learns from the server's
+// change feed which rooms and days any desk changed and reads their cells again.
 
+#include "class/changefeed.h"
 #include "class/meststate.h"
 #include "data/gateway.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -64,17 +67,8 @@ QString dayField(const QDate &day);
 enum class CellColour { Green, Yellow, Red };
 CellColour cellColour(const QString &text, int nmest);
 
-// A parsed cell update event of the change log.
-struct CellEvent {
-    QString table;
-    QString field;
-    QString text;
-    QString room;
-};
 // The event text of a changed cell.
 QString cellEventText(const QString &table, const QString &field, const QString &text, const QString &room);
-// Reads an event text that has exactly the cell update form; false for anything else.
-bool readCellEvent(const QString &event, CellEvent *out);
 
 inline const QString kOpenEvent = QStringLiteral("openfrmchess");
 
@@ -146,10 +140,20 @@ public:
     // the pages changed.
     QVector<int> cellUpdate(const QVector<CellChange> &changes, bool *logged = nullptr);
 
-    // Takes in the other workstations' cell events of the day written after this
-    // workstation's latest own row of the day (nothing before it has any). Returns how
-    // many cells were stored.
-    int refresh();
+    // What a refresh did: nothing when the server could not answer.
+    struct Refreshed {
+        bool ok = false;
+        bool rebuilt = false; // every table was built again (the rooms or buildings changed)
+        QVector<int> pages;   // the pages whose cells changed
+        int cells = 0;        // how many cells changed
+    };
+    // Takes in every desk's changes since the last refresh (or the opening): the rooms and
+    // days the change feed names are read again from the server, so that the cells equal
+    // those of a fresh opening. Rooms or buildings changed (or more changed than is worth
+    // reading room by room, or the feed lost rows unread) build every table again. With
+    // `report`, a failed statement goes to the failure handler; without it, the next
+    // refresh tries again.
+    Refreshed refresh(bool report = true);
 
 private:
     // Change-log rows of this workstation, stamped by the server's clock; false when the
@@ -158,6 +162,12 @@ private:
     bool writeLog(const QStringList &events);
     // Changes the cells of one change and appends their events; the page, -1 when nothing changed.
     int changeCells(const CellChange &change, QStringList *events);
+    // The building and room lists and the spans of the period, into new grid tables.
+    bool load(const QDate &first, const QDate &last, bool report);
+    db::QueryResult exec(const QString &sql, const db::Params &params, bool report);
+    // Reads the cells of some rooms again, each over days of its own: (page, row) -> the
+    // first and last column. Returns the cells changed and adds the pages to `pages`.
+    int reread(const QMap<QPair<int, int>, QPair<int, int>> &rooms, bool report, QVector<int> *pages, bool *ok);
     // The grid tables from the building and room lists and the spans (ckorp, ckomn, i0,
     // i1, zan, bron as chessboard_spans answers).
     void build(const QStringList &buildings, const db::ResultSet &rooms, const db::ResultSet &spans);
@@ -166,7 +176,11 @@ private:
     QString m_workstation;
     QVector<QDate> m_days;
     QVector<ChessTable> m_tables;
+    ChangeFeed m_feed;
 };
+
+// More rooms than this changed at once are read with the whole period, not room by room.
+inline constexpr int kMaxRoomsReread = 200;
 
 // Who is in a room or booked for it on a day, as the lines the clerk reads: the bookings
 // not ended by the day's noon and the stays covering that noon, by start and then kind.

@@ -1,6 +1,7 @@
 #include "class/korpstat.h"
 
 #include "app/proc_cs.h"
+#include "class/deskchanges.h"
 
 namespace {
 const QString kCode = QStringLiteral("ckorp");
@@ -40,6 +41,8 @@ void Korpstat::deleteCurrent()
         deleted ? m_connection->exec(QStringLiteral("SELECT ckorp FROM korpstat WHERE ckorp > ? ORDER BY ckorp LIMIT 1"),
                                      {db::Param::text(code)})
                 : db::QueryResult{};
+    if (deleted)
+        deskChanges().announceLayout();
     if (!read())
         return;
     if (!deleted)
@@ -75,8 +78,10 @@ bool Korpstat::storeCurrent(bool adding)
                                        {db::Param::text(code), floors})
                : m_connection->tryExec(QStringLiteral("UPDATE korpstat SET ckorp = ?, netag = ? WHERE ckorp = ?"),
                                        {db::Param::text(code), floors, db::Param::text(*m_remembered)});
-    if (stored.ok)
+    if (stored.ok) {
         m_remembered = code;
+        deskChanges().announceLayout();
+    }
     return stored.ok;
 }
 

@@ -218,6 +218,13 @@ QIcon iconOf(mypicbtns::Button b)
     }
 }
 
+// The buttons a read-only bar keeps greyed.
+bool changesData(mypicbtns::Button b)
+{
+    return b == mypicbtns::cmdNew || b == mypicbtns::cmdEdit || b == mypicbtns::cmdDelete ||
+           b == mypicbtns::cmdSave || b == mypicbtns::cmdUndo;
+}
+
 const char *const kButtonNames[mypicbtns::buttonCount] = {"cmdTop",    "cmdBack",   "cmdNext",  "cmdEnd",
                                                           "cmdNew",    "cmdEdit",   "cmdDelete", "cmdLocate",
                                                           "cmdClose",  "cmdSave",   "cmdUndo"};
@@ -378,8 +385,17 @@ QString mypicbtns::alias() const
     return m_set ? m_set->name() : QString();
 }
 
+void mypicbtns::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    if (on)
+        enable({cmdNew, cmdEdit, cmdDelete, cmdSave, cmdUndo}, false);
+}
+
 void mypicbtns::click(Button b)
 {
+    if (m_readOnly && changesData(b))
+        return;
     for (RowSetGrid *grid : std::as_const(m_grids))
         grid->finishEditing();
     if (m_actions[b])
@@ -546,5 +562,5 @@ void mypicbtns::redisplay()
 void mypicbtns::enable(std::initializer_list<Button> buttons, bool on)
 {
     for (Button b : buttons)
-        m_buttons[b]->setEnabled(on);
+        m_buttons[b]->setEnabled(on && !(m_readOnly && changesData(b)));
 }

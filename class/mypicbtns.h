@@ -59,6 +59,11 @@ public:
 
     QToolButton *button(Button b) const { return m_buttons[b]; }
 
+    // A bar for reading only: cmdNew, cmdEdit, cmdDelete, cmdSave and cmdUndo stay greyed
+    // whatever the state, and a click on them does nothing.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+
     // A click: the window's action when it set one, else the bar's own; then redisplay.
     void click(Button b);
     // The window's action for a button in place of the bar's own; an empty one restores it.
@@ -111,6 +116,7 @@ private:
     RowSet *m_set = nullptr;
     bool m_editmode = false;
     bool m_addmode = false;
+    bool m_readOnly = false;
 };
 
 // The controls of a window, editable or locked by kind: page frames are walked page by

@@ -1,6 +1,7 @@
 #include "class/roomplan.h"
 
 #include "app/proc_cs.h"
+#include "class/deskchanges.h"
 
 namespace roomplan {
 
@@ -135,6 +136,7 @@ RoomPlan::Placed RoomPlan::place(const QPoint &at)
                         db::Param::integer(at.x()), db::Param::integer(at.y())})
              .ok)
         return Placed::Failed;
+    deskChanges().announceLayout();
     read();
     return Placed::Done;
 }
@@ -148,6 +150,7 @@ bool RoomPlan::remove(const QPoint &at)
                        {db::Param::text(m_ckorp), db::Param::integer(at.x()), db::Param::integer(at.y())})
              .ok)
         return false;
+    deskChanges().announceLayout();
     read();
     return true;
 }
@@ -177,6 +180,7 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
     m_rooms.setValue(row, kKomn, number);
     m_rooms.setValue(row, kBeds, nmest);
     m_rooms.setValue(row, kCategory, nkateg);
+    deskChanges().announceLayout();
     return Updated::Done;
 }
 

@@ -28,6 +28,9 @@ EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON lpu TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON soc TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON `const` TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, DELETE ON mylog TO ', @desk_account);
+-- The change feed is written by the server's triggers only: the desk reads it.
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed TO ', @desk_account);
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed_purged TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ktobron TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON bronir TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ludi TO ', @desk_account);

@@ -501,7 +501,17 @@ bool Connection::reopen(DbError *error)
         return false;
     }
     m_lost = !connectFirst(error);
+    // A session without its setup would still serve: what the setup names is only noted.
+    if (!m_lost && !m_setupSql.isEmpty())
+        run(m_setupSql, m_setupParams);
     return !m_lost;
+}
+
+bool Connection::setSessionSetup(const QString &sql, const Params &params)
+{
+    m_setupSql = sql;
+    m_setupParams = params;
+    return exec(sql, params).ok;
 }
 
 void Connection::noteLoss(const DbError &error)

@@ -118,11 +118,18 @@ public:
     // Runs one statement whose failure the caller handles itself: nothing is reported.
     QueryResult tryExec(const QString &sql, const Params &params = {});
 
+    // A statement that sets up every session of this connection (a session variable the
+    // server's triggers read): run now, and again whenever the connection is opened again.
+    // False when it failed now (the failure handler has said why).
+    bool setSessionSetup(const QString &sql, const Params &params);
+
     // Closes the connection for good: it is not opened again by a later statement.
     void close();
     bool isOpen() const { return m_dbc != nullptr; }
     // The connection was found lost and is opened again by the next statement.
     bool isLost() const { return m_lost; }
+    // A transaction guard is open on it.
+    bool inTransaction() const { return m_inTransaction; }
     // Which of the connection strings the connection is open with (0 for the first).
     int server() const { return m_server; }
 
@@ -149,6 +156,8 @@ private:
 
     QStringList m_connectionStrings;
     int m_server = 0;
+    QString m_setupSql;
+    Params m_setupParams;
     bool m_lost = false;
     bool m_inTransaction = false;
 };

@@ -220,9 +220,11 @@ BEGIN
   DECLARE v_heap BIGINT DEFAULT @@SESSION.max_heap_table_size;
   DECLARE v_class INT DEFAULT 0;
   DECLARE v_since DATETIME;
+  DECLARE v_isolation VARCHAR(20) DEFAULT @@SESSION.tx_isolation;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     SET SESSION max_heap_table_size = v_heap;
+    SET SESSION tx_isolation = v_isolation;
     RESIGNAL;
   END;
   -- A period reaching outside the desk's years or longer than three years (the longest the
@@ -246,6 +248,9 @@ BEGIN
   INSERT INTO chess_rooms (r, ckorp, ckomn)
   SELECT ROW_NUMBER() OVER (ORDER BY ckorp, ckomn), ckorp, ckomn FROM korpus GROUP BY ckorp, ckomn;
 
+  -- The rows are copied as committed, without locking them: a board being opened neither
+  -- waits for a change under way nor holds one up.
+  SET SESSION tx_isolation = 'READ-COMMITTED';
   -- Class 22 holds whatever the DATETIME range allows.
   WHILE v_class <= 22 AND v_from <= v_to DO
     SET v_since = IF(v_class = 22 OR DATEDIFF(v_from, v_earliest) <= (1 << v_class), v_earliest,
@@ -266,6 +271,7 @@ BEGIN
       AND DATE(b.ttn + INTERVAL 43199 SECOND) <= DATE(b.ttk - INTERVAL 12 HOUR);
     SET v_class = v_class + 1;
   END WHILE;
+  SET SESSION tx_isolation = v_isolation;
 END $$
 
 -- What the chessboard window opens with: one row per stay and per booking line that counts
@@ -281,6 +287,51 @@ BEGIN
   SELECT rm.ckorp, rm.ckomn, s.i0, s.i1, s.zan, s.bron
   FROM chess_spans s STRAIGHT_JOIN chess_rooms rm ON rm.r = s.r;
   DROP TEMPORARY TABLE chess_rooms, chess_spans;
+END $$
+
+-- The same rows for a few rooms, each over days of its own, for a chessboard that reads
+-- again the rooms others have changed: p_rooms is a JSON array of [building, room, first
+-- day, last day]; i0 and i1 count from the room's first day and are clipped to its days.
+-- Each room is read through its own index range, so the work grows with the rooms asked
+-- for, not with the resort.
+DROP PROCEDURE IF EXISTS chessboard_room_spans $$
+CREATE PROCEDURE chessboard_room_spans(IN p_rooms LONGTEXT)
+READS SQL DATA
+BEGIN
+  SELECT rm.ckorp, rm.ckomn, DATEDIFF(GREATEST(DATE(z.ttz + INTERVAL 43199 SECOND), rm.d0), rm.d0) AS i0,
+         DATEDIFF(LEAST(DATE(z.ttv - INTERVAL 12 HOUR), rm.d1), rm.d0) AS i1, 1 AS zan, 0 AS bron
+  FROM JSON_TABLE(p_rooms, '$[*]' COLUMNS (ckorp VARCHAR(5) PATH '$[0]', ckomn VARCHAR(5) PATH '$[1]',
+                                           d0 DATE PATH '$[2]', d1 DATE PATH '$[3]')) rm
+  STRAIGHT_JOIN zasel z FORCE INDEX (zasel_room)
+    ON z.ckorp = rm.ckorp COLLATE utf8mb4_unicode_520_ci AND z.ckomn = rm.ckomn COLLATE utf8mb4_unicode_520_ci
+   AND z.ttv >= TIMESTAMP(rm.d0, '12:00:00') AND z.ttz <= TIMESTAMP(rm.d1, '12:00:00')
+  WHERE DATE(z.ttz + INTERVAL 43199 SECOND) <= DATE(z.ttv - INTERVAL 12 HOUR)
+  UNION ALL
+  SELECT rm.ckorp, rm.ckomn, DATEDIFF(GREATEST(DATE(b.ttn + INTERVAL 43199 SECOND), rm.d0), rm.d0),
+         DATEDIFF(LEAST(DATE(b.ttk - INTERVAL 12 HOUR), rm.d1), rm.d0), 0, b.nmest
+  FROM JSON_TABLE(p_rooms, '$[*]' COLUMNS (ckorp VARCHAR(5) PATH '$[0]', ckomn VARCHAR(5) PATH '$[1]',
+                                           d0 DATE PATH '$[2]', d1 DATE PATH '$[3]')) rm
+  STRAIGHT_JOIN bronir b FORCE INDEX (bronir_room)
+    ON b.ckorp = rm.ckorp COLLATE utf8mb4_unicode_520_ci AND b.ckomn = rm.ckomn COLLATE utf8mb4_unicode_520_ci
+   AND b.ttk >= TIMESTAMP(rm.d0, '12:00:00') AND b.ttn <= TIMESTAMP(rm.d1, '12:00:00')
+  WHERE DATE(b.ttn + INTERVAL 43199 SECOND) <= DATE(b.ttk - INTERVAL 12 HOUR);
+END $$
+
+-- The change feed keeps a week: a desk away longer builds its views afresh (the highest
+-- id deleted is kept for it to see). Any workstation calls this at start-up; a bounded
+-- batch, so that a start never waits long.
+DROP PROCEDURE IF EXISTS purge_change_feed $$
+CREATE PROCEDURE purge_change_feed()
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_upto BIGINT;
+  SELECT MAX(id) INTO v_upto FROM change_feed WHERE at < NOW(6) - INTERVAL 7 DAY;
+  IF v_upto IS NOT NULL THEN
+    START TRANSACTION;
+    UPDATE change_feed_purged SET upto = GREATEST(upto, v_upto) WHERE id = 1;
+    DELETE FROM change_feed WHERE id <= v_upto ORDER BY id LIMIT 100000;
+    COMMIT;
+  END IF;
 END $$
 
 -- Occupied and booked beds of every room on every day of a period, zeros included, ordered

@@ -5,10 +5,10 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/deskchanges.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmbronfind_cs.h"
-#include "forms/frmchess_cs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,13 +41,13 @@ const QVector<GridColumn> &lineColumns()
     return columns;
 }
 
-// The booked beds of one stored change on the open chessboard, logged in one statement.
-void applyChanges(const QVector<booking::BookedChange> &changes)
+// The booked beds of one stored change, announced to the open chessboard and room state windows.
+void announceChanges(const QVector<booking::BookedChange> &changes)
 {
     QVector<CellChange> cells;
     for (const booking::BookedChange &c : changes)
         cells << CellChange{c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk};
-    chessCellUpdate(cells);
+    deskChanges().announceBeds(cells);
 }
 } // namespace
 
@@ -327,7 +327,7 @@ SaveAnswer FrmBron::storeLine()
     dateCellLeft(m_grid->currentIndex().column());
     QVector<booking::BookedChange> changes;
     const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value("nid"), &changes);
-    applyChanges(changes);
+    announceChanges(changes);
     return answer;
 }
 
@@ -361,7 +361,7 @@ void FrmBron::lineCancel()
     }
     m_bar1->button(mypicbtns::cmdLocate)->setEnabled(true);
     if (change.beds != 0)
-        applyChanges({change});
+        announceChanges({change});
     showBooker();
     m_grid->refresh();
     if (m_bookers.hasCurrent()) {

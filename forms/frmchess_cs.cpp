@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
+#include "class/deskchanges.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mysbcont.h"
@@ -11,6 +12,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 const QStringList kHelpLines{
@@ -43,6 +46,20 @@ QFont labelFont(int pointSize)
     return f;
 }
 
+// A container built anew gets its scroll range only once it is laid out: the value is set
+// as soon as the range holds it.
+void scrollOnceInRange(QScrollBar *bar, int value)
+{
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, connection](int, int maximum) {
+        bar->setValue(value);
+        if (maximum >= value)
+            QObject::disconnect(*connection);
+    });
+}
 } // namespace
 
 FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent)
@@ -51,7 +68,8 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
       m_board(connection, workstation),
       m_help(new QPlainTextEdit(this)),
       m_refresh(new QPushButton(QStringLiteral("Обновить"), this)),
-      m_pgf(new mypageframe(this))
+      m_pgf(new mypageframe(this)),
+      m_feedTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FRMCHESS_CS"));
     setWindowTitle(QStringLiteral("Шахматка"));
@@ -66,6 +84,15 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     m_help->setPlainText(kHelpLines.join(u'\n'));
     m_pgf->setObjectName(QStringLiteral("pgfexecproc"));
     connect(m_pgf, &mypageframe::activePageChanged, this, &FrmChess::restoreLabels);
+    m_feedTimer->setInterval(kFeedInterval);
+    connect(m_feedTimer, &QTimer::timeout, this, &FrmChess::refreshQuietly);
+    // This desk's own change shows at once, and the change log takes it for desks of
+    // earlier versions; the server's cells follow right after.
+    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
+        cellUpdate(changes);
+        refreshQuietly();
+    });
+    connect(&deskChanges(), &DeskChanges::layoutStored, this, &FrmChess::refreshQuietly);
     resize(900, 600);
 }
 
@@ -73,13 +100,19 @@ bool FrmChess::load(const QDate &first, const QDate &last)
 {
     if (!m_board.open(first, last))
         return false;
+    buildPages();
+    m_feedTimer->start();
+    return true;
+}
+
+void FrmChess::buildPages()
+{
     // The old pages paint the grid tables just replaced: they go before anything paints.
     clearPages();
     m_pages.resize(m_board.pageCount());
     for (int i = 0; i < m_board.pageCount(); ++i)
         buildPage(i);
     layoutPages();
-    return true;
 }
 
 void FrmChess::buildPage(int i)
@@ -130,6 +163,9 @@ void FrmChess::buildPage(int i)
         else
             q.dates->setClientLeft(q.setka->clientLeft());
     });
+    // A page built while the window is shown shows its containers only when told to.
+    for (QWidget *container : std::initializer_list<QWidget *>{p.dates, p.numbers, p.setka})
+        container->show();
     connect(p.shape, &myshape::moved, this, [this, i](QPoint pos) { pointerMoved(i, pos); });
     connect(p.shape, &myshape::left, this, &FrmChess::restoreLabels);
     connect(p.shape, &myshape::pressed, this,
@@ -140,6 +176,13 @@ void FrmChess::clearPages()
 {
     m_pages.clear();
     m_pgf->clear();
+}
+
+void FrmChess::closeEvent(QCloseEvent *event)
+{
+    m_feedTimer->stop();
+    disconnect(&deskChanges(), nullptr, this, nullptr);
+    QWidget::closeEvent(event);
 }
 
 void FrmChess::resizeEvent(QResizeEvent *)
@@ -227,9 +270,33 @@ bool FrmChess::cellUpdate(const QVector<CellChange> &changes)
 
 void FrmChess::cmdRefresh()
 {
-    if (m_board.refresh() > 0)
-        for (Page &p : m_pages)
-            p.grid->update();
+    showRefresh(m_board.refresh(true));
+}
+
+void FrmChess::refreshQuietly()
+{
+    showRefresh(m_board.refresh(false));
+}
+
+void FrmChess::showRefresh(const Chessboard::Refreshed &done)
+{
+    if (!done.rebuilt) {
+        for (const int page : done.pages)
+            m_pages[page].grid->update();
+        return;
+    }
+    const int active = m_pgf->activePage();
+    QVector<QPoint> scrolled;
+    for (const Page &p : m_pages)
+        scrolled << QPoint(p.setka->clientLeft(), p.setka->clientTop());
+    buildPages();
+    if (active >= 0 && active < m_pages.size())
+        m_pgf->setActivePage(active);
+    for (int i = 0; i < m_pages.size() && i < scrolled.size(); ++i) {
+        Page &p = m_pages[i];
+        scrollOnceInRange(p.setka->horizontalScrollBar(), -scrolled[i].x());
+        scrollOnceInRange(p.setka->verticalScrollBar(), -scrolled[i].y());
+    }
 }
 
 void frmchess_cs(bool firstOpening)
@@ -244,16 +311,4 @@ void frmchess_cs(bool firstOpening)
     showWindow(window);
     if (firstOpening)
         maximiseWindow(window);
-}
-
-bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                     const QDateTime &start, const QDateTime &end)
-{
-    return chessCellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
-}
-
-bool chessCellUpdate(const QVector<CellChange> &changes)
-{
-    auto *chess = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS")));
-    return !chess || chess->cellUpdate(changes);
 }

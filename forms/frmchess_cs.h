@@ -2,7 +2,8 @@
 // The chessboard "Шахматка" (window FRMCHESS_CS): a page per building with the dates
 // header, the room column and the grid of occupied and booked beds per room and day over
 // the working period; hovering greys the day's and the room's labels, the middle button
-// lists who is in the room. "Обновить" takes in the other workstations' changes.
+// lists who is in the room. Every desk's changes come in by themselves every
+// kFeedInterval, without moving the view; "Обновить" takes them in at once.
 
 #include "class/chessboard.h"
 
@@ -14,6 +15,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class mygrid;
 class myheader;
 class myshape;
@@ -63,14 +65,22 @@ public:
     bool cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                     const QDateTime &start, const QDateTime &end);
     bool cellUpdate(const QVector<CellChange> &changes);
-    // "Обновить".
+    // "Обновить"; the timer does the same without reporting a failed statement (the next
+    // look tries again).
     void cmdRefresh();
+    void refreshQuietly();
+    QTimer *feedTimer() const { return m_feedTimer; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A closed window follows no change any more, even before it is deleted.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildPage(int i);
+    // Shows what a refresh did; pages built again keep the page shown and its scrolling.
+    void showRefresh(const Chessboard::Refreshed &done);
+    void buildPages();
     void clearPages();
     void layoutPages();
     void pointerMoved(int page, const QPoint &position);
@@ -84,18 +94,8 @@ private:
     QPushButton *m_refresh;
     mypageframe *m_pgf;
     QVector<Page> m_pages;
+    QTimer *m_feedTimer;
 };
 
 // Opens the chessboard for the working period; a first opening (from the menu) maximises it.
 void frmchess_cs(bool firstOpening);
-
-// The cell update used by the booking and check-in windows: applies to the open
-// chessboard of this workstation and writes the change log; does nothing when no
-// chessboard is open. `d0`, `start`, `end` as for Chessboard::cellUpdate. False when the
-// change log did not take the change: the cells have changed, the other workstations miss
-// it until they open their chessboards again.
-bool chessCellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
-                     const QDateTime &start, const QDateTime &end);
-// The cell updates of one stored change (a booking line moved to another room, a guest
-// moved): one change-log statement for all, at most one error.
-bool chessCellUpdate(const QVector<CellChange> &changes);

@@ -3,6 +3,8 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
+#include "class/accountrights.h"
+#include "class/mypicbtns.h"
 #include "class/constants.h"
 
 #include <QCheckBox>
@@ -53,6 +55,14 @@ FrmConst::FrmConst(db::Connection &connection, QWidget *parent)
     layout->addWidget(m_note, 2, 0, 1, 3);
     layout->addWidget(m_ok, 3, 0, 1, 3, Qt::AlignCenter);
     layout->setColumnStretch(2, 1);
+
+    if (!mayChange(m_connection, QStringLiteral("const"), {QStringLiteral("UPDATE")})) {
+        m_checkIn->setReadOnly(true);
+        m_checkOut->setReadOnly(true);
+        setCheckBoxReadOnly(m_minus, true);
+        m_ok->setEnabled(false);
+        layout->addWidget(readOnlyNote(this), 4, 0, 1, 3);
+    }
 
     if (const std::optional<SiteHours> stored = readSiteHours(m_connection)) {
         m_checkIn->setText(shownHour(stored->calchourz));

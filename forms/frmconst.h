@@ -1,6 +1,7 @@
 #pragma once
 // The constants window "Константы" (window FRMCONST): the check-in and check-out hours of
-// table `const`, checked and normalised by class/constants when "ОК" stores them.
+// table `const`, checked and normalised by class/constants when "ОК" stores them. For an
+// account that may not change them the fields are locked and "ОК" greyed.
 
 #include <QWidget>
 

@@ -3,9 +3,11 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
+#include "class/accountrights.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +32,10 @@ FrmDictionary::FrmDictionary(const DictionaryTable &table, db::Connection &conne
     m_bar->attachGrid(m_grid);
     if (table.editable) {
         wireEditing();
+        if (!mayChange(connection, table.table)) {
+            m_bar->setReadOnly(true);
+            layout->insertWidget(0, readOnlyNote(this));
+        }
     } else {
         for (mypicbtns::Button b : {mypicbtns::cmdNew, mypicbtns::cmdEdit, mypicbtns::cmdDelete, mypicbtns::cmdLocate,
                                     mypicbtns::cmdSave, mypicbtns::cmdUndo})

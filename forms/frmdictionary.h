@@ -2,7 +2,8 @@
 // The window of one reference dictionary: its rows in a grid of codes and names under the
 // navigation and edit bar. The five dictionary windows (frmdiag_cs, frmlpu_cs, frmsoc_cs,
 // frmkateg_cs, frmtip_cs) are this one window on their own table; the room categories and
-// voucher types are browsed and closed only. The statements and the current-row rules
+// voucher types are browsed and closed only, and so are the others for an account that may
+// not change their table. The statements and the current-row rules
 // live in class/dictionary.
 
 #include "class/dictionary.h"

@@ -20,7 +20,7 @@ constexpr int kNameWidth = 100;
 constexpr int kCodeWidth = 30;
 } // namespace
 
-FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, QWidget *parent)
+FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly, QWidget *parent)
     : QDialog(parent),
       m_plan(plan),
       m_at(at),
@@ -79,6 +79,12 @@ FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, QWidget *parent)
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &FrmKomn::store);
+    if (readOnly) {
+        m_number->setReadOnly(true);
+        m_beds->setReadOnly(true);
+        m_category->setEnabled(false);
+        m_ok->setEnabled(false);
+    }
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(230, 160);

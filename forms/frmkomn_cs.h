@@ -17,8 +17,9 @@ class FrmKomn : public QDialog {
     Q_OBJECT
 public:
     // The room of `plan` at `at`, its fields filled with the room's values in the room
-    // list; the categories are read from the server.
-    FrmKomn(RoomPlan &plan, const QPoint &at, QWidget *parent = nullptr);
+    // list; the categories are read from the server. `readOnly`: the fields are locked and
+    // OK greyed, the dialog only shows the room.
+    FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly = false, QWidget *parent = nullptr);
 
     QLineEdit *numberField() const { return m_number; }
     QSpinBox *bedsField() const { return m_beds; }

@@ -3,11 +3,13 @@
 #include "app/dialogs.h"
 #include "app/globals.h"
 #include "app/windows.h"
+#include "class/accountrights.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmvvodkomn_cs.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,10 @@ FrmKorpstat::FrmKorpstat(db::Connection *connection, QWidget *parent)
     showRows();
     m_bar->setRowSet(&m_list.rows());
     m_bar->attachGrid(m_grid);
+    if (connection && !mayChange(*connection, QStringLiteral("korpstat"))) {
+        m_bar->setReadOnly(true);
+        layout->insertWidget(0, readOnlyNote(this));
+    }
     m_bar->Init();
     m_bar->setallprop();
 

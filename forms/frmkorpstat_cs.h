@@ -1,7 +1,8 @@
 #pragma once
 // The buildings list "Корпуса и этажи" (window FRMKORPSTAT_CS): every building's code and
 // number of floors in a grid driven by the edit bar, stored on the server by the window's
-// Delete and Save, and the way into the room layout editor of the current building.
+// Delete and Save, and the way into the room layout editor of the current building. For an
+// account that may not change the buildings the bar keeps its change buttons greyed.
 
 #include "class/korpstat.h"
 

@@ -6,6 +6,7 @@
 #include "app/windows.h"
 #include "class/calendar.h"
 #include "class/chessboard.h"
+#include "class/deskchanges.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mystatecont.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace roomstate;
 
@@ -42,12 +44,51 @@ QFont stripFont(int pointSize, bool bold = false)
 }
 } // namespace
 
-FrmState::FrmState(db::Connection *connection, QWidget *parent) : QWidget(parent), m_connection(connection)
+FrmState::FrmState(db::Connection *connection, QWidget *parent)
+    : QWidget(parent), m_connection(connection), m_feed(connection), m_feedTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FRMSTATE_CS"));
     setWindowTitle(QStringLiteral("Состояние номеров"));
     buildStrip();
+    m_feedTimer->setInterval(kFeedInterval);
+    connect(m_feedTimer, &QTimer::timeout, this, &FrmState::followChanges);
+    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
+        for (const CellChange &c : changes)
+            m_stale = m_stale || touches(m_moment, c.start, c.end);
+        rebuildWhenIdle();
+    });
+    connect(&deskChanges(), &DeskChanges::layoutStored, this, [this] {
+        m_stale = m_listsStale = true;
+        rebuildWhenIdle();
+    });
     resize(900, 600);
+}
+
+bool FrmState::touches(const QDateTime &moment, const QDateTime &from, const QDateTime &to)
+{
+    return moment.isValid() && from.isValid() && to.isValid() && from.date() <= moment.date() && to >= moment;
+}
+
+void FrmState::followChanges()
+{
+    const FeedBatch batch = m_feed.read(false);
+    if (batch.afresh) {
+        m_feed.start(false);
+        m_stale = m_listsStale = true;
+    }
+    for (const RoomChange &c : batch.rooms)
+        m_stale = m_stale || touches(m_moment, c.from, c.to);
+    rebuildWhenIdle();
+}
+
+void FrmState::rebuildWhenIdle()
+{
+    if (!m_stale || fieldMoment() != m_moment)
+        return;
+    if (m_listsStale && !m_lists.read(m_connection))
+        return;
+    m_stale = m_listsStale = false;
+    build(m_moment);
 }
 
 void FrmState::buildStrip()
@@ -126,7 +167,10 @@ bool FrmState::open(const QDateTime &moment)
     // The first category is chosen before the list is watched: choosing it builds nothing.
     m_combo->setCurrentIndex(m_combo->count() > 0 ? 0 : -1);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] { build(fieldMoment()); });
+    // The feed is taken up before the states are read: a change in between is seen.
+    m_feed.start(false);
     build(moment);
+    m_feedTimer->start();
     return true;
 }
 
@@ -182,6 +226,13 @@ void FrmState::showStates(const QDateTime &moment, const std::optional<RoomState
     m_pgf->show();
     setUpdatesEnabled(true);
     update();
+}
+
+void FrmState::closeEvent(QCloseEvent *event)
+{
+    m_feedTimer->stop();
+    disconnect(&deskChanges(), nullptr, this, nullptr);
+    QWidget::closeEvent(event);
 }
 
 void FrmState::resizeEvent(QResizeEvent *)

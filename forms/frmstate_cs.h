@@ -3,7 +3,10 @@
 // every building with the state of every bed, one page each. The left strip holds the
 // legend, the moment's date and time with the picker and two quick buttons, the totals and
 // the category filter; each of them builds the plans again. Several may be open at once.
+// A change of any desk that touches the moment shown builds the plans again by itself,
+// within kFeedInterval.
 
+#include "class/changefeed.h"
 #include "class/roomstate.h"
 
 #include <QWidget>
@@ -15,6 +18,7 @@ class QComboBox;
 class QFrame;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class mypageframe;
 class mystatecont;
 
@@ -46,6 +50,12 @@ public:
     mypageframe *pageFrame() const { return m_pgf; }
     mystatecont *plan(int page) const { return m_plans.value(page); }
 
+    // True when a change of a room over [from, to] may alter the state at `moment`: it
+    // covers the moment, or begins later on the moment's day (a guest expected).
+    static bool touches(const QDateTime &moment, const QDateTime &from, const QDateTime &to);
+    // Takes in the changes of every desk since the last look (the timer's work).
+    void followChanges();
+
     // The strip's buttons and the filter.
     void cmdCalendar();
     void cmdNow();
@@ -55,10 +65,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A closed window follows no change any more, even before it is deleted.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildStrip();
+    // The plans are built again now, or as soon as the date and time fields show the
+    // moment again (the clerk may be typing another one).
+    void rebuildWhenIdle();
     void layoutPages();
     void pointerPressed(const mystatecont *plan, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                         const QPoint &planPoint);
@@ -73,6 +88,10 @@ private:
     QFrame *m_line = nullptr;
     mypageframe *m_pgf = nullptr;
     QVector<mystatecont *> m_plans;
+    ChangeFeed m_feed;
+    QTimer *m_feedTimer = nullptr;
+    bool m_stale = false;     // a change touched the moment after the plans were built
+    bool m_listsStale = false; // rooms or buildings changed too
 };
 
 // Opens a room state window for a moment; a first opening (from the menu) maximises it.

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/globals.h"
+#include "class/accountrights.h"
 #include "class/mysbcont.h"
 #include "forms/frmkomn_cs.h"
 
@@ -79,7 +80,8 @@ QLabel *centredLabel(QWidget *parent, const QString &name, const QString &text, 
 } // namespace
 
 FrmVvodKomn::FrmVvodKomn(db::Connection *connection, const QString &ckorp, int floors, QWidget *parent)
-    : QDialog(parent), m_plan(connection, ckorp, floors), m_surface(new mysbcontmain(this)), m_marker(nullptr)
+    : QDialog(parent), m_plan(connection, ckorp, floors), m_surface(new mysbcontmain(this)), m_marker(nullptr),
+      m_readOnly(connection && !mayChange(*connection, QStringLiteral("korpus")))
 {
     setObjectName(QStringLiteral("FRMVVODKOMN_CS"));
     setWindowTitle(QStringLiteral("Размещение комнат в корпусе № ") + ckorp.trimmed() +
@@ -87,6 +89,11 @@ FrmVvodKomn::FrmVvodKomn(db::Connection *connection, const QString &ckorp, int f
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (m_readOnly) {
+        QLabel *note = readOnlyNote(this);
+        note->setMargin(4); // the plan itself has no margin
+        layout->addWidget(note);
+    }
     layout->addWidget(m_surface);
     m_surface->setObjectName(QStringLiteral("plan"));
     m_surface->setAccessibleName(QStringLiteral("План корпуса"));
@@ -208,7 +215,7 @@ void FrmVvodKomn::openRoom(QWidget *clickArea)
     const QPoint at = clickArea->pos() - QPoint(0, 4);
     if (m_plan.roomAt(at) < 0)
         return;
-    FrmKomn dialog(m_plan, at, this);
+    FrmKomn dialog(m_plan, at, m_readOnly, this);
     if (dialog.exec() == QDialog::Accepted)
         redraw();
 }
@@ -228,8 +235,14 @@ bool FrmVvodKomn::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Right: moveTo(Move::Right); return true;
     case Qt::Key_Up: moveTo(Move::Up); return true;
     case Qt::Key_Down: moveTo(Move::Down); return true;
-    case Qt::Key_Insert: insertRoom(); return true;
-    case Qt::Key_Delete: deleteRoom(); return true;
+    case Qt::Key_Insert:
+        if (!m_readOnly)
+            insertRoom();
+        return true;
+    case Qt::Key_Delete:
+        if (!m_readOnly)
+            deleteRoom();
+        return true;
     // Every other key does nothing here, Escape included: the editor closes by its
     // close box only.
     case Qt::Key_Escape: return true;

@@ -3,7 +3,8 @@
 // scrollable surface, with the floor labels, the dotted grids, the yellow marker moved by
 // the arrow keys, and the rooms. Insert places a room at the marker, Delete removes the
 // one there, a click on a room opens the room dialog. Every change goes to the server at
-// once. The window sees every key before its controls do.
+// once. The window sees every key before its controls do. For an account that may not
+// change the rooms, Insert and Delete do nothing and the room dialog only shows the room.
 
 #include "class/roomplan.h"
 
@@ -25,6 +26,7 @@ public:
     mysbcontmain *surface() const { return m_surface; }
     QWidget *marker() const { return m_marker; }
     QPoint markerPosition() const;
+    bool isReadOnly() const { return m_readOnly; }
 
     // The keys of the window, as the key table has them.
     void insertRoom();
@@ -47,6 +49,7 @@ private:
     mysbcontmain *m_surface;
     QWidget *m_marker;
     QVector<QWidget *> m_roomItems;
+    bool m_readOnly;
 };
 
 // Opens the editor on a building, modal, maximised; returns when it is closed.

@@ -6,11 +6,11 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/deskchanges.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/checkinvouchers.h"
 #include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
 #include "forms/frmludifind_cs.h"
 #include "forms/frmmovedialog.h"
 
@@ -654,7 +654,7 @@ SaveAnswer FrmZasel::storeStay()
     const SaveAnswer answer =
         moveMode() ? stays::storeMove(m_connection, m_t.curzasel, m_movedStay, guest, &changes)
                    : stays::storeStay(m_connection, m_t.curzasel, m_bars[Stays]->addmode(), guest, &changes);
-    chessCellUpdate(changes);
+    deskChanges().announceBeds(changes);
     return answer;
 }
 
@@ -683,7 +683,7 @@ void FrmZasel::deleteStay()
     z.commit();
     evaluate(Guest);
     follow();
-    chessCellUpdate({off});
+    deskChanges().announceBeds({off});
     afterChildEditing(Stays);
 }
 

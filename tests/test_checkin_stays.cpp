@@ -8,6 +8,7 @@
 #include "app/windows.h"
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
+#include "class/deskchanges.h"
 #include "class/mygrid.h"
 #include "class/rowsetgrid.h"
 #include "forms/frmchess_cs.h"
@@ -149,8 +150,8 @@ int CheckinStaysTest::logRows(const QString &room)
     const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
     int n = 0;
     for (const auto &row : r.first().rows) {
-        CellEvent e;
-        if (readCellEvent(row.value(0).toString(), &e) && (room.isEmpty() || e.room.trimmed() == room))
+        testdb::LoggedCell e;
+        if (testdb::readLoggedCell(row.value(0).toString(), &e) && (room.isEmpty() || e.room.trimmed() == room))
             ++n;
     }
     return n;
@@ -593,6 +594,8 @@ void CheckinStaysTest::moves()
     // A second workstation's chessboard, open before the move.
     FrmChess other(m_f.desk.get(), QStringLiteral("WS-B"));
     QVERIFY(other.load(kMarch1, kMay31));
+    // Another workstation's program hears nothing of this one's notice: only the feed.
+    QObject::disconnect(&deskChanges(), nullptr, &other, nullptr);
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;

@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 #include "app/windows.h"
 #include "class/checkinstays.h"
+#include "class/deskchanges.h"
 #include "class/checkinvouchers.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
@@ -192,8 +193,8 @@ int CheckinWalkTest::logRows(const Room &room)
         {db::Param::text(QStringLiteral("%WS-A%"))});
     int n = 0;
     for (const auto &row : r.first().rows) {
-        CellEvent e;
-        if (readCellEvent(row.value(0).toString(), &e) &&
+        testdb::LoggedCell e;
+        if (testdb::readLoggedCell(row.value(0).toString(), &e) &&
             e.table == m_chess->board().table(room.page).name && e.room.trimmed() == room.ckomn)
             ++n;
     }
@@ -255,6 +256,8 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     m_chess->show();
     m_other = std::make_unique<FrmChess>(m_desk2.get(), QStringLiteral("WS-B"));
     QVERIFY(m_other->load(first, last));
+    // Another workstation's program hears nothing of this one's notice: only the feed.
+    QObject::disconnect(&deskChanges(), nullptr, m_other.get(), nullptr);
 
     // The voucher: from today to a week on; the stay then runs to the morning after.
     const QDate departure = m_today.addDays(7);

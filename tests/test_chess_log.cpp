@@ -1,9 +1,11 @@
-// The cell update with its walk at noon and the change log, and the refresh between two
-// workstations on one server; finally a chessboard kept by cell updates against a fresh one.
+// The cell update with its walk at noon and the change log; the refresh from the server's
+// change feed between desks on one server, against a fresh board each time; finally a
+// chessboard kept by cell updates against a fresh one.
 #include "chessfixture.h"
 
 #include "app/windows.h"
 #include "class/chessboard.h"
+#include "class/deskchanges.h"
 #include "forms/frmchess_cs.h"
 
 #include <QtTest>
@@ -23,13 +25,21 @@ private slots:
     void changeIsOneStatementAndOneBoxWithTheConnectionGone();
     void nothingWithoutAnOpenChessboard();
     void otherWorkstationsChangeArrivesOnRefresh();
-    void rowsBeforeOwnLatestRowAreNotApplied();
-    void foreignAndMalformedEventsAreSkipped();
-    void openedBeforeMidnightWaitsForItsOwnRowOfTheDay();
+    void threeDesksShowTheBedTakenLast();
+    void sameSecondAndAfterMidnight();
+    void changeCommittedLastIsNotSkipped();
+    void forgedRowsAreRefusedAndTheLogIsNotTrusted();
+    void roomsChangedOrRowsPurgedBuildTheBoardAgain();
+    void cursorAsksForSkippedIdsUntilTheyAreOld();
     void mirroredCellsMatchAFreshChessboard();
 
 private:
     std::unique_ptr<Chessboard> openBoard(db::Connection *c, const QString &workstation);
+    // A booking line of `beds` from 14:00 on day `fromDay` of March to noon after `toDay`,
+    // stored by `desk` through the booking procedure; `board`, when given, shows it at once.
+    bool book(db::Connection &desk, const QString &korp, const QString &komn, int beds, int fromDay, int toDay,
+              Chessboard *board);
+    void compareWithFresh(const Chessboard &board);
     QStringList events(const QString &workstation);
     static QString cell(const Chessboard &b, int page, const QString &room, int month, int day);
 
@@ -200,18 +210,57 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
     globals().workstation = "WS-A";
     globals().setValue("statdate0", kFirst);
     globals().setValue("statdate1", kLast);
-    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
+    const CellChange stay{"1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)};
+    deskChanges().announceBeds({stay});
     QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     frmchess_cs(false);
     auto *w = qobject_cast<FrmChess *>(FormRef("FRMCHESS_CS"));
     QVERIFY(w);
-    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
+    QVERIFY(w->feedTimer()->isActive());
+    QCOMPARE(w->feedTimer()->intervalAsDuration(), kFeedInterval);
+    // The announced change shows at once and is logged for desks of earlier versions.
+    deskChanges().announceBeds({stay});
     QCOMPARE(events("WS-A").size(), 5);
     QCOMPARE(cell(w->board(), 0, "101", 3, 6), QStringLiteral("  1  0"));
     w->close();
-    QVERIFY(chessCellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)));
+    deskChanges().announceBeds({stay});
     QCOMPARE(events("WS-A").size(), 5);
     globals().gnsoed = nullptr;
+}
+
+bool ChessLogTest::book(db::Connection &desk, const QString &korp, const QString &komn, int beds, int fromDay, int toDay,
+                        Chessboard *board)
+{
+    const db::QueryResult r = desk.exec(
+        "CALL bronirtr(1, ?, ?, ?, ?, ?, NULL, NULL)",
+        {db::Param::date(QDate(2016, 3, fromDay)), db::Param::date(QDate(2016, 3, toDay)), db::Param::integer(beds),
+         db::Param::text(korp), db::Param::text(komn)});
+    if (!r.ok || r.first().value(0, "neperesek").toString() != QStringLiteral("1"))
+        return false;
+    // As the booking window does: its own board shows the beds at once and logs them.
+    if (board)
+        board->cellUpdate(korp, komn, CellPart::Booked, beds, QDate(2016, 3, fromDay), at(3, fromDay, 14),
+                          at(3, toDay + 1, 12));
+    return true;
+}
+
+void ChessLogTest::compareWithFresh(const Chessboard &board)
+{
+    auto fresh = openBoard(m_f.admin.get(), "FRESH");
+    QVERIFY(fresh);
+    QCOMPARE(board.pageCount(), fresh->pageCount());
+    for (int page = 0; page < board.pageCount(); ++page) {
+        const ChessTable &t = board.table(page);
+        const ChessTable &f = fresh->table(page);
+        QCOMPARE(t.fieldNames(), f.fieldNames());
+        QCOMPARE(t.rowCount(), f.rowCount());
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int c = 0; c < t.dayCount(); ++c)
+                if (t.cell(r, c) != f.cell(r, c))
+                    QFAIL(qPrintable(QStringLiteral("%1/%2 %3: '%4', fresh '%5'")
+                                         .arg(t.ckorp, t.ckomn(r).trimmed(), t.day(c).toString(Qt::ISODate),
+                                              t.cell(r, c), f.cell(r, c))));
+    }
 }
 
 void ChessLogTest::otherWorkstationsChangeArrivesOnRefresh()
@@ -219,84 +268,189 @@ void ChessLogTest::otherWorkstationsChangeArrivesOnRefresh()
     auto a = openBoard(m_f.desk.get(), "WS-A");
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(a && b);
-    a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 7, 12));
-    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  0"));
-    QCOMPARE(b->refresh(), 2);
-    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  1  0"));
-    QCOMPARE(cell(*b, 0, "101", 3, 7), QStringLiteral("  1  0"));
-    QCOMPARE(cell(*b, 0, "101", 3, 8), QStringLiteral("  0  0"));
-    // A second press applies the same texts again: nothing changes.
-    const QVector<ChessTable> tables{b->table(0), b->table(1)};
-    b->refresh();
-    for (int page = 0; page < 2; ++page)
-        for (int r = 0; r < tables[page].rowCount(); ++r)
-            for (int c = 0; c < tables[page].dayCount(); ++c)
-                QCOMPARE(b->table(page).cell(r, c), tables[page].cell(r, c));
-    // A's own refresh skips its own rows and B's opening.
-    QCOMPARE(a->refresh(), 0);
+    QVERIFY(book(*m_f.desk, "1", "104", 2, 5, 6, a.get()));
+    QCOMPARE(cell(*b, 0, "104", 3, 6), QStringLiteral("  0  0"));
+    const Chessboard::Refreshed done = b->refresh();
+    QVERIFY(done.ok && !done.rebuilt);
+    QCOMPARE(done.cells, 2);
+    QCOMPARE(done.pages, QVector<int>{0});
+    QCOMPARE(cell(*b, 0, "104", 3, 6), QStringLiteral("  0  2"));
+    QCOMPARE(cell(*b, 0, "104", 3, 7), QStringLiteral("  0  2"));
+    QCOMPARE(cell(*b, 0, "104", 3, 8), QStringLiteral("  0  0"));
+    // Nothing new: nothing changes. The writer's own refresh finds its cells right.
+    QCOMPARE(b->refresh().cells, 0);
+    QCOMPARE(a->refresh().cells, 0);
+    compareWithFresh(*b);
 }
 
-void ChessLogTest::rowsBeforeOwnLatestRowAreNotApplied()
+void ChessLogTest::threeDesksShowTheBedTakenLast()
 {
-    auto a = openBoard(m_f.desk.get(), "WS-A");
-    auto b = openBoard(m_deskB.get(), "WS-B");
-    QVERIFY(a && b);
-    a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    b->cellUpdate("2", "201", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    a->cellUpdate("1", "102", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    QCOMPARE(b->refresh(), 1);
-    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  0")); // written before B's own row
-    QCOMPARE(cell(*b, 0, "102", 3, 6), QStringLiteral("  1  0"));
-    QCOMPARE(cell(*b, 1, "201", 3, 6), QStringLiteral("  0  1"));
-    // A, whose latest own row is after B's, sees nothing of B's.
-    QCOMPARE(a->refresh(), 0);
-    QCOMPARE(cell(*a, 1, "201", 3, 6), QStringLiteral("  0  0"));
-}
-
-void ChessLogTest::foreignAndMalformedEventsAreSkipped()
-{
+    std::unique_ptr<db::Connection> deskC = m_f.db->connectDesk();
+    QVERIFY(deskC);
+    // B's board predates C's booking of one of the two beds of 1/101; A opens after it.
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(b);
-    const QStringList hostile{
-        "openfrmchess",
-        "update curfull1 set D_20160306='  9  9' where ckomn='101'; DELETE FROM korpus",
-        "DELETE FROM korpus",
-        "update korpus set D_20160306='  9  9' where ckomn='101  '",
-        "update curfull1 set nmest='  9  9' where ckomn='101  '",
-        "update curfull1 set D_20160306='xx'); ' where ckomn='101  '",
-        "update curfull4 set D_20160306='  9  9' where ckomn='101  '", // a page B does not have
-        "update curfull1 set D_20160601='  9  9' where ckomn='101  '", // a day outside B's period
-        "update curfull1 set D_20160306='  9  9' where ckomn='999  '", // a room B does not have
-        "update curfull1 set D_20160306='  9  9' where ckomn='101' OR '1'='1'",
-        "update curfull1 set D_20160307='  2  1' where ckomn='101  '", // the one good event
-    };
-    for (const QString &event : hostile)
-        QVERIFY(m_f.admin->exec("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'WS-A', ?)", {db::Param::text(event)}).ok);
-    QCOMPARE(b->refresh(), 1);
-    QCOMPARE(cell(*b, 0, "101", 3, 7), QStringLiteral("  2  1"));
-    for (int page = 0; page < b->pageCount(); ++page)
-        for (int r = 0; r < b->table(page).rowCount(); ++r)
-            for (int c = 0; c < b->table(page).dayCount(); ++c)
-                QVERIFY(!b->table(page).cell(r, c).contains(u'9'));
-    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM korpus").first().value(0, "n").toLongLong(), 5);
+    QVERIFY(book(*deskC, "1", "101", 1, 10, 11, nullptr));
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    QCOMPARE(cell(*a, 0, "101", 3, 11), QStringLiteral("  0  1"));
+    // B books the second bed: its own board shows what it knew plus one, and logs that.
+    QVERIFY(book(*m_deskB, "1", "101", 1, 10, 11, b.get()));
+    QCOMPARE(cell(*b, 0, "101", 3, 11), QStringLiteral("  0  1"));
+    QVERIFY(events("WS-B").contains("update curfull1 set D_20160311='  0  1' where ckomn='101  '"));
+    // A and B both show the room full, as a fresh board does.
+    QVERIFY(a->refresh().ok);
+    QCOMPARE(cell(*a, 0, "101", 3, 11), QStringLiteral("  0  2"));
+    QCOMPARE(cellColour(cell(*a, 0, "101", 3, 11), 2), CellColour::Red);
+    QVERIFY(b->refresh().ok);
+    QCOMPARE(cell(*b, 0, "101", 3, 11), QStringLiteral("  0  2"));
+    compareWithFresh(*a);
+    compareWithFresh(*b);
 }
 
-void ChessLogTest::openedBeforeMidnightWaitsForItsOwnRowOfTheDay()
+void ChessLogTest::sameSecondAndAfterMidnight()
 {
     auto a = openBoard(m_f.desk.get(), "WS-A");
     auto b = openBoard(m_deskB.get(), "WS-B");
     QVERIFY(a && b);
-    // B opened yesterday evening: its rows lie before today's midnight.
-    QVERIFY(m_f.admin->exec("UPDATE mylog SET dt = CURDATE() - INTERVAL 5 MINUTE WHERE `user` = 'WS-B'").ok);
-    a->cellUpdate("1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    QCOMPARE(b->refresh(), 0);
-    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  0"));
-    // Once B has written a row today, what A writes after it arrives.
-    b->cellUpdate("2", "201", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    a->cellUpdate("1", "102", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12));
-    QCOMPARE(b->refresh(), 1);
-    QCOMPARE(cell(*b, 0, "102", 3, 6), QStringLiteral("  1  0"));
-    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  0"));
+    QVERIFY(book(*m_f.desk, "1", "101", 1, 5, 5, a.get()));
+    QVERIFY(book(*m_deskB, "2", "201", 1, 5, 5, b.get()));
+    QVERIFY(book(*m_f.desk, "1", "102", 1, 5, 5, a.get()));
+    // All in one second, and that second before midnight: neither plays a part.
+    QVERIFY(m_f.admin->exec("UPDATE change_feed SET at = CURDATE() - INTERVAL 1 SECOND").ok);
+    QVERIFY(m_f.admin->exec("UPDATE mylog SET dt = CURDATE() - INTERVAL 1 SECOND").ok);
+    QVERIFY(a->refresh().ok);
+    QCOMPARE(cell(*a, 1, "201", 3, 6), QStringLiteral("  0  1"));
+    QVERIFY(b->refresh().ok);
+    QCOMPARE(cell(*b, 0, "101", 3, 6), QStringLiteral("  0  1"));
+    QCOMPARE(cell(*b, 0, "102", 3, 6), QStringLiteral("  0  1"));
+    // And what comes after midnight arrives as well.
+    QVERIFY(book(*m_deskB, "1", "104", 3, 20, 21, b.get()));
+    QVERIFY(a->refresh().ok);
+    QCOMPARE(cell(*a, 0, "104", 3, 21), QStringLiteral("  0  3"));
+    compareWithFresh(*a);
+    compareWithFresh(*b);
+}
+
+void ChessLogTest::changeCommittedLastIsNotSkipped()
+{
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    {
+        // The administrator's transaction writes its feed row first and commits last.
+        db::Transaction late(*m_f.admin);
+        QVERIFY(late.isActive());
+        QVERIFY(addStay(*m_f.admin, 1, "1", "102", at(3, 7, 14), at(3, 9, 12)));
+        QVERIFY(book(*m_deskB, "2", "201", 2, 7, 8, nullptr));
+        QVERIFY(a->refresh().ok);
+        QCOMPARE(cell(*a, 1, "201", 3, 8), QStringLiteral("  0  2"));
+        QCOMPARE(cell(*a, 0, "102", 3, 8), QStringLiteral("  0  0"));
+        QVERIFY(late.commit());
+    }
+    QVERIFY(a->refresh().ok);
+    QCOMPARE(cell(*a, 0, "102", 3, 8), QStringLiteral("  1  0"));
+    compareWithFresh(*a);
+    // A board opened while such a transaction is open waits for it too.
+    db::Transaction late(*m_f.admin);
+    QVERIFY(addStay(*m_f.admin, 2, "1", "104", at(4, 7, 14), at(4, 9, 12)));
+    QVERIFY(book(*m_deskB, "2", "201", 1, 20, 20, nullptr));
+    auto c = openBoard(m_deskB.get(), "WS-C");
+    QVERIFY(c);
+    QVERIFY(late.commit());
+    QVERIFY(c->refresh().ok);
+    QCOMPARE(cell(*c, 0, "104", 4, 8), QStringLiteral("  1  0"));
+    compareWithFresh(*c);
+}
+
+void ChessLogTest::forgedRowsAreRefusedAndTheLogIsNotTrusted()
+{
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    QVERIFY(book(*m_deskB, "1", "101", 1, 5, 6, nullptr));
+    // The desk account reads the feed but cannot write it.
+    for (const char *sql : {"INSERT INTO change_feed (at, account, tbl, op, new_ckorp, new_ckomn, new_from, new_to) "
+                            "VALUES (NOW(), 'x', 'zasel', 'I', '1', '102', '2016-03-01', '2016-03-20')",
+                            "UPDATE change_feed SET new_ckomn = '102'", "DELETE FROM change_feed",
+                            "UPDATE change_feed_purged SET upto = 1000000"}) {
+        const db::QueryResult r = m_deskB->tryExec(QString::fromLatin1(sql));
+        QVERIFY2(!r.ok && r.error.number == 1142, sql);
+    }
+    QVERIFY(m_deskB->exec("SELECT COUNT(*) FROM change_feed").ok);
+    // A well-formed change-log row of the desk's own making is not taken in.
+    QVERIFY(m_deskB->exec("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'WS-B', ?)",
+                          {db::Param::text("update curfull1 set D_20160306='999999' where ckomn='101  '")})
+                .ok);
+    QVERIFY(a->refresh().ok);
+    QCOMPARE(cell(*a, 0, "101", 3, 6), QStringLiteral("  0  1"));
+    compareWithFresh(*a);
+    // The feed names the account and the workstation of the change, by the server's clock.
+    nameWorkstation(*m_deskB, "WS-B");
+    QVERIFY(book(*m_deskB, "1", "104", 1, 5, 6, nullptr));
+    const db::QueryResult r = m_f.admin->exec(
+        "SELECT account, workstation, tbl, op, TIMESTAMPDIFF(SECOND, at, NOW(6)) AS age FROM change_feed "
+        "ORDER BY id DESC LIMIT 1");
+    QVERIFY(r.first().value(0, "account").toString().startsWith(qEnvironmentVariable("STEVARA_DESK_USER") + u'@'));
+    QCOMPARE(r.first().value(0, "workstation").toString(), QStringLiteral("WS-B"));
+    QCOMPARE(r.first().value(0, "tbl").toString(), QStringLiteral("bronir"));
+    QCOMPARE(r.first().value(0, "op").toString(), QStringLiteral("I"));
+    QVERIFY(r.first().value(0, "age").toLongLong() < 60);
+}
+
+void ChessLogTest::roomsChangedOrRowsPurgedBuildTheBoardAgain()
+{
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    // A room moved on its plan changes no board; a room placed does.
+    QVERIFY(m_f.admin->exec("UPDATE korpus SET x = 96 WHERE ckorp = '1' AND ckomn = '104'").ok);
+    Chessboard::Refreshed done = a->refresh();
+    QVERIFY(done.ok && !done.rebuilt);
+    QVERIFY(m_f.admin->exec("INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('2', '202', 24, 0, 2)").ok);
+    QVERIFY(addStay(*m_f.admin, 1, "2", "202", at(3, 7, 14), at(3, 9, 12)));
+    done = a->refresh();
+    QVERIFY(done.ok && done.rebuilt);
+    QCOMPARE(cell(*a, 1, "202", 3, 8), QStringLiteral("  1  0"));
+    compareWithFresh(*a);
+
+    // Start-up purges only what is a week old: a day-old change still reaches A.
+    QVERIFY(book(*m_deskB, "1", "101", 1, 12, 12, nullptr));
+    QVERIFY(m_f.admin->exec("UPDATE change_feed SET at = NOW() - INTERVAL 1 DAY").ok);
+    purgeChangeFeed(*m_deskB);
+    QVERIFY(m_f.admin->exec("SELECT COUNT(*) AS n FROM change_feed").first().value(0, "n").toLongLong() > 0);
+    done = a->refresh();
+    QVERIFY(done.ok && !done.rebuilt);
+    QCOMPARE(cell(*a, 0, "101", 3, 13), QStringLiteral("  0  1"));
+    // A desk that has not looked for over a week builds its board afresh.
+    QVERIFY(book(*m_deskB, "1", "102", 1, 14, 14, nullptr));
+    QVERIFY(m_f.admin->exec("UPDATE change_feed SET at = NOW() - INTERVAL 8 DAY").ok);
+    purgeChangeFeed(*m_deskB);
+    QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM change_feed").first().value(0, "n").toLongLong(), 0);
+    done = a->refresh();
+    QVERIFY(done.ok && done.rebuilt);
+    QCOMPARE(cell(*a, 0, "102", 3, 15), QStringLiteral("  0  1"));
+    QCOMPARE(a->refresh().rebuilt, false);
+    compareWithFresh(*a);
+}
+
+void ChessLogTest::cursorAsksForSkippedIdsUntilTheyAreOld()
+{
+    FeedCursor cursor;
+    cursor.start(10, {6, 7, 9, 10}, 0);
+    QCOMPARE(cursor.last(), 10);
+    QCOMPARE(cursor.gaps(), (QVector<qint64>{8}));
+    QVERIFY(cursor.take(13, 1000)); // 11 and 12 not yet committed
+    QCOMPARE(cursor.gaps(), (QVector<qint64>{8, 11, 12}));
+    QVERIFY(cursor.take(12, 2000));
+    QVERIFY(!cursor.take(12, 2000)); // read twice: taken once
+    QVERIFY(!cursor.take(13, 2000));
+    cursor.expire(FeedCursor::kGapWait + 1);
+    QCOMPARE(cursor.gaps(), (QVector<qint64>{11}));
+    cursor.expire(FeedCursor::kGapWait + 1001);
+    QVERIFY(cursor.gaps().isEmpty());
+    QVERIFY(!cursor.take(11, FeedCursor::kGapWait + 2000)); // given up
+    // A jump far ahead keeps only the latest ids asked for.
+    QVERIFY(cursor.take(10'000, 0));
+    QCOMPARE(cursor.gaps().size(), FeedCursor::kMaxGaps);
+    QCOMPARE(cursor.gaps().first(), 10'000 - FeedCursor::kMaxGaps);
 }
 
 void ChessLogTest::mirroredCellsMatchAFreshChessboard()

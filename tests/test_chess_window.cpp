@@ -6,6 +6,7 @@
 #include "app/windows.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
+#include "class/changefeed.h"
 #include "class/mysbcont.h"
 #include "forms/frmchess_cs.h"
 
@@ -41,6 +42,7 @@ private slots:
     void wrappingTabs();
     void secondLoadAfterABuildingIsAdded();
     void periodLongerThanThreeYearsIsRefused();
+    void followsOtherDesksWithoutMovingTheView();
 
 private:
     std::unique_ptr<FrmChess> openWindow(const QDate &first = kFirst, const QDate &last = kLast);
@@ -568,6 +570,46 @@ void ChessWindowTest::periodLongerThanThreeYearsIsRefused()
     QCOMPARE(qobject_cast<FrmChess *>(w)->board().days().size(), 1095);
     w->close();
     globals().gnsoed = nullptr;
+}
+
+void ChessWindowTest::followsOtherDesksWithoutMovingTheView()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    QVERIFY(w->feedTimer()->isActive());
+    QCOMPARE(w->feedTimer()->intervalAsDuration(), kFeedInterval);
+    w->resize(400, 200);
+    w->pageFrame()->setActivePage(0);
+    const FrmChess::Page &p = w->page(0);
+    p.setka->horizontalScrollBar()->setValue(200);
+    p.setka->verticalScrollBar()->setValue(20);
+    move(*w, 0, QPoint(40 * 8 + 5, 20 * 3 + 5));
+    const auto view = [&] {
+        return QStringList{QString::number(w->pageFrame()->activePage()), QString::number(p.setka->clientLeft()),
+                           QString::number(p.setka->clientTop()), QString::number(p.dates->clientLeft()),
+                           QString::number(p.numbers->clientTop()), QString::number(p.dayHeader->lit()),
+                           QString::number(p.roomHeader->lit())};
+    };
+    const QStringList before = view();
+    // Another desk books the last free beds of room 104 for the 9th: the timer shows them.
+    std::unique_ptr<db::Connection> other = m_f.db->connectDesk();
+    QVERIFY(other->exec("CALL bronirtr(1, '2016-03-08', '2016-03-08', 3, '1', '104', NULL, NULL)").ok);
+    const ChessTable &t = w->board().table(0);
+    QTRY_COMPARE_WITH_TIMEOUT(t.cell(t.roomRow("104"), t.dayColumn(QDate(2016, 3, 9))), QStringLiteral("  0  3"),
+                              3 * kFeedInterval.count());
+    QCOMPARE(view(), before);
+    // A room placed elsewhere builds the pages again, on the page and scrolling shown.
+    QVERIFY(other->exec("INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '105', 96, 0, 2)").ok);
+    w->cmdRefresh();
+    QCOMPARE(w->board().table(0).rowCount(), 5);
+    QCOMPARE(w->page(0).grid->table(), &w->board().table(0));
+    QCOMPARE(w->pageFrame()->activePage(), 0);
+    QVERIFY(w->page(0).setka->isVisible());
+    QTRY_COMPARE(w->page(0).setka->clientLeft(), before[1].toInt());
+    QCOMPARE(w->page(0).setka->clientTop(), before[2].toInt());
+    QCOMPARE(w->page(0).dates->clientLeft(), before[1].toInt());
+    QCOMPARE(w->page(0).numbers->clientTop(), before[2].toInt());
+    w->grab();
 }
 
 QTEST_MAIN(ChessWindowTest)

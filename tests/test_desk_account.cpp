@@ -20,6 +20,8 @@ const QMap<QString, QStringList> kProgramUses = {
     {QStringLiteral("soc"), {"SELECT", "INSERT", "UPDATE", "DELETE"}},
     {QStringLiteral("const"), {"SELECT", "UPDATE"}},             // constants window
     {QStringLiteral("mylog"), {"SELECT", "INSERT", "DELETE"}},   // change log and its purge
+    {QStringLiteral("change_feed"), {"SELECT"}},                 // written by the server's triggers
+    {QStringLiteral("change_feed_purged"), {"SELECT"}},
     {QStringLiteral("ktobron"), {"SELECT", "UPDATE"}},           // a booker's names
     {QStringLiteral("bronir"), {"SELECT"}},
     {QStringLiteral("ludi"), {"SELECT", "UPDATE"}},              // a guest's record

@@ -168,8 +168,8 @@ int FrmBronTest::logRows(const QString &room)
     const auto r = m_f.admin->exec(QStringLiteral("SELECT event FROM mylog WHERE event <> 'openfrmchess'"));
     int n = 0;
     for (const auto &row : r.first().rows) {
-        CellEvent e;
-        if (readCellEvent(row.value(0).toString(), &e) && e.room.trimmed() == room)
+        testdb::LoggedCell e;
+        if (testdb::readLoggedCell(row.value(0).toString(), &e) && e.room.trimmed() == room)
             ++n;
     }
     return n;

@@ -16,9 +16,7 @@ private slots:
     void colourByBeds_data();
     void colourByBeds();
     void gridTableFieldsAndRows();
-    void eventTextRoundTrips();
-    void rejectsEveryOtherEventText_data();
-    void rejectsEveryOtherEventText();
+    void eventText();
 };
 
 void MeststateTest::readsBothParts_data()
@@ -131,45 +129,11 @@ void MeststateTest::gridTableFieldsAndRows()
     QCOMPARE(t.cell(0, 0), QString());
 }
 
-void MeststateTest::eventTextRoundTrips()
+void MeststateTest::eventText()
 {
-    const QString text = cellEventText(QStringLiteral("curfull2"), QStringLiteral("D_20160105"),
-                                       QStringLiteral("  1  2"), QStringLiteral("101  "));
-    QCOMPARE(text, QStringLiteral("update curfull2 set D_20160105='  1  2' where ckomn='101  '"));
-    CellEvent e;
-    QVERIFY(readCellEvent(text, &e));
-    QCOMPARE(e.table, QStringLiteral("curfull2"));
-    QCOMPARE(e.field, QStringLiteral("D_20160105"));
-    QCOMPARE(e.text, QStringLiteral("  1  2"));
-    QCOMPARE(e.room, QStringLiteral("101  "));
-    QVERIFY(readCellEvent(QStringLiteral("update curfull1 set D_20160105=' -1  0' where ckomn='*'"), &e));
-    QCOMPARE(e.room, QStringLiteral("*"));
-}
-
-void MeststateTest::rejectsEveryOtherEventText_data()
-{
-    QTest::addColumn<QString>("event");
-    QTest::newRow("open") << "openfrmchess";
-    QTest::newRow("empty") << "";
-    QTest::newRow("statement after") << "update curfull1 set D_20160105='  1  2' where ckomn='101'; DROP TABLE korpus";
-    QTest::newRow("other table") << "update korpus set D_20160105='  1  2' where ckomn='101'";
-    QTest::newRow("other field") << "update curfull1 set nmest='  1  2' where ckomn='101'";
-    QTest::newRow("five characters") << "update curfull1 set D_20160105='  1 2' where ckomn='101'";
-    QTest::newRow("not a cell text") << "update curfull1 set D_20160105='x'); -' where ckomn='101'";
-    QTest::newRow("upper case") << "UPDATE curfull1 SET D_20160105='  1  2' WHERE ckomn='101'";
-    QTest::newRow("room too long") << "update curfull1 set D_20160105='  1  2' where ckomn='101 OR 1=1'";
-    QTest::newRow("empty room") << "update curfull1 set D_20160105='  1  2' where ckomn=''";
-    QTest::newRow("other condition") << "update curfull1 set D_20160105='  1  2' where nmest='2'";
-    QTest::newRow("trailing blank") << "update curfull1 set D_20160105='  1  2' where ckomn='101' ";
-    QTest::newRow("line break") << "update curfull1 set D_20160105='  1  2' where ckomn='1\n1'";
-    QTest::newRow("two fields") << "update curfull1 set D_20160105='  1  2', D_20160106='  1  2' where ckomn='101'";
-}
-
-void MeststateTest::rejectsEveryOtherEventText()
-{
-    QFETCH(QString, event);
-    CellEvent e;
-    QVERIFY(!readCellEvent(event, &e));
+    QCOMPARE(cellEventText(QStringLiteral("curfull2"), QStringLiteral("D_20160105"), QStringLiteral("  1  2"),
+                           QStringLiteral("101  ")),
+             QStringLiteral("update curfull2 set D_20160105='  1  2' where ckomn='101  '"));
 }
 
 QTEST_APPLESS_MAIN(MeststateTest)

@@ -10,6 +10,8 @@
 #include "app/proc_cs.h"
 #include "app/windows.h"
 #include "class/calendar.h"
+#include "class/changefeed.h"
+#include "class/deskchanges.h"
 #include "class/mygrid.h"
 #include "class/mypageframe.h"
 #include "class/mystatecont.h"
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QtTest>
 
 using namespace roomstate;
@@ -72,6 +75,7 @@ private slots:
     void leftAndRightButtonsBookAndCheckIn();
     void middleButtonAtTheWindowsMoment();
     void demoDatabase();
+    void rebuildsWhenAChangeTouchesItsMoment();
 
 private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
@@ -559,6 +563,39 @@ void RoomStateWindowTest::demoDatabase()
     }
     QVERIFY(seen.contains(int(Fill::Occupied)) && seen.contains(int(Fill::Free)));
     QVERIFY(!seen.contains(int(Fill::White)));
+}
+
+// Changes of any desk that touch the moment shown build the plans again; others do not;
+// nor while the clerk types another moment.
+void RoomStateWindowTest::rebuildsWhenAChangeTouchesItsMoment()
+{
+    auto w = openWindow(at(3, 10, 12));
+    QVERIFY(w);
+    QVERIFY(w->findChild<QTimer *>());
+    QCOMPARE(w->findChild<QTimer *>()->intervalAsDuration(), kFeedInterval);
+    QPointer<mystatecont> plan = w->plan(0);
+    // Another desk's stay that ends before the moment's day changes nothing shown.
+    QVERIFY(addStay(1, "1", "101", at(3, 1, 14), at(3, 9, 12)));
+    w->followChanges();
+    QVERIFY(plan);
+    // Expected later on the moment's day: the plans are built again.
+    QVERIFY(addStay(2, "1", "101", at(3, 10, 15), at(3, 12, 12)));
+    w->followChanges();
+    QVERIFY(!plan);
+    plan = w->plan(0);
+    // This desk's own change, announced: built again at once.
+    deskChanges().announceBeds({CellChange{"1", "102", CellPart::Booked, 1, QDate(2016, 3, 9), at(3, 9, 14), at(3, 11, 12)}});
+    QVERIFY(!plan);
+    plan = w->plan(0);
+    // While the fields name another moment, the change waits for them to show this one.
+    w->txtTime()->setText(QStringLiteral("13:00:00"));
+    QVERIFY(addStay(3, "1", "102", at(3, 10, 11), at(3, 11, 12)));
+    w->followChanges();
+    QVERIFY(plan);
+    w->txtTime()->setText(QStringLiteral("12:00:00"));
+    w->followChanges();
+    QVERIFY(!plan);
+    QCOMPARE(w->fieldMoment(), at(3, 10, 12));
 }
 
 QTEST_MAIN(RoomStateWindowTest)

@@ -73,8 +73,10 @@ private:
     }
     static void key(FrmVvodKomn &w, Qt::Key k)
     {
-        // To whatever control has the focus: the window takes the key first.
-        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : w.surface();
+        // To whatever control of the window has the focus: the window takes the key first.
+        // (On a loaded machine the focus may still be in the window that opened it.)
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *to = focus && focus->window() == &w ? focus : w.surface();
         QTest::keyClick(to, k);
     }
     static void markerTo(FrmVvodKomn &w, const QString &keys);

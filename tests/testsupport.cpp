@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -346,6 +347,17 @@ void pickNextTime(QString &title, int hours, int minutes)
         picker->spnMin->setValue(minutes);
         picker->spnSec->setValue(0);
     });
+}
+
+bool readLoggedCell(const QString &event, LoggedCell *out)
+{
+    static const QRegularExpression form(
+        QStringLiteral("\\Aupdate (curfull[0-9]+) set D_[0-9]{8}='.{6}' where ckomn='([^']{1,5})'\\z"));
+    const QRegularExpressionMatch m = form.match(event);
+    if (!m.hasMatch())
+        return false;
+    *out = LoggedCell{m.captured(1), m.captured(2)};
+    return true;
 }
 
 } // namespace testdb

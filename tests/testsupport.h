@@ -166,6 +166,14 @@ private:
 
 // Where the project's files are, for scripts and data.
 QString sourcePath(const QString &relative);
+
+// A cell update event of the change log `mylog` as the chessboard writes it: its grid
+// table and room (trailing blanks kept); false for any other text.
+struct LoggedCell {
+    QString table;
+    QString room;
+};
+bool readLoggedCell(const QString &event, LoggedCell *out);
 QString serverPort();
 
 } // namespace testdb
