@@ -24,9 +24,9 @@ QString unquoted(const QString &value)
     return value;
 }
 
-QString connectKey(const QString &iniPath, const QString &section, const QString &key)
+QString connectKey(const QByteArray &iniText, const QString &section, const QString &key)
 {
-    const QString value = readIniKey(iniPath, section, key, kNoValue);
+    const QString value = iniKey(iniText, section, key, kNoValue);
     return value == kNoValue ? QString() : value;
 }
 
@@ -46,7 +46,12 @@ QString readIniKey(const QString &path, const QString &section, const QString &k
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fallback;
-    const QString text = QStringDecoder(QStringDecoder::Utf8)(file.readAll());
+    return iniKey(file.readAll(), section, key, fallback);
+}
+
+QString iniKey(const QByteArray &bytes, const QString &section, const QString &key, const QString &fallback)
+{
+    const QString text = QStringDecoder(QStringDecoder::Utf8)(bytes);
     bool inSection = false;
     bool sectionSeen = false;
     for (const QString &raw : text.split(u'\n')) {
@@ -75,14 +80,20 @@ QString readIniKey(const QString &path, const QString &section, const QString &k
 
 ConnectSettings readConnectSettings(const QString &iniPath)
 {
+    QFile file(iniPath);
+    return connectSettings(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+}
+
+ConnectSettings connectSettings(const QByteArray &iniText)
+{
     ConnectSettings s;
-    s.driver = connectKey(iniPath, QStringLiteral("DRIVER"), QStringLiteral("DRIVER"));
-    s.uid = connectKey(iniPath, QStringLiteral("USER"), QStringLiteral("UID"));
-    s.pwd = connectKey(iniPath, QStringLiteral("PASSWORD"), QStringLiteral("PWD"));
-    s.host = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("HOST"));
-    s.port = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("PORT"));
-    s.database = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("DATABASE"));
-    s.trustedConnection = connectKey(iniPath, QStringLiteral("SERVER"), QStringLiteral("Trusted_Connection"));
+    s.driver = connectKey(iniText, QStringLiteral("DRIVER"), QStringLiteral("DRIVER"));
+    s.uid = connectKey(iniText, QStringLiteral("USER"), QStringLiteral("UID"));
+    s.pwd = connectKey(iniText, QStringLiteral("PASSWORD"), QStringLiteral("PWD"));
+    s.host = connectKey(iniText, QStringLiteral("SERVER"), QStringLiteral("HOST"));
+    s.port = connectKey(iniText, QStringLiteral("SERVER"), QStringLiteral("PORT"));
+    s.database = connectKey(iniText, QStringLiteral("SERVER"), QStringLiteral("DATABASE"));
+    s.trustedConnection = connectKey(iniText, QStringLiteral("SERVER"), QStringLiteral("Trusted_Connection"));
     return s;
 }
 

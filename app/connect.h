@@ -12,6 +12,8 @@
 // dropped, at most 1999 characters (a 2000-character buffer with its terminating NUL).
 // A missing file, section or key gives `fallback`.
 QString readIniKey(const QString &path, const QString &section, const QString &key, const QString &fallback);
+// The same reader over the text of a file (UTF-8).
+QString iniKey(const QByteArray &text, const QString &section, const QString &key, const QString &fallback);
 
 // The seven keys of connect.ini. A missing key, or one whose value is literally
 // "Нет значения" (the reader's default), is empty.
@@ -25,6 +27,7 @@ struct ConnectSettings {
     QString trustedConnection; // [SERVER] Trusted_Connection: read, no effect
 };
 ConnectSettings readConnectSettings(const QString &iniPath);
+ConnectSettings connectSettings(const QByteArray &iniText);
 
 // DRIVER=..;SERVER=..;[PORT=..;]UID=..;[PASSWORD=..;]DB=.. — the PORT and PASSWORD parts only
 // when given. A value holding ";" or braces goes in braces, so that it cannot end its part

@@ -9,6 +9,7 @@
 #include "forms/frmdiag_cs.h"
 #include "forms/frmgraph_cs.h"
 #include "forms/frminput_cs.h"
+#include "forms/frmjournal.h"
 #include "forms/frmkateg_cs.h"
 #include "forms/frmkorpstat_cs.h"
 #include "forms/frmlpu_cs.h"
@@ -43,6 +44,7 @@ QVector<MenuEntry> mainMenu()
         {QStringLiteral("ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ"), {}, opp1, {}},
         {QStringLiteral("РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД"), {}, reestr, {}},
         {QStringLiteral("ВОЗРАСТНАЯ СТАТИСТИКА"), {}, agestat, {}},
+        {QStringLiteral("ЖУРНАЛ ИЗМЕНЕНИЙ"), QStringLiteral("FRMJOURNAL"), frmjournal, {}},
     };
     return {
         {QStringLiteral("СПРАВОЧНИКИ"), {}, nullptr, dictionaries},

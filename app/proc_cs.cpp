@@ -2,6 +2,8 @@
 
 #include "app/money.h"
 
+#include <QRegularExpression>
+
 
 QString DateFoxMysql(const QDate &date)
 {
@@ -42,6 +44,14 @@ bool pusto(const QVariant &value)
     default:
         return value.metaType() == QMetaType::fromType<Money>() && value.value<Money>() == Money();
     }
+}
+
+QString leftCharacters(const QString &text, int count)
+{
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
 }
 
 QString rtrim(const QString &text)
@@ -123,7 +133,11 @@ QString showMoment(const QDateTime &moment)
 
 QDate readDate(const QString &text)
 {
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    // Digits only: the date reader alone would take a signed year ("05.01.-2016") for a date
+    // before the era, which no server column holds.
+    static const QRegularExpression form(QStringLiteral("\\A[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\\z"));
+    const QString t = text.trimmed();
+    return form.match(t).hasMatch() ? QDate::fromString(t, QStringLiteral("dd.MM.yyyy")) : QDate();
 }
 
 QDateTime readMoment(const QString &text)

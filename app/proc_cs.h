@@ -30,6 +30,10 @@ QDateTime startMoment(const QDate &date, const QString &calchourz);
 // an offset back from that midnight ("-02:00:00" gives 22:00 of the date itself).
 QDateTime endMoment(const QDate &date, const QString &calchourv);
 
+// The first `count` characters of a text as the server counts them: a four-byte character
+// (two UTF-16 units) is one, and is never split.
+QString leftCharacters(const QString &text, int count);
+
 // The text without the blanks at its end (codes of buildings and rooms as they are stored).
 QString rtrim(const QString &text);
 

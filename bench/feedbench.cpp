@@ -83,7 +83,8 @@ struct Rooms {
 Rooms rooms(db::Connection &c)
 {
     Rooms r;
-    for (const auto &row : c.exec(QStringLiteral("SELECT ckorp, ckomn FROM korpus ORDER BY ckorp, ckomn")).first().rows) {
+    const db::QueryResult list = c.exec(QStringLiteral("SELECT ckorp, ckomn FROM korpus ORDER BY ckorp, ckomn"));
+    for (const auto &row : list.first().rows) {
         r.korp << row.value(0).toString();
         r.komn << row.value(1).toString();
     }

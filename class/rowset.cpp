@@ -19,7 +19,7 @@ QVariant fieldValue(const Field &field, const QVariant &value)
         const QString text = type == QMetaType::QDate       ? showDate(value.toDate())
                              : type == QMetaType::QDateTime ? showMoment(value.toDateTime())
                                                             : value.toString();
-        return field.width > 0 ? text.left(field.width) : text;
+        return field.width > 0 ? leftCharacters(text, field.width) : text;
     }
     case FieldType::Integer: {
         if (type == QMetaType::Double || type == QMetaType::Float)

@@ -342,47 +342,6 @@ const QString kClosed = QStringLiteral("the connection is closed");
 const QString kLostInTransaction =
     QStringLiteral("the connection was lost during a transaction: the server has dropped what it wrote");
 
-// The value of the string's PASSWORD (or PWD) attribute, braces undone; empty when none.
-QString passwordOf(const QString &connectionString)
-{
-    qsizetype i = 0;
-    while (i < connectionString.size()) {
-        const qsizetype eq = connectionString.indexOf(u'=', i);
-        if (eq < 0)
-            break;
-        const QString name = connectionString.mid(i, eq - i).trimmed();
-        QString value;
-        qsizetype next = eq + 1;
-        if (next < connectionString.size() && connectionString[next] == u'{') {
-            // {..} with "}}" for a brace inside
-            for (++next; next < connectionString.size(); ++next) {
-                if (connectionString[next] == u'}') {
-                    if (next + 1 < connectionString.size() && connectionString[next + 1] == u'}') {
-                        value += u'}';
-                        ++next;
-                        continue;
-                    }
-                    ++next;
-                    break;
-                }
-                value += connectionString[next];
-            }
-            const qsizetype semi = connectionString.indexOf(u';', next);
-            next = semi < 0 ? connectionString.size() : semi + 1;
-        } else {
-            const qsizetype semi = connectionString.indexOf(u';', next);
-            const qsizetype end = semi < 0 ? connectionString.size() : semi;
-            value = connectionString.mid(next, end - next);
-            next = end + 1;
-        }
-        if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
-            return value;
-        i = next;
-    }
-    return {};
-}
-
 // A connection handle of `env` connected with the string; null, with the reason, on failure.
 // A driver may quote the string it could not use: the password never stays in the reason.
 SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *error)
@@ -399,7 +358,7 @@ SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *err
                                            out, SQLSMALLINT(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        if (const QString password = passwordOf(connectionString); !password.isEmpty())
+        if (const QString password = connectionPassword(connectionString); !password.isEmpty())
             error->message.replace(password, QStringLiteral("***"));
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         return SQL_NULL_HDBC;
@@ -424,6 +383,52 @@ bool saysConnectionLost(const DbError &error)
            error.number == 2055;
 }
 } // namespace
+
+QVector<std::pair<QString, QString>> connectionAttributes(const QString &text)
+{
+    QVector<std::pair<QString, QString>> attributes;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString name = text.mid(i, eq - i).trimmed();
+        QString value;
+        i = eq + 1;
+        if (i < text.size() && text[i] == u'{') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == u'}') {
+                    if (i + 1 < text.size() && text[i + 1] == u'}') {
+                        value += u'}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i];
+            }
+            const qsizetype semi = text.indexOf(u';', i);
+            i = semi < 0 ? text.size() : semi + 1;
+        } else {
+            const qsizetype semi = text.indexOf(u';', i);
+            const qsizetype end = semi < 0 ? text.size() : semi;
+            value = text.mid(i, end - i);
+            i = end + 1;
+        }
+        attributes.append({name, value});
+    }
+    return attributes;
+}
+
+QString connectionPassword(const QString &connectionString)
+{
+    for (const auto &[name, value] : connectionAttributes(connectionString))
+        if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
 
 std::unique_ptr<Connection> Connection::open(const QString &connectionString, DbError *error)
 {

@@ -92,6 +92,13 @@ QString containsPattern(const QString &part);
 // A LIKE pattern that matches every text starting with `part`.
 QString prefixPattern(const QString &part);
 
+// The attributes of an ODBC connection string in their order, names and values, a braced
+// value ({..}, "}}" for a brace inside it) without its braces.
+QVector<std::pair<QString, QString>> connectionAttributes(const QString &connectionString);
+// The value of its PASSWORD (or PWD) attribute; empty when it has none. Kept out of every
+// reason the driver gives for a failed connection.
+QString connectionPassword(const QString &connectionString);
+
 // One connection to the server, or to the first that answers of several servers of one
 // cluster. When a statement finds the connection lost, that statement fails and is reported
 // like any other; the next statement opens the connection again first, on the first server

@@ -8,6 +8,7 @@
 #include "class/deskchanges.h"
 #include "class/mypicbtns.h"
 #include "class/rowsetgrid.h"
+#include "class/textlimit.h"
 #include "forms/frmbronfind_cs.h"
 
 #include <QGridLayout>
@@ -142,7 +143,7 @@ void FrmBron::buildControls()
                 m_bookers.setValue("ddr", d.isValid() ? QVariant(d) : QVariant());
             });
         } else {
-            b.box->setMaxLength(50);
+            limitText(b.box, 50);
             forceUpperCase(b.box);
             connect(b.box, &QLineEdit::textEdited, this,
                     [this, field, box = b.box] { m_bookers.setValue(field, box->text()); });

@@ -10,6 +10,7 @@
 #include "class/checkinmove.h"
 #include "class/checkinstays.h"
 #include "class/checkinvouchers.h"
+#include "class/textlimit.h"
 #include "forms/frmbron_cs.h"
 #include "forms/frmludifind_cs.h"
 #include "forms/frmmovedialog.h"
@@ -152,7 +153,7 @@ QLineEdit *FrmZasel::addField(const QString &column, int width, bool upperCase)
     auto *edit = new QLineEdit(m_guestBox);
     edit->setObjectName(column);
     if (width > 0)
-        edit->setMaxLength(width);
+        limitText(edit, width);
     if (upperCase)
         forceUpperCase(edit);
     m_fields.insert(column, edit);
@@ -223,12 +224,12 @@ QWidget *FrmZasel::buildGuestSection()
     place(QStringLiteral("Диагноз"), addCombo(QStringLiteral("diagnose")), 4, 0, 5);
     place(QStringLiteral("ЛПУ"), addCombo(QStringLiteral("lpu")), 4, 6, 5);
 
-    place(QStringLiteral("Прописка"), addField(QStringLiteral("addrstr"), 0, true), 5, 0, 5);
+    place(QStringLiteral("Прописка"), addField(QStringLiteral("addrstr"), 255, true), 5, 0, 5);
     place(QStringLiteral("дом"), addField(QStringLiteral("dom"), 6, false), 5, 6);
     place(QStringLiteral("корпус"), addField(QStringLiteral("korp"), 4, false), 5, 8);
     place(QStringLiteral("кв."), addField(QStringLiteral("kv"), 6, false), 5, 10);
 
-    place(QStringLiteral("Место рождения"), addField(QStringLiteral("mrstr"), 0, true), 6, 0, 5);
+    place(QStringLiteral("Место рождения"), addField(QStringLiteral("mrstr"), 255, true), 6, 0, 5);
     place(QStringLiteral("Соц. состав"), addCombo(QStringLiteral("soc")), 6, 6, 3);
     QLineEdit *nomerIb = addField(QStringLiteral("nomer_ib"), 0, false);
     nomerIb->setValidator(new QIntValidator(0, 2147483647, nomerIb));

@@ -23,6 +23,8 @@ private slots:
     void ages();
     void moments_data();
     void moments();
+    void typedTexts_data();
+    void typedTexts();
     void momentsKeepWallClockAcrossDaylightSaving();
     void nowIsTheLocalWallClock();
     void workingPeriodDefaults_data();
@@ -174,6 +176,32 @@ void DatesTest::moments()
     QFETCH(QString, end);
     QCOMPARE(TimeFoxMysql(startMoment(date, calchourz)), start);
     QCOMPARE(TimeFoxMysql(endMoment(date, calchourv)), end);
+}
+
+void DatesTest::typedTexts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("date");   // readDate's, as the server gets it
+    QTest::addColumn<QString>("moment"); // readMoment's
+    QTest::newRow("date") << "05.01.2016" << "2016-01-05" << "2016-01-05 00:00:00";
+    QTest::newRow("blanks around") << " 05.01.2016 " << "2016-01-05" << "2016-01-05 00:00:00";
+    QTest::newRow("moment") << "05.01.2016 13:05:09" << "NULL" << "2016-01-05 13:05:09";
+    QTest::newRow("no such day") << "30.02.2016" << "NULL" << "NULL";
+    // Found by fuzzing: the year's sign was taken, and a date before the era sent on.
+    QTest::newRow("signed year") << "05.01.-2016" << "NULL" << "NULL";
+    QTest::newRow("plus-signed year") << "05.01.+2016" << "NULL" << "NULL";
+    QTest::newRow("signed year, moment") << "05.01.-201 13:05:09" << "NULL" << "NULL";
+    QTest::newRow("one-digit day") << "5.01.2016" << "NULL" << "NULL";
+    QTest::newRow("other digits") << "٠٥.٠١.٢٠١٦" << "NULL" << "NULL";
+}
+
+void DatesTest::typedTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, date);
+    QFETCH(QString, moment);
+    QCOMPARE(DateFoxMysql(readDate(typed)), date);
+    QCOMPARE(TimeFoxMysql(readMoment(typed)), moment);
 }
 
 void DatesTest::momentsKeepWallClockAcrossDaylightSaving()

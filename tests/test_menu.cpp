@@ -113,7 +113,7 @@ void MenuTest::everyPadAndBar()
                                         "СОЦИАЛЬНЫЕ СТАТУСЫ"}));
     QCOMPARE(reports, (QStringList{"ГРАФИКИ ЗАСЕЛЕННОСТИ", "ОТЧЕТ ПО ТИПАМ ПУТЕВОК", "ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД",
                                    "ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ", "РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД",
-                                   "ВОЗРАСТНАЯ СТАТИСТИКА"}));
+                                   "ВОЗРАСТНАЯ СТАТИСТИКА", "ЖУРНАЛ ИЗМЕНЕНИЙ"}));
     for (int pad : {0, 7})
         QVERIFY(bar->actions()[pad]->isEnabled());
 }
@@ -129,7 +129,7 @@ void MenuTest::onlyBuiltEntriesCanBeChosen()
         for (const MenuEntry &item : pad.popup)
             built.insert(item.prompt, item.open != nullptr);
     }
-    QCOMPARE(built.size(), 19);
+    QCOMPARE(built.size(), 20);
     QVERIFY(built.value(QStringLiteral("ВЫХОД")));
     for (QAction *a : testdb::menuEntries(bar))
         QVERIFY2(a->isEnabled() == built.value(a->text()), qPrintable(a->text()));
@@ -152,6 +152,7 @@ void MenuTest::greyedWhileItsWindowIsOpen_data()
     QTest::newRow("diagnoses") << "ДИАГНОЗЫ" << "FRMDIAG_CS" << false;
     QTest::newRow("medical institutions") << "ЛПУ" << "FRMLPU_CS" << true;
     QTest::newRow("social statuses") << "СОЦИАЛЬНЫЕ СТАТУСЫ" << "FRMSOC_CS" << false;
+    QTest::newRow("journal of changes") << "ЖУРНАЛ ИЗМЕНЕНИЙ" << "FRMJOURNAL" << true;
 }
 
 void MenuTest::greyedWhileItsWindowIsOpen()

@@ -1,0 +1,886 @@
+#include "loadcheck.h"
+
+#include "app/proc_cs.h"
+#include "class/changefeed.h"
+#include "class/chessboard.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <random>
+#include <thread>
+
+using db::Param;
+using db::Params;
+
+namespace loadcheck {
+
+namespace {
+
+const QString kBuilding = QStringLiteral("L");
+const QString kLoadType = QStringLiteral("НАГРУЗКА");
+constexpr int kGuestsEach = 30;
+constexpr int kBookersEach = 4;
+
+QString crowdedRoom(int i) { return QStringLiteral("C%1").arg(i + 1); }
+QString quietRoom(int i) { return QStringLiteral("Q%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
+int crowdedBeds(int i) { return 1 + i % 3; }
+QString identity(int desk) { return QStringLiteral("load-desk-%1").arg(desk + 1); }
+QString deskPrefix(int desk) { return QStringLiteral("L%1-").arg(desk + 1); }
+
+// The rows of a statement's first result (none when it failed), kept past the statement.
+QVector<QVector<QVariant>> rowsOf(db::Connection &c, const QString &sql, const Params &params = {})
+{
+    return c.tryExec(sql, params).first().rows;
+}
+
+qint64 number(const db::QueryResult &r, const QString &column, int row = 0)
+{
+    return r.first().value(row, column).toLongLong();
+}
+
+// The outcome of one call as the desk saw it.
+enum class Outcome { Stored, Refused, Lost, Failed };
+
+struct Line {
+    qint64 booker = 0;
+    QDate ddn, ddk;
+    int beds = 0;
+    QString ckomn;
+    bool operator==(const Line &o) const
+    {
+        return booker == o.booker && ddn == o.ddn && ddk == o.ddk && beds == o.beds && ckomn == o.ckomn;
+    }
+};
+
+struct Stay {
+    qint64 guest = 0;
+    QDateTime ttz, ttv;
+    QString ckomn;
+    bool forced = false;
+    bool sameRow(const Stay &o) const { return guest == o.guest && ttz == o.ttz && ttv == o.ttv && ckomn == o.ckomn; }
+};
+
+struct Voucher {
+    qint64 nid = 0;
+    QSet<qint64> guests;
+};
+
+// Everything one desk knows it has stored: what the server must hold of its guests and bookers.
+struct Model {
+    QMap<qint64, Line> lines;
+    QMap<qint64, Stay> stays;
+    QMap<QString, Voucher> vouchers; // by number
+    QMap<qint64, int> arrivals;      // priot rows a guest's vouchers made
+    QMap<qint64, QString> notes;     // a guest's note as last saved
+};
+
+struct Shared {
+    const Options &options;
+    QString calchourz, calchourv;
+};
+
+class Desk {
+public:
+    Desk(Shared &shared, int index, QVector<qint64> guests, QVector<qint64> bookers, qint64 voucherType)
+        : m_shared(shared), m_index(index), m_guests(std::move(guests)), m_bookers(std::move(bookers)),
+          m_type(voucherType), m_random(shared.options.seed * 7919u + quint32(index))
+    {
+    }
+
+    void work(std::latch &start);
+    const Model &model() const { return m_model; }
+    int index() const { return m_index; }
+    Figures figures; // this desk's counts
+
+private:
+    int pick(int n) { return n <= 1 ? 0 : int(m_random() % unsigned(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    QString room();
+    QDate day(int latest = 0);
+
+    // One call as the desk sends it; its failure classified and counted.
+    db::QueryResult send(const QString &sql, const Params &params, Outcome *outcome);
+    Outcome answerOf(const db::QueryResult &r, Outcome sent, const QString &answerColumn);
+    void waitForServer();
+    // A read that settles a lost answer: made again until the server answers it.
+    db::QueryResult settled(const QString &sql, const Params &params);
+    void logChange(const QVector<CellChange> &changes, bool storedSurely = true);
+    CellChange lineChange(const Line &line, int sign) const;
+    CellChange stayChange(const Stay &stay, int sign) const;
+
+    void book();
+    void editLine();
+    void cancelLine();
+    void newStay();
+    void editStay();
+    void moveStay();
+    void deleteStay();
+    void newVoucher();
+    void attachVoucher();
+    void saveGuest();
+
+    void count(Outcome o, bool forced = false);
+
+    Shared &m_shared;
+    int m_index;
+    QVector<qint64> m_guests;
+    QVector<qint64> m_bookers;
+    qint64 m_type;
+    std::mt19937 m_random;
+    std::unique_ptr<db::Connection> m_c;
+    std::unique_ptr<Chessboard> m_board;
+    Model m_model;
+    int m_vouchersMade = 0;
+};
+
+QString Desk::room()
+{
+    const Options &o = m_shared.options;
+    return chance(70) ? crowdedRoom(pick(o.crowdedRooms)) : quietRoom(pick(o.quietRooms));
+}
+
+QDate Desk::day(int latest)
+{
+    return m_shared.options.firstDay.addDays(pick(qMax(1, m_shared.options.days - 6 - latest)));
+}
+
+db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *outcome)
+{
+    ++figures.calls;
+    db::QueryResult r = m_c->tryExec(sql, params);
+    *outcome = Outcome::Stored;
+    if (r.ok)
+        return r;
+    const int n = r.error.number;
+    if (m_c->isLost() || r.error.state.startsWith(QLatin1String("08")) || n == 2002 || n == 2003 || n == 2006 ||
+        n == 2013) {
+        ++figures.connectionErrors;
+        *outcome = Outcome::Lost;
+        waitForServer();
+    } else {
+        if (n == 1213 || n == 1205)
+            ++figures.deadlocks;
+        else
+            ++figures.otherErrors;
+        qWarning("%s: %d %s: %s", qPrintable(identity(m_index)), n, qPrintable(r.error.state),
+                 qPrintable(r.error.message));
+        *outcome = Outcome::Failed;
+    }
+    return r;
+}
+
+// The answer of a call that came back: stored or refused by its answer column ("1" stored),
+// a stay procedure's rollback with a cause counted as the error it names.
+Outcome Desk::answerOf(const db::QueryResult &r, Outcome sent, const QString &answerColumn)
+{
+    if (sent != Outcome::Stored)
+        return sent;
+    const db::ResultSet &row = r.first();
+    if (row.column(QStringLiteral("otkat")) >= 0 && row.value(0, QStringLiteral("otkat")).toInt() != 0) {
+        // Without a cause it is a refusal by the rules (the guest is elsewhere then).
+        if (row.value(0, QStringLiteral("cerror")).isNull())
+            return Outcome::Refused;
+        const int n = row.value(0, QStringLiteral("nerror")).toInt();
+        if (n == 1213 || n == 1205)
+            ++figures.deadlocks;
+        else
+            ++figures.otherErrors;
+        qWarning("%s: rolled back: %d %s", qPrintable(identity(m_index)), n,
+                 qPrintable(row.value(0, QStringLiteral("cerror")).toString()));
+        return Outcome::Failed;
+    }
+    if (answerColumn.isEmpty())
+        return Outcome::Stored;
+    return row.value(0, answerColumn).toString() == QLatin1String("1") ? Outcome::Stored : Outcome::Refused;
+}
+
+void Desk::waitForServer()
+{
+    // The gateway opens the connection again with the next statement that finds it gone.
+    for (int i = 0; i < 600; ++i) {
+        if (m_c->tryExec(QStringLiteral("SELECT 1")).ok)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+db::QueryResult Desk::settled(const QString &sql, const Params &params)
+{
+    for (;;) {
+        db::QueryResult r = m_c->tryExec(sql, params);
+        if (r.ok)
+            return r;
+        waitForServer();
+    }
+}
+
+void Desk::count(Outcome o, bool forced)
+{
+    switch (o) {
+    case Outcome::Stored:
+        ++figures.stored;
+        if (forced)
+            ++figures.forced;
+        break;
+    case Outcome::Refused: ++figures.refused; break;
+    case Outcome::Lost: ++figures.answersLost; break;
+    case Outcome::Failed: break;
+    }
+}
+
+CellChange Desk::lineChange(const Line &line, int sign) const
+{
+    return CellChange{kBuilding, line.ckomn, CellPart::Booked, sign * line.beds, line.ddn,
+                      startMoment(line.ddn, m_shared.calchourz), endMoment(line.ddk, m_shared.calchourv)};
+}
+
+CellChange Desk::stayChange(const Stay &stay, int sign) const
+{
+    return CellChange{kBuilding, stay.ckomn, CellPart::Occupied, sign, stay.ttz.date(), stay.ttz, stay.ttv};
+}
+
+// The stored change on the desk's open chessboard, its cells written to the change log as
+// the windows do (for desks of older versions); a change settled after a lost answer never
+// reached the window. The record every desk relies on is the server's change feed.
+void Desk::logChange(const QVector<CellChange> &changes, bool storedSurely)
+{
+    if (storedSurely)
+        m_board->cellUpdate(changes);
+}
+
+void Desk::book()
+{
+    Line line{m_bookers[pick(m_bookers.size())], day(), {}, 1 + pick(2), room()};
+    line.ddk = line.ddn.addDays(pick(5));
+    Outcome o;
+    const auto r = send(QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {Param::integer(line.booker), Param::date(line.ddn), Param::date(line.ddk),
+                         Param::integer(line.beds), Param::text(kBuilding), Param::text(line.ckomn), Param::null(),
+                         Param::null()},
+                        &o);
+    o = answerOf(r, o, QStringLiteral("neperesek"));
+    count(o);
+    if (o == Outcome::Stored) {
+        m_model.lines.insert(number(r, QStringLiteral("lid")), line);
+        logChange({lineChange(line, +1)});
+    } else if (o == Outcome::Lost) {
+        QStringList known;
+        const auto found = settled(
+            QStringLiteral("SELECT rowid FROM bronir WHERE nid = ? AND ddn = ? AND ddk = ? AND nmest = ? AND ckorp = ? "
+                           "AND ckomn = ?"),
+            {Param::integer(line.booker), Param::date(line.ddn), Param::date(line.ddk), Param::integer(line.beds),
+             Param::text(kBuilding), Param::text(line.ckomn)});
+        for (const auto &row : found.first().rows) {
+            const qint64 id = row[0].toLongLong();
+            if (!m_model.lines.contains(id)) {
+                m_model.lines.insert(id, line);
+                ++figures.settledStored;
+                logChange({lineChange(line, +1)}, false);
+                break; // a second one stays unexplained and counts as extra
+            }
+        }
+    }
+}
+
+void Desk::editLine()
+{
+    if (m_model.lines.isEmpty())
+        return book();
+    const qint64 id = m_model.lines.keys()[pick(m_model.lines.size())];
+    const Line old = m_model.lines.value(id);
+    Line line = old;
+    line.ddn = day();
+    line.ddk = line.ddn.addDays(pick(5));
+    line.beds = 1 + pick(2);
+    if (chance(50))
+        line.ckomn = room();
+    Outcome o;
+    const auto r = send(QStringLiteral("CALL edit_bronirtr(?, CURDATE(), ?, ?, ?, ?, ?, ?, ?)"),
+                        {Param::integer(id), Param::date(line.ddn), Param::date(line.ddk), Param::integer(line.beds),
+                         Param::text(kBuilding), Param::text(line.ckomn), Param::null(), Param::null()},
+                        &o);
+    o = answerOf(r, o, QStringLiteral("neperesek"));
+    count(o);
+    bool stored = o == Outcome::Stored;
+    if (o == Outcome::Lost) {
+        const auto now = settled(QStringLiteral("SELECT ddn, ddk, nmest, ckomn FROM bronir WHERE rowid = ?"),
+                                      {Param::integer(id)});
+        const Line held{old.booker, now.first().value(0, "ddn").toDate(), now.first().value(0, "ddk").toDate(),
+                        int(number(now, QStringLiteral("nmest"))), now.first().value(0, "ckomn").toString()};
+        if (held == line) {
+            stored = true;
+            ++figures.settledStored;
+        } else if (!(held == old)) {
+            ++figures.halfWritten;
+        }
+    }
+    if (stored) {
+        m_model.lines[id] = line;
+        logChange({lineChange(old, -1), lineChange(line, +1)}, o == Outcome::Stored);
+    }
+}
+
+void Desk::cancelLine()
+{
+    if (m_model.lines.isEmpty())
+        return book();
+    const qint64 id = m_model.lines.keys()[pick(m_model.lines.size())];
+    const Line old = m_model.lines.value(id);
+    const int beds = 1 + pick(old.beds);
+    Outcome o;
+    send(QStringLiteral("CALL _bronirtr(?, ?)"), {Param::integer(id), Param::integer(beds)}, &o);
+    count(o);
+    bool stored = o == Outcome::Stored;
+    if (o == Outcome::Lost) {
+        const auto now = settled(QStringLiteral("SELECT nmest FROM bronir WHERE rowid = ?"), {Param::integer(id)});
+        const int held = now.first().isEmpty() ? 0 : int(number(now, QStringLiteral("nmest")));
+        if (held == old.beds - beds) {
+            stored = true;
+            ++figures.settledStored;
+        } else if (held != old.beds) {
+            ++figures.halfWritten;
+        }
+    }
+    if (!stored)
+        return;
+    Line off = old;
+    off.beds = beds;
+    if (beds == old.beds)
+        m_model.lines.remove(id);
+    else
+        m_model.lines[id].beds -= beds;
+    logChange({lineChange(off, -1)}, o == Outcome::Stored);
+}
+
+void Desk::newStay()
+{
+    const QDate from = day();
+    Stay stay{m_guests[pick(m_guests.size())], wallClock(from, QTime(14, 0)),
+              wallClock(from.addDays(1 + pick(5)), QTime(12, 0)), room(), false};
+    // A full room: now and then the clerk confirms the over-fill, as the question offers.
+    db::QueryResult r;
+    Outcome o = Outcome::Refused;
+    for (int force = 0; force <= 1 && o == Outcome::Refused; ++force) {
+        if (force == 1 && !chance(25))
+            break;
+        stay.forced = force == 1;
+        r = send(QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)"),
+                 {Param::integer(stay.guest), Param::moment(stay.ttz), Param::moment(stay.ttv), Param::text(kBuilding),
+                  Param::text(stay.ckomn), Param::integer(force)},
+                 &o);
+        o = answerOf(r, o, QStringLiteral("neperesek"));
+    }
+    count(o, stay.forced);
+    if (o == Outcome::Stored) {
+        m_model.stays.insert(number(r, QStringLiteral("lid")), stay);
+        logChange({stayChange(stay, +1)});
+    } else if (o == Outcome::Lost) {
+        const auto found = settled(
+            QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
+            {Param::integer(stay.guest), Param::moment(stay.ttz), Param::moment(stay.ttv), Param::text(stay.ckomn)});
+        for (const auto &row : found.first().rows) {
+            const qint64 id = row[0].toLongLong();
+            if (!m_model.stays.contains(id)) {
+                m_model.stays.insert(id, stay);
+                ++figures.settledStored;
+                logChange({stayChange(stay, +1)}, false);
+                break;
+            }
+        }
+    }
+}
+
+void Desk::editStay()
+{
+    if (m_model.stays.isEmpty())
+        return newStay();
+    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const Stay old = m_model.stays.value(id);
+    Stay stay = old;
+    stay.ttv = stay.ttz.addDays(1 + pick(4)).addSecs(-2 * 3600);
+    if (chance(40))
+        stay.ckomn = room();
+    stay.forced = false;
+    Outcome o;
+    const auto r = send(QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, 0)"),
+                        {Param::integer(id), Param::moment(stay.ttz), Param::moment(stay.ttv), Param::text(kBuilding),
+                         Param::text(stay.ckomn)},
+                        &o);
+    o = answerOf(r, o, QStringLiteral("neperesek"));
+    count(o);
+    bool stored = o == Outcome::Stored;
+    if (o == Outcome::Lost) {
+        const auto now = settled(QStringLiteral("SELECT nid, ttz, ttv, ckomn FROM zasel WHERE rowid = ?"),
+                                      {Param::integer(id)});
+        const Stay held{old.guest, now.first().value(0, "ttz").toDateTime(), now.first().value(0, "ttv").toDateTime(),
+                        now.first().value(0, "ckomn").toString()};
+        if (held.sameRow(stay)) {
+            stored = true;
+            ++figures.settledStored;
+        } else if (!held.sameRow(old)) {
+            ++figures.halfWritten;
+        }
+    }
+    if (stored) {
+        m_model.stays[id] = stay;
+        logChange({stayChange(old, -1), stayChange(stay, +1)}, o == Outcome::Stored);
+    }
+}
+
+void Desk::moveStay()
+{
+    if (m_model.stays.isEmpty())
+        return newStay();
+    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const Stay old = m_model.stays.value(id);
+    const qint64 span = old.ttz.secsTo(old.ttv);
+    if (span < 7200)
+        return deleteStay();
+    const QDateTime moment = old.ttz.addSecs(3600 + pick(int(span - 7200)));
+    Stay moved{old.guest, moment.addSecs(1), old.ttv, room(), false};
+    Outcome o;
+    const auto r = send(QStringLiteral("CALL movezaseltr(?, ?, ?, ?, 0)"),
+                        {Param::integer(id), Param::moment(moment), Param::text(kBuilding), Param::text(moved.ckomn)},
+                        &o);
+    o = answerOf(r, o, QStringLiteral("neperesek"));
+    count(o);
+    qint64 newId = o == Outcome::Stored ? number(r, QStringLiteral("lid")) : 0;
+    if (o == Outcome::Lost) {
+        const auto now = settled(QStringLiteral("SELECT ttv FROM zasel WHERE rowid = ?"), {Param::integer(id)});
+        const auto found = settled(
+            QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
+            {Param::integer(moved.guest), Param::moment(moved.ttz), Param::moment(moved.ttv), Param::text(moved.ckomn)});
+        const bool cut = now.first().value(0, "ttv").toDateTime() == moment;
+        for (const auto &row : found.first().rows)
+            if (!m_model.stays.contains(row[0].toLongLong()))
+                newId = row[0].toLongLong();
+        if (cut && newId) {
+            ++figures.settledStored;
+        } else if (cut || newId) {
+            ++figures.halfWritten;
+            newId = 0;
+        }
+    }
+    if (!newId)
+        return;
+    Stay left = old;
+    left.ttv = moment;
+    m_model.stays[id] = left;
+    m_model.stays.insert(newId, moved);
+    Stay off = old;
+    off.ttz = moved.ttz;
+    logChange({stayChange(off, -1), stayChange(moved, +1)}, o == Outcome::Stored);
+}
+
+void Desk::deleteStay()
+{
+    if (m_model.stays.isEmpty())
+        return newStay();
+    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const Stay old = m_model.stays.value(id);
+    Outcome o;
+    send(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {Param::integer(id)}, &o);
+    count(o);
+    bool stored = o == Outcome::Stored;
+    if (o == Outcome::Lost) {
+        const auto now =
+            settled(QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?"), {Param::integer(id)});
+        stored = now.ok && number(now, QStringLiteral("n")) == 0;
+        if (stored)
+            ++figures.settledStored;
+    }
+    if (stored) {
+        m_model.stays.remove(id);
+        logChange({stayChange(old, -1)}, o == Outcome::Stored);
+    }
+}
+
+void Desk::newVoucher()
+{
+    const qint64 guest = m_guests[pick(m_guests.size())];
+    const QString cnomer = deskPrefix(m_index) + QString::number(++m_vouchersMade);
+    const QDate from = day();
+    const QDate to = from.addDays(pick(14));
+    Outcome o;
+    send(QStringLiteral("CALL newputzaseltr(?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+         {Param::integer(guest), Param::text(cnomer), Param::date(from), Param::date(to),
+          Param::moment(startMoment(from, m_shared.calchourz)), Param::moment(endMoment(to, m_shared.calchourv)),
+          Param::integer(m_type), Param::text(QStringLiteral("1234.50"))},
+         &o);
+    count(o);
+    if (o == Outcome::Failed || o == Outcome::Refused)
+        return;
+    // The answer tells the window which stay to enter; the voucher's own rows are what counts here.
+    const auto held = settled(QStringLiteral("SELECT p.nid, COUNT(l.nidchel) AS links FROM putevki p "
+                                                  "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer = ? GROUP BY p.nid"),
+                                   {Param::text(cnomer)});
+    if (held.first().size() == 1 && number(held, QStringLiteral("links")) == 1) {
+        if (o == Outcome::Lost)
+            ++figures.settledStored;
+        m_model.vouchers.insert(cnomer, Voucher{number(held, QStringLiteral("nid")), {guest}});
+        ++m_model.arrivals[guest];
+    } else if (o == Outcome::Stored || !held.first().isEmpty()) {
+        ++figures.halfWritten;
+    }
+}
+
+void Desk::attachVoucher()
+{
+    if (m_model.vouchers.isEmpty())
+        return newVoucher();
+    const QString cnomer = m_model.vouchers.keys()[pick(m_model.vouchers.size())];
+    Voucher &v = m_model.vouchers[cnomer];
+    const qint64 guest = m_guests[pick(m_guests.size())];
+    if (v.guests.contains(guest))
+        return saveGuest();
+    Outcome o;
+    send(QStringLiteral("CALL existputzaseltr(?, ?)"), {Param::integer(guest), Param::integer(v.nid)}, &o);
+    count(o);
+    if (o == Outcome::Failed)
+        return;
+    const auto held = settled(QStringLiteral("SELECT COUNT(*) AS n FROM ludiput WHERE nidchel = ? AND nidput = ?"),
+                                   {Param::integer(guest), Param::integer(v.nid)});
+    if (number(held, QStringLiteral("n")) == 1) {
+        if (o == Outcome::Lost)
+            ++figures.settledStored;
+        v.guests.insert(guest);
+        ++m_model.arrivals[guest];
+    } else if (o == Outcome::Stored) {
+        ++figures.lostRows;
+    }
+}
+
+void Desk::saveGuest()
+{
+    const qint64 guest = m_guests[pick(m_guests.size())];
+    const QString note = QStringLiteral("%1 примечание %2").arg(identity(m_index)).arg(figures.calls);
+    Outcome o;
+    send(QStringLiteral("UPDATE ludi SET prim = ? WHERE nid = ?"), {Param::text(note), Param::integer(guest)}, &o);
+    count(o);
+    if (o == Outcome::Stored) {
+        m_model.notes[guest] = note;
+    } else if (o == Outcome::Lost) {
+        const auto now = settled(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(guest)});
+        if (now.first().value(0, "prim").toString() == note) {
+            m_model.notes[guest] = note;
+            ++figures.settledStored;
+        }
+    }
+}
+
+void Desk::work(std::latch &start)
+{
+    const Options &o = m_shared.options;
+    db::DbError error;
+    m_c = db::Connection::open(o.servers[m_index % o.servers.size()], &error);
+    start.arrive_and_wait();
+    if (!m_c) {
+        qWarning("%s: no connection: %s", qPrintable(identity(m_index)), qPrintable(error.message));
+        figures.otherErrors += o.callsEach;
+        return;
+    }
+    nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
+    m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
+    if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
+        ++figures.otherErrors;
+    for (int i = 0; i < o.callsEach; ++i) {
+        const int kind = pick(100);
+        if (kind < 22) book();
+        else if (kind < 30) editLine();
+        else if (kind < 37) cancelLine();
+        else if (kind < 62) newStay();
+        else if (kind < 69) editStay();
+        else if (kind < 76) moveStay();
+        else if (kind < 81) deleteStay();
+        else if (kind < 88) newVoucher();
+        else if (kind < 93) attachVoucher();
+        else saveGuest();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The checks afterwards, as administrator.
+
+// Room-days over capacity at noon that no forced stay explains: every row not stored by
+// force counts, and those alone must fit the room (each was judged when it was stored).
+int unexplainedOverfills(db::Connection &admin, const Options &options, const QVector<Desk *> &desks)
+{
+    QSet<qint64> forced;
+    for (const Desk *d : desks)
+        for (auto it = d->model().stays.begin(); it != d->model().stays.end(); ++it)
+            if (it->forced)
+                forced.insert(it.key());
+    QMap<QString, int> beds;
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT ckomn, nmest FROM korpus WHERE ckorp = ?"),
+                                      {Param::text(kBuilding)}))
+        beds[row[0].toString()] = row[1].toInt();
+    QMap<QString, QVector<int>> taken;
+    const auto add = [&](const QString &room, const QDateTime &from, const QDateTime &to, int n) {
+        QVector<int> &days = taken[room];
+        days.resize(options.days);
+        for (int i = 0; i < options.days; ++i) {
+            const QDateTime noon = wallClock(options.firstDay.addDays(i), QTime(12, 0));
+            if (from <= noon && noon <= to)
+                days[i] += n;
+        }
+    };
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, ttz, ttv, ckomn FROM zasel WHERE ckorp = ?"),
+                                      {Param::text(kBuilding)}))
+        if (!forced.contains(row[0].toLongLong()))
+            add(row[3].toString(), row[1].toDateTime(), row[2].toDateTime(), 1);
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT ttn, ttk, ckomn, nmest FROM bronir WHERE ckorp = ?"),
+                                      {Param::text(kBuilding)}))
+        add(row[2].toString(), row[0].toDateTime(), row[1].toDateTime(), row[3].toInt());
+    int over = 0;
+    for (auto it = taken.begin(); it != taken.end(); ++it)
+        for (int n : *it)
+            over += n > beds.value(it.key()) ? 1 : 0;
+    return over;
+}
+
+// The change record of every stay and booking line of the desk: the change feed's latest row
+// of each describes it as the server holds it, and a row gone ends with its delete. The one
+// place that knows where the record is kept.
+int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString &guests, const QString &bookers)
+{
+    const Model &m = desk.model();
+    int missing = 0;
+    const QString latest = QStringLiteral(
+        "SELECT f.row_key, f.op, f.new_ckomn, f.new_from, f.new_to, f.new_nmest FROM change_feed f "
+        "JOIN (SELECT MAX(id) AS id FROM change_feed WHERE tbl = '%1' AND nid IN (%2) GROUP BY row_key) l ON l.id = f.id");
+    QSet<qint64> seen;
+    for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("zasel"), guests))) {
+        const qint64 id = row[0].toLongLong();
+        seen.insert(id);
+        const bool gone = row[1].toString() == QLatin1String("D");
+        const auto it = m.stays.constFind(id);
+        if (it == m.stays.constEnd() ? !gone
+                                      : gone || !Stay{it->guest, row[3].toDateTime(), row[4].toDateTime(),
+                                                      row[2].toString()}.sameRow(*it))
+            ++missing;
+    }
+    for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
+        missing += seen.contains(it.key()) ? 0 : 1;
+    seen.clear();
+    for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("bronir"), bookers))) {
+        const qint64 id = row[0].toLongLong();
+        seen.insert(id);
+        const bool gone = row[1].toString() == QLatin1String("D");
+        const auto it = m.lines.constFind(id);
+        if (it == m.lines.constEnd() ? !gone
+                                      : gone || row[2].toString() != it->ckomn || row[5].toInt() != it->beds)
+            ++missing;
+    }
+    for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
+        missing += seen.contains(it.key()) ? 0 : 1;
+    return missing;
+}
+
+// The desk's rows on the server against what it knows it stored: lost (missing or
+// different) and extra rows.
+void compareRows(db::Connection &admin, const Desk &desk, const QVector<qint64> &guests, const QVector<qint64> &bookers,
+                 Figures &f)
+{
+    const Model &m = desk.model();
+    const auto idList = [](const QVector<qint64> &ids) {
+        QStringList s;
+        for (qint64 id : ids)
+            s << QString::number(id);
+        return s.join(u',');
+    };
+    // (Keys the fixture made, not outside input.)
+    QMap<qint64, Line> lines;
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, nid, ddn, ddk, nmest, ckomn FROM bronir WHERE nid IN (%1)")
+                                          .arg(idList(bookers))))
+        lines.insert(row[0].toLongLong(), Line{row[1].toLongLong(), row[2].toDate(), row[3].toDate(), row[4].toInt(),
+                                               row[5].toString()});
+    for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
+        f.lostRows += lines.contains(it.key()) && lines.value(it.key()) == *it ? 0 : 1;
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        f.extraRows += m.lines.contains(it.key()) ? 0 : 1;
+
+    QMap<qint64, Stay> stays;
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, nid, ttz, ttv, ckomn FROM zasel WHERE nid IN (%1)")
+                                          .arg(idList(guests))))
+        stays.insert(row[0].toLongLong(), Stay{row[1].toLongLong(), row[2].toDateTime(), row[3].toDateTime(),
+                                               row[4].toString()});
+    for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
+        f.lostRows += stays.contains(it.key()) && stays.value(it.key()).sameRow(*it) ? 0 : 1;
+    for (auto it = stays.begin(); it != stays.end(); ++it)
+        f.extraRows += m.stays.contains(it.key()) ? 0 : 1;
+
+    const auto vouchers = admin.exec(QStringLiteral("SELECT p.cnomer, COUNT(l.nidchel) AS links FROM putevki p "
+                                                    "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer LIKE ? "
+                                                    "GROUP BY p.nid"),
+                                     {Param::text(db::prefixPattern(deskPrefix(desk.index())))});
+    QMap<QString, int> links;
+    for (const auto &row : vouchers.first().rows) {
+        if (links.contains(row[0].toString()))
+            ++f.extraRows; // a number twice: a voucher stored twice
+        links[row[0].toString()] = row[1].toInt();
+    }
+    for (auto it = m.vouchers.begin(); it != m.vouchers.end(); ++it)
+        f.lostRows += links.value(it.key(), -1) == it->guests.size() ? 0 : 1;
+    for (auto it = links.begin(); it != links.end(); ++it)
+        f.extraRows += m.vouchers.contains(it.key()) ? 0 : 1;
+
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid, COUNT(*) AS n FROM priot WHERE nid IN (%1) GROUP BY nid")
+                                          .arg(idList(guests)))) {
+        const int expected = m.arrivals.value(row[0].toLongLong());
+        f.extraRows += qMax(0, row[1].toInt() - expected);
+        f.lostRows += qMax(0, expected - row[1].toInt());
+    }
+    for (auto it = m.notes.begin(); it != m.notes.end(); ++it)
+        f.lostRows += admin.exec(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(it.key())})
+                              .first()
+                              .value(0, "prim")
+                              .toString() == *it
+                          ? 0
+                          : 1;
+    f.withoutRecord += changesWithoutRecord(admin, desk, idList(guests), idList(bookers));
+}
+
+// Plain single-row transactions on the same connections: the yardstick of the calls' rate.
+double plainRate(const Options &options)
+{
+    const int each = options.plainEach > 0 ? options.plainEach : options.callsEach;
+    std::latch start(options.desks + 1);
+    std::vector<std::thread> threads;
+    std::atomic<int> done{0};
+    for (int d = 0; d < options.desks; ++d)
+        threads.emplace_back([&, d] {
+            auto c = db::Connection::open(options.servers[d % options.servers.size()]);
+            start.arrive_and_wait();
+            for (int i = 0; c && i < each; ++i)
+                if (c->tryExec(QStringLiteral("INSERT INTO loadplain (desk, n) VALUES (?, ?)"),
+                               {Param::integer(d), Param::integer(i)}).ok)
+                    ++done;
+        });
+    QElapsedTimer timer;
+    start.arrive_and_wait();
+    timer.start();
+    for (auto &t : threads)
+        t.join();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return seconds > 0 ? done / seconds : 0;
+}
+
+} // namespace
+
+QString Figures::report() const
+{
+    return QStringLiteral("calls %1 (stored %2, refused %3, forced %4), answers lost %5 (settled stored %6), "
+                          "half-written %7, lost rows %8, extra rows %9, over-filled room-days %10, "
+                          "changes without record %11, deadlocks/lock waits %12, other errors %13, "
+                          "connection errors %14; %15 calls/s against %16 plain transactions/s: ratio %17")
+        .arg(calls).arg(stored).arg(refused).arg(forced).arg(answersLost).arg(settledStored).arg(halfWritten)
+        .arg(lostRows).arg(extraRows).arg(overfilledDays).arg(withoutRecord).arg(deadlocks).arg(otherErrors)
+        .arg(connectionErrors).arg(callsPerSecond(), 0, 'f', 0).arg(plainPerSecond, 0, 'f', 0)
+        .arg(ratio(), 0, 'f', 2);
+}
+
+bool prepare(db::Connection &admin, const Options &options, const QString &deskAccount)
+{
+    bool ok = admin.exec(QStringLiteral("INSERT IGNORE INTO korpstat (ckorp, netag) VALUES (?, 1)"), {Param::text(kBuilding)}).ok;
+    const auto place = [&](const QString &room, int beds, int i) {
+        return admin.exec(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
+                                         "VALUES (?, ?, 1, ?, 193, ?, 1)"),
+                          {Param::text(kBuilding), Param::text(room), Param::integer(1 + 24 * i), Param::integer(beds)})
+            .ok;
+    };
+    for (int i = 0; i < options.crowdedRooms; ++i)
+        ok = ok && place(crowdedRoom(i), crowdedBeds(i), i);
+    for (int i = 0; i < options.quietRooms; ++i)
+        ok = ok && place(quietRoom(i), 2, options.crowdedRooms + i);
+    ok = ok && admin.exec(QStringLiteral("INSERT INTO tip (ctip) VALUES (?)"), {Param::text(kLoadType)}).ok;
+    for (int d = 0; ok && d < options.desks; ++d) {
+        for (int g = 0; ok && g < kGuestsEach; ++g)
+            ok = admin.exec(QStringLiteral("INSERT INTO ludi (cfam, cimya, cotch) VALUES (?, 'ГОСТЬ', ?)"),
+                            {Param::text(identity(d).toUpper()), Param::text(QString::number(g))}).ok;
+        for (int b = 0; ok && b < kBookersEach; ++b)
+            ok = admin.exec(QStringLiteral("INSERT INTO ktobron (cfam, cimya, cotch) VALUES (?, 'ЗАКАЗЧИК', ?)"),
+                            {Param::text(identity(d).toUpper()), Param::text(QString::number(b))}).ok;
+    }
+    return ok && admin.exec(QStringLiteral("CREATE TABLE loadplain (id INT AUTO_INCREMENT PRIMARY KEY, desk INT, n INT)")).ok &&
+           admin.exec(QStringLiteral("GRANT INSERT ON loadplain TO %1").arg(deskAccount)).ok;
+}
+
+void finish(db::Connection &admin, const QString &deskAccount)
+{
+    admin.exec(QStringLiteral("REVOKE INSERT ON loadplain FROM %1").arg(deskAccount));
+    admin.exec(QStringLiteral("DROP TABLE loadplain"));
+}
+
+Figures run(db::Connection &admin, const Options &options, const std::function<void(const std::atomic<bool> &)> &during)
+{
+    Shared shared{options, {}, {}};
+    const auto hours = admin.exec(QStringLiteral("SELECT calchourz, calchourv FROM `const` ORDER BY id LIMIT 1"));
+    shared.calchourz = hours.first().value(0, "calchourz").toString();
+    shared.calchourv = hours.first().value(0, "calchourv").toString();
+    const qint64 type = admin.exec(QStringLiteral("SELECT MAX(nkod) AS n FROM tip WHERE ctip = ?"), {Param::text(kLoadType)})
+                            .first().value(0, "n").toLongLong();
+
+    QVector<QVector<qint64>> guests(options.desks), bookers(options.desks);
+    for (int d = 0; d < options.desks; ++d) {
+        const Param name = Param::text(identity(d).toUpper());
+        for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid FROM ludi WHERE cfam = ? ORDER BY nid"), {name}))
+            guests[d] << row[0].toLongLong();
+        for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid FROM ktobron WHERE cfam = ? ORDER BY nid"), {name}))
+            bookers[d] << row[0].toLongLong();
+    }
+    std::vector<std::unique_ptr<Desk>> desks;
+    QVector<Desk *> deskList;
+    for (int d = 0; d < options.desks; ++d) {
+        desks.push_back(std::make_unique<Desk>(shared, d, guests[d], bookers[d], type));
+        deskList << desks.back().get();
+    }
+
+    std::latch start(options.desks + 1);
+    std::vector<std::thread> threads;
+    for (auto &desk : desks)
+        threads.emplace_back([&start, d = desk.get()] { d->work(start); });
+    std::atomic<bool> done{false};
+    start.arrive_and_wait();
+    QElapsedTimer timer;
+    timer.start();
+    std::thread side;
+    if (during)
+        side = std::thread([&] { during(done); });
+    for (auto &t : threads)
+        t.join();
+    Figures f;
+    f.seconds = timer.nsecsElapsed() / 1e9;
+    done = true;
+    if (side.joinable())
+        side.join();
+
+    for (const Desk *d : deskList) {
+        const Figures &g = d->figures;
+        f.calls += g.calls;
+        f.stored += g.stored;
+        f.refused += g.refused;
+        f.forced += g.forced;
+        f.answersLost += g.answersLost;
+        f.settledStored += g.settledStored;
+        f.halfWritten += g.halfWritten;
+        f.lostRows += g.lostRows;
+        f.withoutRecord += g.withoutRecord;
+        f.deadlocks += g.deadlocks;
+        f.otherErrors += g.otherErrors;
+        f.connectionErrors += g.connectionErrors;
+    }
+    // The admin connection may have lost the server under the kills: it opens again itself.
+    admin.tryExec(QStringLiteral("SELECT 1"));
+    for (int d = 0; d < options.desks; ++d)
+        compareRows(admin, *deskList[d], guests[d], bookers[d], f);
+    f.overfilledDays = unexplainedOverfills(admin, options, deskList);
+    f.plainPerSecond = plainRate(options);
+    return f;
+}
+
+} // namespace loadcheck

@@ -1,0 +1,143 @@
+// Hostile text in the clerk's fields: quotes, backslashes, LIKE wildcards, Cyrillic, four-byte
+// characters, control characters, NUL and long texts are stored as typed (names in upper
+// case, without surrounding blanks), and a text longer than its field is cut with a notice
+// that says so, the field showing the text from its start; never an SQL error.
+#include "testsupport.h"
+
+#include "app/dialogs.h"
+#include "class/booking.h"
+#include "class/checkin.h"
+#include "class/mypicbtns.h"
+#include "class/textlimit.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using db::Param;
+
+namespace {
+QStringList shown()
+{
+    QStringList texts;
+    for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
+        texts << box.title + u' ' + box.text;
+    return texts;
+}
+
+const QString kWithNul = QStringLiteral("НОЛЬ") + QChar(0) + QStringLiteral("ПОСЛЕ");
+} // namespace
+
+class TextFieldsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { scriptDialogs().shown.clear(); }
+    void cutTextIsToldAndShownFromItsStart();
+    void hostileNamesStoredAsTyped_data();
+    void hostileNamesStoredAsTyped();
+    void longHostileNoteStoredAsTyped();
+};
+
+void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
+{
+    QLineEdit edit;
+    edit.setAccessibleName(QStringLiteral("Фамилия"));
+    limitText(&edit, 50);
+    const QString pasted = QStringLiteral("ИВАНОВ") + QString(294, u'Щ');
+    edit.insert(pasted);
+    QCOMPARE(edit.text(), pasted.left(50));
+    QCOMPARE(edit.cursorPosition(), 0); // the start of the name in view, not its end
+    const QStringList notice{kAttention + u' ' + cutNotice(QStringLiteral("Фамилия"), 50)};
+    QCOMPARE(shown(), notice);
+    // Keys typed at the full field are refused as the clerk watches, without a box.
+    edit.setCursorPosition(50);
+    QTest::keyClicks(&edit, QStringLiteral("xyz"));
+    QCOMPARE(edit.text(), pasted.left(50));
+    QCOMPARE(shown(), notice);
+    // A cut through a four-byte character takes all of it.
+    edit.clear();
+    edit.insert(QString(49, u'Ж') + QString::fromUcs4(U"😀") + QStringLiteral("ЕЩЁ"));
+    QCOMPARE(edit.text(), QString(49, u'Ж'));
+    QCOMPARE(shown().size(), 2);
+    scriptDialogs().shown.removeLast();
+    // A text that fits is taken whole and told nothing.
+    edit.clear();
+    edit.insert(QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(edit.text(), QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(shown(), notice);
+}
+
+void TextFieldsTest::hostileNamesStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("quotes") << "o'brien \"кавычки\"" << "O'BRIEN \"КАВЫЧКИ\"";
+    QTest::newRow("statement in a name") << "x'); DROP TABLE ludi; --" << "X'); DROP TABLE LUDI; --";
+    QTest::newRow("backslashes") << "a\\b\\\\c\\" << "A\\B\\\\C\\";
+    QTest::newRow("wildcards") << "100%_процентов" << "100%_ПРОЦЕНТОВ";
+    QTest::newRow("Cyrillic") << "  ёжикова-щукина " << "ЁЖИКОВА-ЩУКИНА";
+    QTest::newRow("four-byte characters") << "😀𝔘𝕏 имя" << "😀𝔘𝕏 ИМЯ";
+    QTest::newRow("control characters") << QStringLiteral("ТАБ\tЗВОН\x07") << QStringLiteral("ТАБ\tЗВОН\x07");
+    QTest::newRow("NUL inside") << kWithNul << kWithNul;
+    QTest::newRow("fifty four-byte characters") << QString(25, u'Ж') + QString::fromUcs4(U"😀").repeated(25)
+                                                << QString(25, u'Ж') + QString::fromUcs4(U"😀").repeated(25);
+}
+
+void TextFieldsTest::hostileNamesStoredAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    testdb::DeskDatabase d;
+    QVERIFY(d.start());
+    RowSet bookers = booking::bookersTable();
+    bookers.appendRow({{QStringLiteral("cfam"), typed},
+                       {QStringLiteral("cimya"), typed},
+                       {QStringLiteral("cotch"), QStringLiteral("ОТЧЕСТВО")},
+                       {QStringLiteral("ddr"), QDate(1980, 5, 17)}});
+    QCOMPARE(booking::storeBooker(d.desk.get(), bookers), SaveAnswer::Stored);
+    QVERIFY(d.failures.isEmpty());
+    const db::QueryResult back = d.admin->exec(QStringLiteral("SELECT cfam, cimya FROM ktobron WHERE nid = ?"),
+                                               {Param::integer(bookers.value(QStringLiteral("nid")).toLongLong())});
+    QCOMPARE(back.first().value(0, "cfam").toString(), stored);
+    QCOMPARE(back.first().value(0, "cimya").toString(), stored);
+    // A search for it finds it: its wildcards are taken as text.
+    const auto found = booking::findBookers(d.desk.get(), booking::SearchInput{typed, {}, {}, {}, {}});
+    QVERIFY(found);
+    QCOMPARE(found->size(), 1);
+}
+
+void TextFieldsTest::longHostileNoteStoredAsTyped()
+{
+    testdb::DeskDatabase d;
+    QVERIFY(d.start());
+    QVERIFY(d.admin->exec(QStringLiteral("INSERT INTO ludi (cfam, cimya, cotch) VALUES ('А', 'Б', 'В')")).ok);
+    const qint64 guest = d.admin->exec(QStringLiteral("SELECT MAX(nid) AS n FROM ludi")).first().value(0, "n").toLongLong();
+    QString note;
+    const QString piece = QStringLiteral("'\"\\%_ЖЁ😀\t\r\n") + kWithNul;
+    while (note.size() < 10000)
+        note += piece;
+    note.truncate(10000);
+    if (note.back().isHighSurrogate())
+        note.chop(1);
+    db::Params values;
+    for (const QString &column : guestColumns()) {
+        if (column == QLatin1String("prim"))
+            values << Param::text(note);
+        else if (column == QLatin1String("cfam") || column == QLatin1String("cimya") || column == QLatin1String("cotch"))
+            values << Param::text(QStringLiteral("ГОСТЬ"));
+        else if (column == QLatin1String("addrstr") || column == QLatin1String("mrstr"))
+            values << Param::text(QString(255, u'Ю'));
+        else
+            values << Param::null();
+    }
+    Checkin logic(d.desk.get());
+    QCOMPARE(logic.updateGuest(guest, values), std::optional<bool>(true));
+    QVERIFY(d.failures.isEmpty());
+    const db::QueryResult back =
+        d.admin->exec(QStringLiteral("SELECT prim, addrstr FROM ludi WHERE nid = ?"), {Param::integer(guest)});
+    QCOMPARE(back.first().value(0, "prim").toString(), note);
+    QCOMPARE(back.first().value(0, "addrstr").toString(), QString(255, u'Ю'));
+}
+
+QTEST_MAIN(TextFieldsTest)
+#include "test_textfields.moc"
