@@ -57,6 +57,11 @@ void ErrLog(int number, const QString &message, const QString &statement, int li
     dialogs().message(text, kProgramTitle);
 }
 
+void errLogDetail(int number, const QString &message, const QString &statement, int line, const QString &module)
+{
+    writeLog(errLogText(number, message, statement, line, module));
+}
+
 QString moduleName(const QString &signature)
 {
     // "QueryResult Frm::save(int)" or "Frm::build()::<lambda()>": the name is what stands

@@ -20,6 +20,8 @@ void setErrLogFile(const QString &path);
 // The box's three lines: where, error number and message, line and statement.
 QString errLogText(int number, const QString &message, const QString &statement, int line, const QString &module);
 void ErrLog(int number, const QString &message, const QString &statement, int line, const QString &module);
+// ErrLog's log alone: the technical text of a failure the clerk was told of in plain words.
+void errLogDetail(int number, const QString &message, const QString &statement, int line, const QString &module);
 
 // The qualified name of a function, without return type and arguments, from its signature.
 QString moduleName(const QString &functionSignature);

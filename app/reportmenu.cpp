@@ -5,9 +5,27 @@
 #include "class/monthreports.h"
 #include "forms/dates.h"
 #include "forms/frmagestat_cs.h"
+#include "class/spreadsheet.h"
 #include "forms/frmselecttip_cs.h"
 
 namespace {
+// One menu report at a time: Calc's wait lets the menu through, and a second press of a
+// report's entry must not start a second report inside the first.
+class MenuReport {
+public:
+    MenuReport() : m_first(!s_running) { s_running = true; }
+    ~MenuReport()
+    {
+        if (m_first)
+            s_running = false;
+    }
+    bool alone() const { return m_first; }
+
+private:
+    static inline bool s_running = false;
+    bool m_first;
+};
+
 // The month the picker leaves in "period" (the current month when it was closed otherwise).
 int askMonth()
 {
@@ -19,6 +37,10 @@ int askMonth()
 
 void opp0()
 {
+    const MenuReport report;
+    if (!report.alone())
+        return;
+    prestartCalc(); // ready by the time the clerk has answered
     const int period = askMonth();
     globals().setValue(QStringLiteral("tip"), 14);
     globals().setValue(QStringLiteral("ctip"), QString());
@@ -32,6 +54,10 @@ void opp0()
 
 void opp1()
 {
+    const MenuReport report;
+    if (!report.alone())
+        return;
+    prestartCalc(); // ready by the time the clerk has answered
     const QDate today = QDate::currentDate();
     globals().setValue(QStringLiteral("mydate"), today);
     askDates(QStringLiteral("mydate"));
@@ -42,6 +68,10 @@ void opp1()
 
 void reestr()
 {
+    const MenuReport report;
+    if (!report.alone())
+        return;
+    prestartCalc(); // ready by the time the clerk has answered
     const int period = askMonth();
     Spreadsheet calc;
     registerReport(*globals().gnsoed, calc, period, globals().calchourz, globals().calchourv);
@@ -49,6 +79,10 @@ void reestr()
 
 void agestat()
 {
+    const MenuReport report;
+    if (!report.alone())
+        return;
+    prestartCalc(); // ready by the time the clerk has answered
     const int current = monthPeriod(QDate::currentDate());
     globals().setValue(QStringLiteral("period0"), current);
     globals().setValue(QStringLiteral("period1"), current);

@@ -107,8 +107,8 @@ int main(int argc, char **argv)
         out << "templates missing beside the build\n";
         return 1;
     }
-    calcfixture::HeadlessCalc headless;
-    if (!headless.ready()) {
+    calcfixture::ShownCalc shown;
+    if (!shown.ready()) {
         out << "Calc did not start\n";
         return 1;
     }

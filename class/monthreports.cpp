@@ -57,6 +57,16 @@ bool voucherBegunSince(const StayRow &row, const QDateTime &since)
     return row.pnid != 0 && row.ttp.isValid() && row.ttp >= since;
 }
 
+// A voucher touches a month when some of its time lies within the month window, or, for a
+// voucher of no time, when its moment does: the server also answers vouchers of stays that
+// overlap the window while the voucher itself lies before or after it.
+bool voucherTouches(const StayRow &row, const MonthWindow &window)
+{
+    if (row.ttp == row.tto)
+        return row.ttp >= window.t0 && row.ttp <= window.t1;
+    return row.ttp < window.t1 && row.tto > window.t0;
+}
+
 ListedStay listedStay(const StayRow &row)
 {
     const Clipped c = clippedStay(row);
@@ -151,6 +161,8 @@ bool writeModelRows(Spreadsheet &calc, int modelRow, int columns, const QVector<
     if (!rows.isEmpty()) {
         calc.pasteFormats(modelRow + 1, int(rows.size()) - 1);
         calc.writeRows(QStringLiteral("A%1").arg(modelRow), rows, Spreadsheet::Formats::Keep);
+        // Wrapped texts (passports, addresses) are read whole.
+        calc.fitRows(modelRow, int(rows.size()));
     }
     calc.endCopyMode();
     return !calc.failed();
@@ -187,7 +199,7 @@ QVector<Opp0Row> opp0Rows(const QVector<StayRow> &rows, const QString &ctip, con
     QHash<qint64, Voucher> vouchers;
     const QString type = ctip.trimmed();
     for (const StayRow &r : rows) {
-        if (r.pnid == 0 || r.ctip != type)
+        if (r.pnid == 0 || r.ctip != type || !voucherTouches(r, window))
             continue;
         Voucher &v = vouchers[r.pnid];
         v.row.cnomer = r.cnomer;

@@ -59,8 +59,9 @@ QString periodMonthName(int period);
 
 // --- opp0: vouchers of one type over a month -------------------------------------------
 //
-// One row per voucher of the chosen type (rows whose ctip is the type name), ordered by
-// voucher number (then start):
+// One row per voucher of the chosen type (rows whose ctip is the type name) that touches
+// the month (some of its time lies within the month window), ordered by voucher number
+// (then start):
 //   peoplecount  the distinct guests on the voucher among the rows;
 //   koikodni     the bed-days inside the month: for each guest, the day count of the time
 //                the guest's clipped stays lie between t0 and t1, summed over the guests;
@@ -137,6 +138,7 @@ bool transferRegister(Spreadsheet &calc, const QVector<RegisterRow> &rows, int p
 bool registerReport(db::Connection &connection, Spreadsheet &calc, int period, const QString &calchourz,
                     const QString &calchourv);
 
-// The rows of a report from the model row on, each formatted like the model row, with copy
-// mode ended afterwards; the model row keeps its template content when there are none.
+// The rows of a report from the model row on, each formatted like the model row and its
+// height fitted to its wrapped texts, with copy mode ended afterwards; the model row keeps
+// its template content when there are none.
 bool writeModelRows(Spreadsheet &calc, int modelRow, int columns, const QVector<SheetRow> &rows);

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 const QStringList &chartTypeNames()
 {
     static const QStringList names{QStringLiteral("ГИСТОГРАММА"), QStringLiteral("ЛИНЕЙЧАТАЯ ГИСТОГРАММА"),
@@ -85,6 +87,15 @@ QVector<OccupancyDay> curstat(const QVector<ChartStay> &stays, const QDate &firs
     return days;
 }
 
+int peopleAxisStep(int most)
+{
+    // 1, 2, 5, 10, 20, 50, ...: the first that needs at most ten steps.
+    for (int step = 1;; step *= 10)
+        for (int factor : {1, 2, 5})
+            if (most <= 10 * step * factor)
+                return step * factor;
+}
+
 QString chartPeriodText(const QString &ckorp, const QDate &first, const QDate &last)
 {
     const QString buildings =
@@ -130,9 +141,14 @@ bool transferOccupancy(Spreadsheet &calc, const QVector<OccupancyDay> &days, con
     calc.write(QStringLiteral("D1"), chartPeriodText(ckorp, first, last));
     calc.writeRows(QStringLiteral("A4"), rows);
     const QString sheet = calc.sheetNames().value(0);
-    calc.addChartSheet({QStringLiteral("A3:B%1").arg(3 + rows.size()), chartType(tipgr), QStringLiteral("A1:D1"),
+    int most = 0;
+    for (const OccupancyDay &day : days)
+        most = std::max(most, day.people);
+    const ChartType type = chartType(tipgr);
+    calc.addChartSheet({QStringLiteral("A3:B%1").arg(3 + rows.size()), type, QStringLiteral("A1:D1"),
                         calc.cellText(sheet, QStringLiteral("A1")) + u' ' + calc.cellText(sheet, QStringLiteral("D1")),
-                        QStringLiteral("даты"), QStringLiteral("люди")});
+                        QStringLiteral("даты"), QStringLiteral("люди"), peopleAxisStep(most),
+                        type != ChartType::Bars && days.size() > kLevelLabelDays});
     calc.renameSheet(1, QStringLiteral("График"));
     return calc.show();
 }

@@ -55,6 +55,13 @@ QVector<ChartStay> chartStays(const db::ResultSet &rows);
 QVector<OccupancyDay> curstat(const QVector<ChartStay> &stays, const QDate &first, const QDate &last,
                               const QString &ckorp, int volume);
 
+// The step of the chart's value axis for at most `most` people: whole persons, in at most
+// ten steps of 1, 2 or 5 times a power of ten.
+int peopleAxisStep(int most);
+// Days up to which the column and line charts' date labels fit side by side; more days
+// turn them upright.
+inline constexpr int kLevelLabelDays = 10;
+
 // The text of D1: the buildings and the period.
 QString chartPeriodText(const QString &ckorp, const QDate &first, const QDate &last);
 

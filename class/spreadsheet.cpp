@@ -1,5 +1,6 @@
 #include "class/spreadsheet.h"
 
+#include "app/dialogs.h"
 #include "app/errlog.h"
 #include "app/money.h"
 
@@ -18,8 +19,11 @@
 #include <rtl/bootstrap.hxx>
 
 #include <com/sun/star/awt/Rectangle.hpp>
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/awt/XToolkitExperimental.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
@@ -29,6 +33,7 @@
 #include <com/sun/star/chart/XAxisYSupplier.hpp>
 #include <com/sun/star/chart/XChartDocument.hpp>
 #include <com/sun/star/chart/XDiagram.hpp>
+#include <com/sun/star/chart2/AxisType.hpp>
 #include <com/sun/star/chart2/XChartDocument.hpp>
 #include <com/sun/star/chart2/XAxis.hpp>
 #include <com/sun/star/chart2/XChartTypeContainer.hpp>
@@ -52,6 +57,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -66,6 +72,7 @@
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableChart.hpp>
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
@@ -79,6 +86,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
+#include <utility>
 #include <optional>
 #include <source_location>
 
@@ -93,8 +102,20 @@ using uno::UNO_QUERY_THROW;
 CalcSettings &calcSettings()
 {
     static CalcSettings settings{QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
-                                 QStringLiteral("stevara_calc_") + qEnvironmentVariable("USER"), {}, 60, false};
+                                 QStringLiteral("stevara_calc_%1").arg(getuid()), {}, 60};
     return settings;
+}
+
+QProcessEnvironment calcEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Calc takes its menus' language and its locale (decimal comma, dates) from these.
+    for (const QString &name : environment.keys())
+        if (name.startsWith(QLatin1String("LC_")))
+            environment.remove(name);
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ru"));
+    return environment;
 }
 
 namespace {
@@ -138,6 +159,14 @@ QString anyText(const Any &value)
     return (value >>= number) ? QString::number(number) : qs(value.getValueTypeName());
 }
 
+lang::Locale locale(const char *language, const char *country)
+{
+    lang::Locale l;
+    l.Language = OUString::createFromAscii(language);
+    l.Country = OUString::createFromAscii(country);
+    return l;
+}
+
 beans::PropertyValue namedValue(const char *name, const Any &value)
 {
     beans::PropertyValue v;
@@ -158,6 +187,84 @@ Reference<uno::XComponentContext> localContext()
         return cppu::defaultBootstrap_InitialComponentContext();
     }();
     return context;
+}
+
+// A step's failure as the clerk reads it, with the technical detail for the log.
+struct CalcFault {
+    QString clerk;
+    QString detail;
+};
+
+const QString kNoCalc = QStringLiteral("программа LibreOffice Calc не запускается. Проверьте, что она установлена "
+                                       "(пакет libreoffice-calc), и нажмите кнопку еще раз.");
+const QString kCalcGone = QStringLiteral("LibreOffice Calc закрылся, не закончив отчет. Нажмите кнопку еще раз: "
+                                         "программа запустит его снова.");
+
+QString refusedStep(const QString &what)
+{
+    return QStringLiteral("LibreOffice Calc не выполнил шаг «%1». Нажмите кнопку еще раз; если ошибка повторится, "
+                          "закройте все окна LibreOffice и попробуйте снова.")
+        .arg(what);
+}
+
+// A Calc this program started, so that the program neither starts a second one while the
+// first is on its way nor leaves an idle one behind.
+struct StartedCalc {
+    qint64 pid = 0;
+    QString pipe;
+};
+std::optional<StartedCalc> &startedCalc()
+{
+    static std::optional<StartedCalc> started;
+    return started;
+}
+
+// The socket a Calc listens on for the pipe, once it takes connections.
+QString pipeSocket(const QString &pipe)
+{
+    return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
+}
+
+// True while a Calc this program started for the pipe runs.
+bool calcStarting(const QString &pipe)
+{
+    const std::optional<StartedCalc> &started = startedCalc();
+    return started && started->pipe == pipe && ::kill(pid_t(started->pid), 0) == 0;
+}
+
+bool startCalc(const CalcSettings &settings)
+{
+    QProcess calc;
+    calc.setProgram(settings.program);
+    calc.setArguments(settings.arguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(settings.pipe),
+                                                       QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                                       QStringLiteral("--nodefault")});
+    calc.setProcessEnvironment(calcEnvironment());
+    calc.setStandardOutputFile(QProcess::nullDevice());
+    calc.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!calc.startDetached(&pid))
+        return false;
+    startedCalc() = StartedCalc{pid, settings.pipe};
+    static const bool stopsAtQuit = [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &stopIdleCalc);
+        return true;
+    }();
+    Q_UNUSED(stopsAtQuit);
+    return true;
+}
+
+// The Calc answering on the pipe, or none.
+Reference<uno::XInterface> resolveCalc(const Reference<bridge::XUnoUrlResolver> &resolver, const QString &pipe)
+{
+    if (!QFileInfo::exists(pipeSocket(pipe)))
+        return {};
+    try {
+        return resolver->resolve(ou(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)));
+    } catch (const connection::NoConnectException &) {
+        return {}; // the socket of a Calc gone, or of one not yet listening
+    }
 }
 
 // The number formats cells are written with.
@@ -183,10 +290,11 @@ struct Spreadsheet::Uno {
     QDate nullDate;                       // the workbook's day 0
     QHash<int, sal_Int32> formatKeys;
     std::optional<table::CellRangeAddress> copiedRow; // the model row of copy mode
+    QString selectedCell;                 // the cell a report selected, on the current sheet
     bool failed = false;
 
-    // Runs one step unless an earlier one failed; an exception of Calc or of the bridge
-    // goes to ErrLog as the step's failure.
+    // Runs one step unless an earlier one failed. A fault of Calc or of the bridge fails the
+    // step: the clerk is told in plain words, ErrLog's log takes the detail.
     template <class F>
     bool step(const QString &what, F &&f, std::source_location where = std::source_location::current())
     {
@@ -195,20 +303,31 @@ struct Spreadsheet::Uno {
         try {
             f();
             return true;
+        } catch (const CalcFault &e) {
+            fail(what, e.clerk, e.detail, where);
+        } catch (const lang::DisposedException &e) {
+            fail(what, kCalcGone, QStringLiteral("DisposedException: ") + qs(e.Message), where);
+        } catch (const uno::RuntimeException &e) {
+            // The bridge of a Calc that died answers every call so.
+            const QString type = qs(cppu::getCaughtException().getValueTypeName());
+            fail(what, e.Message.indexOf("bridge") >= 0 ? kCalcGone : refusedStep(what), type + QStringLiteral(": ") + qs(e.Message), where);
         } catch (const uno::Exception &e) {
-            fail(what, qs(cppu::getCaughtException().getValueTypeName()) + QStringLiteral(": ") + qs(e.Message), where);
+            fail(what, refusedStep(what), qs(cppu::getCaughtException().getValueTypeName()) + QStringLiteral(": ") + qs(e.Message),
+                 where);
         } catch (const cppu::BootstrapException &e) {
-            fail(what, qs(e.getMessage()), where);
+            fail(what, kNoCalc, qs(e.getMessage()), where);
         } catch (const std::exception &e) {
-            fail(what, QString::fromLocal8Bit(e.what()), where);
+            fail(what, refusedStep(what), QString::fromLocal8Bit(e.what()), where);
         }
         return false;
     }
 
-    void fail(const QString &what, const QString &message, std::source_location where = std::source_location::current())
+    void fail(const QString &what, const QString &clerk, const QString &detail, std::source_location where)
     {
         failed = true;
-        ErrLog(-1, message, what, int(where.line()), moduleName(QString::fromUtf8(where.function_name())));
+        errLogDetail(-1, detail, what, int(where.line()), moduleName(QString::fromUtf8(where.function_name())));
+        WaitMessage::hideShown();
+        dialogs().message(QStringLiteral("Не удалось открыть LibreOffice Calc: ") + clerk, kAttention);
     }
 
     void needDocument() const
@@ -257,13 +376,9 @@ struct Spreadsheet::Uno {
         if (auto it = formatKeys.constFind(int(kind)); it != formatKeys.cend())
             return *it;
         Reference<util::XNumberFormats> formats = query<util::XNumberFormatsSupplier>(document)->getNumberFormats();
-        lang::Locale english;
-        english.Language = OUString::createFromAscii("en");
-        english.Country = OUString::createFromAscii("US");
-        const OUString code = OUString::createFromAscii(formatCode(kind));
-        sal_Int32 key = formats->queryKey(code, english, false);
-        if (key == -1)
-            key = formats->addNew(code, english);
+        // The code is written in English notation and shown in Russian: "0,00".
+        const sal_Int32 key = formats->addNewConverted(OUString::createFromAscii(formatCode(kind)), locale("en", "US"),
+                                                       locale("ru", "RU"));
         formatKeys.insert(int(kind), key);
         return key;
     }
@@ -316,35 +431,76 @@ bool Spreadsheet::failed() const
 bool Spreadsheet::attach()
 {
     const CalcSettings &settings = calcSettings();
-    const OUString url = ou(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(settings.pipe));
     return m->step(QStringLiteral("Подключение к LibreOffice Calc (%1)").arg(settings.pipe), [&] {
         Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
-        Reference<uno::XInterface> remote;
-        try {
-            remote = resolver->resolve(url);
-        } catch (const connection::NoConnectException &) {
-            // None answers: start one that accepts the program, then wait for it.
-            const QStringList arguments =
-                settings.arguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(settings.pipe),
-                                                 QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                                 QStringLiteral("--nodefault")};
-            if (!QProcess::startDetached(settings.program, arguments))
-                throw uno::RuntimeException(ou(QStringLiteral("Не удалось запустить ") + settings.program));
+        Reference<uno::XInterface> remote = resolveCalc(resolver, settings.pipe);
+        if (!remote.is()) {
+            // None answers: start one (unless the one started in the background is still on
+            // its way), then wait for its pipe.
+            if (!calcStarting(settings.pipe) && !startCalc(settings))
+                throw CalcFault{kNoCalc, QStringLiteral("Не удалось запустить ") + settings.program};
             QDeadlineTimer deadline(settings.startSeconds * 1000);
-            while (!remote.is()) {
-                QThread::msleep(200);
+            while (!(remote = resolveCalc(resolver, settings.pipe)).is()) {
+                if (!calcStarting(settings.pipe))
+                    throw CalcFault{kNoCalc, settings.program + QStringLiteral(" закончил работу, не открыв канал ") +
+                                                 settings.pipe};
+                if (deadline.hasExpired())
+                    throw CalcFault{kNoCalc, settings.program + QStringLiteral(" не ответил за %1 с").arg(settings.startSeconds)};
+                QThread::msleep(10);
                 QCoreApplication::processEvents();
-                try {
-                    remote = resolver->resolve(url);
-                } catch (const connection::NoConnectException &) {
-                    if (deadline.hasExpired())
-                        throw;
-                }
             }
         }
         m->remote = query<uno::XComponentContext>(remote);
         m->desktop = frame::Desktop::create(m->remote);
     });
+}
+
+void prestartCalc()
+{
+    const CalcSettings &settings = calcSettings();
+    if (calcStarting(settings.pipe))
+        return;
+    // A socket left by a Calc that died answers nobody: start one then too.
+    try {
+        if (resolveCalc(bridge::UnoUrlResolver::create(localContext()), settings.pipe).is())
+            return;
+    } catch (const uno::Exception &) {
+        // No UNO here at all: the press will tell the clerk.
+        return;
+    }
+    startCalc(settings);
+}
+
+void stopIdleCalc()
+{
+    const std::optional<StartedCalc> started = startedCalc();
+    if (!started || ::kill(pid_t(started->pid), 0) != 0) {
+        startedCalc().reset();
+        return;
+    }
+    try {
+        Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(localContext());
+        // One started a moment ago may not answer yet.
+        Reference<uno::XInterface> remote = resolveCalc(resolver, started->pipe);
+        for (int i = 0; !remote.is() && i < 500 && ::kill(pid_t(started->pid), 0) == 0; ++i) {
+            QThread::msleep(10);
+            remote = resolveCalc(resolver, started->pipe);
+        }
+        if (remote.is()) {
+            Reference<frame::XDesktop2> desktop = frame::Desktop::create(query<uno::XComponentContext>(remote));
+            if (desktop->getComponents()->createEnumeration()->hasMoreElements())
+                return; // it shows the clerk's workbook
+            startedCalc().reset();
+            desktop->terminate();
+            return;
+        }
+    } catch (const uno::Exception &) {
+        // A Calc that quits as it answers ends the bridge with it.
+        startedCalc().reset();
+        return;
+    }
+    startedCalc().reset();
+    ::kill(pid_t(started->pid), SIGTERM);
 }
 
 bool Spreadsheet::addWorkbook(const QString &templatePath)
@@ -354,7 +510,8 @@ bool Spreadsheet::addWorkbook(const QString &templatePath)
         if (!m->desktop.is())
             throw uno::RuntimeException(ou(QStringLiteral("Нет подключения к LibreOffice Calc")));
         if (!QFileInfo(path).isFile())
-            throw uno::RuntimeException(ou(QStringLiteral("Нет файла шаблона ") + path));
+            throw CalcFault{QStringLiteral("нет файла шаблона %1. Переустановите программу или сообщите администратору.").arg(path),
+                            QStringLiteral("Нет файла шаблона ") + path};
         // As a template: the workbook is untitled and the template file is never written.
         // Hidden while it is filled (no repaint per write); show() makes it visible.
         const beans::PropertyValue options[] = {namedValue("AsTemplate", Any(true)), namedValue("Hidden", Any(true))};
@@ -369,6 +526,7 @@ bool Spreadsheet::addWorkbook(const QString &templatePath)
         setProperty(document, "IsAdjustHeightEnabled", Any(false));
         m->formatKeys.clear();
         m->copiedRow.reset();
+        m->selectedCell.clear();
         const util::Date day0 = property(document, "NullDate").get<util::Date>();
         m->nullDate = QDate(day0.Year, day0.Month, day0.Day);
         m->sheet = query<sheet::XSpreadsheetView>(m->controller())->getActiveSheet();
@@ -490,7 +648,7 @@ bool Spreadsheet::addChartSheet(const ChartSpec &spec)
         const table::CellRangeAddress data = m->address(m->range(m->sheet, spec.range));
         Reference<sheet::XSpreadsheet> chartSheet = m->sheetNamed(name);
         Reference<table::XTableCharts> charts = query<table::XTableChartsSupplier>(chartSheet)->getCharts();
-        charts->addNewByName(ou(name), awt::Rectangle(500, 500, 27000, 16000), Sequence<table::CellRangeAddress>(&data, 1),
+        charts->addNewByName(ou(name), awt::Rectangle(500, 500, 37000, 18500), Sequence<table::CellRangeAddress>(&data, 1),
                              true, true);
         Reference<uno::XInterface> embedded =
             query<document::XEmbeddedObjectSupplier>(charts->getByName(ou(name)).get<Reference<uno::XInterface>>())
@@ -511,6 +669,24 @@ bool Spreadsheet::addChartSheet(const ChartSpec &spec)
         setProperty(chart->getDiagram(), "HasYAxisTitle", Any(true));
         setProperty(query<chart::XAxisYSupplier>(chart->getDiagram())->getYAxisTitle(), "String",
                     Any(ou(spec.valueAxisTitle)));
+        if (spec.valueStep > 0) {
+            Reference<beans::XPropertySet> values = query<chart::XAxisYSupplier>(chart->getDiagram())->getYAxis();
+            values->setPropertyValue(OUString::createFromAscii("AutoStepMain"), Any(false));
+            values->setPropertyValue(OUString::createFromAscii("StepMain"), Any(double(spec.valueStep)));
+        }
+        if (spec.verticalLabels)
+            setProperty(query<chart::XAxisXSupplier>(chart->getDiagram())->getXAxis(), "TextRotation", Any(sal_Int32(9000)));
+        // Dates in the first column would make a time axis, scaled by months or years: the
+        // chart's categories are the days as the sheet shows them, one for each.
+        {
+            Reference<chart2::XChartDocument> model = query<chart2::XChartDocument>(embedded);
+            Reference<chart2::XCoordinateSystemContainer> systems = query<chart2::XCoordinateSystemContainer>(model->getFirstDiagram());
+            Reference<chart2::XAxis> categories = systems->getCoordinateSystems()[0]->getAxisByDimension(0, 0);
+            chart2::ScaleData scale = categories->getScaleData();
+            scale.AxisType = chart2::AxisType::CATEGORY;
+            scale.AutoDateAxis = false;
+            categories->setScaleData(scale);
+        }
 
         if (!spec.seriesName.isEmpty()) {
             Reference<chart2::XChartDocument> model = query<chart2::XChartDocument>(embedded);
@@ -529,10 +705,27 @@ bool Spreadsheet::addChartSheet(const ChartSpec &spec)
     });
 }
 
+bool Spreadsheet::fitRows(int firstRow, int rowCount)
+{
+    return m->step(QStringLiteral("Высота строк %1-%2").arg(firstRow).arg(firstRow + rowCount - 1), [&] {
+        if (rowCount <= 0)
+            return;
+        if (!m->sheet.is())
+            throw uno::RuntimeException(ou(QStringLiteral("Нет листа")));
+        Reference<table::XColumnRowRange> rows(
+            m->sheet->getCellRangeByPosition(0, firstRow - 1, 0, firstRow + rowCount - 2), UNO_QUERY_THROW);
+        // Calc fits rows only while it adjusts heights, which stays off while cells are written.
+        setProperty(m->document, "IsAdjustHeightEnabled", Any(true));
+        setProperty(rows->getRows(), "OptimalHeight", Any(true));
+        setProperty(m->document, "IsAdjustHeightEnabled", Any(false));
+    });
+}
+
 bool Spreadsheet::selectCell(const QString &cell)
 {
     return m->step(QStringLiteral("Выбор ячейки %1").arg(cell), [&] {
         query<view::XSelectionSupplier>(m->controller())->select(Any(m->range(m->sheet, cell)));
+        m->selectedCell = cell;
     });
 }
 
@@ -544,11 +737,32 @@ bool Spreadsheet::show()
         Reference<frame::XController> controller = m->controller();
         if (m->sheet.is())
             query<sheet::XSpreadsheetView>(controller)->setActiveSheet(m->sheet);
-        if (calcSettings().headless)
-            return;
         Reference<awt::XWindow> window = controller->getFrame()->getContainerWindow();
         window->setVisible(true);
         query<awt::XTopWindow>(window)->toFront();
+        window->setFocus();
+        // A hidden view, once its window is on screen, moves its cursor to A1 as Calc gets
+        // round to it (when the display has mapped the window): select again until the
+        // selection holds.
+        if (!m->selectedCell.isEmpty()) {
+            Reference<awt::XToolkitExperimental> toolkit(awt::Toolkit::create(m->remote), UNO_QUERY_THROW);
+            Reference<view::XSelectionSupplier> selection = query<view::XSelectionSupplier>(controller);
+            const Reference<table::XCellRange> cell = m->range(m->sheet, m->selectedCell);
+            const table::CellRangeAddress wanted = m->address(cell);
+            // Held for 60 ms on end (the map comes later on a busy display), within 2 s.
+            for (int held = 0, tries = 0; held < 12 && tries < 400; ++tries) {
+                toolkit->processEventsToIdle();
+                Reference<sheet::XCellRangeAddressable> now(selection->getSelection(), UNO_QUERY);
+                const bool holds = now.is() && now->getRangeAddress().StartColumn == wanted.StartColumn &&
+                                   now->getRangeAddress().StartRow == wanted.StartRow &&
+                                   now->getRangeAddress().EndRow == wanted.EndRow;
+                held = holds ? held + 1 : 0;
+                if (!holds)
+                    selection->select(Any(cell));
+                if (held < 12)
+                    QThread::msleep(5);
+            }
+        }
     });
 }
 
@@ -564,6 +778,7 @@ void Spreadsheet::release()
         }
     }
     m->copiedRow.reset();
+    m->selectedCell.clear();
     m->sheet.clear();
     m->document.clear();
     m->desktop.clear();
@@ -613,6 +828,15 @@ bool Spreadsheet::hasLocation() const
         located = query<frame::XStorable>(m->document)->hasLocation();
     });
     return located;
+}
+
+bool Spreadsheet::windowShown() const
+{
+    bool shown = false;
+    m->step(QStringLiteral("Чтение окна книги"), [&] {
+        shown = query<awt::XWindow2>(m->controller()->getFrame()->getContainerWindow())->isVisible();
+    });
+    return shown;
 }
 
 int Spreadsheet::workbookCount() const
@@ -707,8 +931,16 @@ ChartFacts Spreadsheet::chartFacts(const QString &sheet) const
         Reference<chart2::XCoordinateSystemContainer> systems = query<chart2::XCoordinateSystemContainer>(model->getFirstDiagram());
         Reference<chart2::XCoordinateSystem> system = systems->getCoordinateSystems()[0];
         const chart2::ScaleData scale = system->getAxisByDimension(0, 0)->getScaleData();
-        if (scale.Categories.is() && scale.Categories->getValues().is())
+        facts.dateAxis = scale.AxisType == chart2::AxisType::DATE;
+        Reference<uno::XInterface> values = query<chart::XAxisYSupplier>(diagram)->getYAxis();
+        if (!property(values, "AutoStepMain").get<bool>())
+            facts.valueStep = int(property(values, "StepMain").get<double>());
+        facts.labelRotation = property(query<chart::XAxisXSupplier>(diagram)->getXAxis(), "TextRotation").get<sal_Int32>() / 100.0;
+        if (scale.Categories.is() && scale.Categories->getValues().is()) {
             facts.categoriesRange = qs(scale.Categories->getValues()->getSourceRangeRepresentation());
+            for (const OUString &text : query<chart2::data::XTextualDataSequence>(scale.Categories->getValues())->getTextualData())
+                facts.categories << qs(text);
+        }
         Reference<chart2::XChartTypeContainer> types = query<chart2::XChartTypeContainer>(system);
         for (const auto &type : types->getChartTypes())
             for (const auto &series : query<chart2::XDataSeriesContainer>(type)->getDataSeries())
@@ -735,9 +967,14 @@ void Spreadsheet::closeWorkbook()
     m->sheet.clear();
 }
 
+namespace {
+WaitMessage *shownWaitMessage = nullptr;
+} // namespace
+
 WaitMessage::WaitMessage(const QString &text)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    shownWaitMessage = this;
     setObjectName(QStringLiteral("waitmessage"));
     auto *label = new QLabel(text, this);
     label->setAccessibleName(text);
@@ -752,4 +989,14 @@ WaitMessage::WaitMessage(const QString &text)
     QCoreApplication::processEvents(); // painted before the work blocks
 }
 
-WaitMessage::~WaitMessage() = default;
+WaitMessage::~WaitMessage()
+{
+    if (shownWaitMessage == this)
+        shownWaitMessage = nullptr;
+}
+
+void WaitMessage::hideShown()
+{
+    if (shownWaitMessage)
+        shownWaitMessage->hide();
+}

@@ -5,14 +5,19 @@
 // workbook and lets go; the workbook stays open and unsaved for the clerk.
 //
 // Every step returns false once anything has failed. The first failure (no Calc, a
-// missing template, a call Calc refused) goes to ErrLog; the steps after it do nothing, so
-// a report never shows a second box for the same fault nor a half-made workbook as done.
+// missing template, a call Calc refused, Calc gone) is told to the clerk in one plain box,
+// "Не удалось открыть LibreOffice Calc: ...", after the wait message is gone, with the
+// technical detail in ErrLog's log; the steps after it do nothing, so a report never shows
+// a second box for the same fault nor a half-made workbook as done. The next report tries
+// again (and starts Calc again if it has gone).
 //
 // Cells are named as in the sheet ("D1"); rows and sheets are counted from 1. Values:
 // QString text (never read as a formula), whole and real numbers, Money (a number from
-// its decimal text, shown with 0.00), QDate (dd.mm.yyyy), QDateTime (dd.mm.yyyy hh:mm:ss);
-// a null QVariant leaves the cell empty.
+// its decimal text, shown with 0,00), QDate (dd.mm.yyyy), QDateTime (dd.mm.yyyy hh:mm:ss);
+// a null QVariant leaves the cell empty. Numbers, dates and moments are shown in the
+// Russian locale, whatever the locale of the machine or of a Calc already running.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,16 +27,28 @@
 #include <memory>
 
 // Where Calc is found: the program that starts it and the pipe through which the program
-// attaches. Tests point them at a headless Calc of their own.
+// attaches. A Calc the program starts opens its windows on the program's own display, in
+// Russian. Tests point these at a Calc of their own.
 struct CalcSettings {
     QString program;          // LibreOffice's soffice
     QString pipe;             // the name of the pipe Calc accepts connections on
     QStringList arguments;    // more arguments for a Calc the program starts
     int startSeconds = 60;    // how long a starting Calc may take to answer
-    bool headless = false;    // a Calc without a screen (tests): show() brings the sheet
-                              // forward but opens no window, which such a Calc cannot do
 };
 CalcSettings &calcSettings();
+// The environment a Calc is started in: the program's own (its display among it), with the
+// Russian language and locale.
+QProcessEnvironment calcEnvironment();
+
+// Starts Calc in the background when none answers on the pipe, so that the first report
+// finds it ready; returns at once. Report windows call it when they open (never the
+// program's start: a clerk who makes no report starts no Calc).
+void prestartCalc();
+// What the program does with a Calc it started when it ends: a Calc with no workbook open
+// is stopped; one that shows a workbook stays for the clerk (and is stopped by a later
+// call once the workbooks are closed). Runs when the application quits; tests call it
+// themselves.
+void stopIdleCalc();
 
 enum class ChartType { Columns, Bars, Line };
 
@@ -43,6 +60,8 @@ struct ChartSpec {
     QString title;
     QString categoryAxisTitle;
     QString valueAxisTitle;
+    int valueStep = 0;       // the value axis' step; 0: Calc's own
+    bool verticalLabels = false; // category labels turned upright, so that many days fit
 };
 
 // What a workbook's chart is, as read back from it.
@@ -55,6 +74,10 @@ struct ChartFacts {
     QStringList seriesNames;
     QStringList seriesRanges;   // each series' values, as Calc names the range
     QString categoriesRange;
+    QStringList categories;          // the category labels
+    bool dateAxis = false;           // the categories taken as dates on a time scale
+    int valueStep = 0;               // 0: automatic
+    double labelRotation = 0;        // of the category labels, in degrees
 };
 
 using SheetRow = QVector<QVariant>;
@@ -87,8 +110,12 @@ public:
     bool renameSheet(int index, const QString &name);
     // A chart of a range of the current sheet on a sheet of its own, placed first.
     bool addChartSheet(const ChartSpec &chart);
+    // Fits the height of rows of the current sheet to their wrapped texts (once, after the
+    // writes: fitting at every write costs seconds).
+    bool fitRows(int firstRow, int rowCount);
     bool selectCell(const QString &cell);
-    // Makes Calc visible with the workbook in front, on the current sheet.
+    // Makes Calc visible with the workbook in front, on the current sheet, the selected
+    // cell kept.
     bool show();
     // Lets go of Calc; the workbook stays open, unless a step failed: a half-made workbook
     // is closed, never left hidden in Calc.
@@ -101,6 +128,7 @@ public:
     QString activeSheetName() const;
     QString selectedRange() const;          // "A4", "B2:C3"
     bool hasLocation() const;               // false: untitled, never stored
+    bool windowShown() const;               // the workbook's window is visible
     int workbookCount() const;              // the workbooks open in the attached Calc
     QVariant cellValue(const QString &sheet, const QString &cell) const; // text or double; null when empty
     QString cellText(const QString &sheet, const QString &cell) const;   // as shown
@@ -117,9 +145,10 @@ private:
 };
 
 // The non-blocking wait message shown while a report builds its workbook; cleared when
-// it goes out of scope.
+// it goes out of scope, or before a failure box of the spreadsheet layer.
 class WaitMessage : public QWidget {
 public:
     explicit WaitMessage(const QString &text);
     ~WaitMessage() override;
+    static void hideShown();
 };

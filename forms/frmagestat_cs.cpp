@@ -1,5 +1,7 @@
 #include "forms/frmagestat_cs.h"
 
+#include "forms/periodreport.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +43,7 @@ FrmAgeStat::FrmAgeStat(db::Connection *connection, const AgeSpan &span, QWidget 
 
 bool FrmAgeStat::build()
 {
+    const ButtonsGreyed greyed{m_ok, m_cancel};
     Spreadsheet calc;
     return ageStatReport(*m_connection, calc, m_span, m_lower->value(), m_upper->value());
 }

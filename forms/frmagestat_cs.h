@@ -20,7 +20,7 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // "ОК"; false when nothing was made.
+    // "ОК", with the dialog's buttons greyed while it runs; false when nothing was made.
     bool build();
 
 private:

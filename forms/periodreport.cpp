@@ -4,10 +4,12 @@
 #include "app/globals.h"
 #include "app/windows.h"
 #include "class/reportdata.h"
+#include "class/spreadsheet.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 const QString kFirst = QStringLiteral("gstatdate0");
@@ -28,10 +30,32 @@ PeriodReportWindow::PeriodReportWindow(db::Connection *connection, const QString
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     for (QPushButton *button : {m_transfer, m_cancel})
         button->setAccessibleName(button->text());
-    connect(m_transfer, &QPushButton::clicked, this, [this] { transfer(); });
+    connect(m_transfer, &QPushButton::clicked, this, [this] { press(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
     m_grid->addWidget(m_transfer, buttonRow, 1);
     m_grid->addWidget(m_cancel, buttonRow, 2);
+    QTimer::singleShot(0, this, [] { prestartCalc(); });
+}
+
+bool PeriodReportWindow::press()
+{
+    const ButtonsGreyed greyed{m_transfer, m_cancel, m_period.first.calendar, m_period.last.calendar};
+    return transfer();
+}
+
+ButtonsGreyed::ButtonsGreyed(std::initializer_list<QWidget *> buttons)
+{
+    for (QWidget *button : buttons)
+        if (button->isEnabled()) {
+            button->setEnabled(false);
+            m_buttons.push_back(button);
+        }
+}
+
+ButtonsGreyed::~ButtonsGreyed()
+{
+    for (QWidget *button : m_buttons)
+        button->setEnabled(true);
 }
 
 std::optional<std::pair<QDate, QDate>> PeriodReportWindow::period() const

@@ -2,7 +2,8 @@
 // What the two period report windows (the occupancy chart and the voucher-type report)
 // share: the period boxes bound to gstatdate0 and gstatdate1, both set to today when the
 // window opens, and the buttons "Передать в Excel" and "Отмена" in the row given. The window
-// is not modal and stays open after each transfer.
+// is not modal and stays open after each transfer. Opening it starts Calc in the
+// background, so that the first press finds it ready.
 
 #include "class/datebox.h"
 #include "data/gateway.h"
@@ -10,12 +11,28 @@
 #include <QDate>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+
+// Greys a report window's buttons while its report runs (Calc's wait lets presses through:
+// a second press must not start a second report, nor a close pull the window away), and
+// gives them back afterwards.
+class ButtonsGreyed {
+public:
+    explicit ButtonsGreyed(std::initializer_list<QWidget *> buttons);
+    ~ButtonsGreyed();
+    ButtonsGreyed(const ButtonsGreyed &) = delete;
+    ButtonsGreyed &operator=(const ButtonsGreyed &) = delete;
+
+private:
+    std::vector<QWidget *> m_buttons;
+};
 
 class PeriodReportWindow : public QWidget {
     Q_OBJECT
@@ -24,14 +41,18 @@ public:
     QLineEdit *lastField() const { return m_period.last.field; }
     QPushButton *firstCalendar() const { return m_period.first.calendar; }
     QPushButton *lastCalendar() const { return m_period.last.calendar; }
+    QPushButton *transferButton() const { return m_transfer; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // "Передать в Excel"; false when nothing was made (a bad period, a failure).
-    virtual bool transfer() = 0;
+    // "Передать в Excel" with the window's buttons greyed; false when nothing was made (a bad
+    // period, a failure).
+    bool press();
 
 protected:
     PeriodReportWindow(db::Connection *connection, const QString &name, const QString &caption, int buttonRow,
                        QWidget *parent);
+    // The report itself.
+    virtual bool transfer() = 0;
     // The period of the boxes; nothing, after a warning, when it cannot be reported on.
     std::optional<std::pair<QDate, QDate>> period() const;
 

@@ -1,8 +1,7 @@
 #pragma once
-// A headless LibreOffice Calc of a test's own: started on a pipe named after the test's
-// process, with a profile in a temporary folder, and stopped when the fixture goes. The
-// spreadsheet layer is pointed at it. Also puts the report templates, which the build
-// makes beside the program one folder up, beside the test's program.
+// A LibreOffice Calc of a test's own, showing its workbooks on a virtual X display, and the
+// report templates, which the build makes beside the program one folder up, put beside
+// the test's program.
 
 #include "class/reportdata.h"
 #include "class/spreadsheet.h"
@@ -13,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -78,16 +78,68 @@ private:
     QHash<QString, QByteArray> m_hashes;
 };
 
-class HeadlessCalc {
+// A virtual X screen of the test's own (Debian's Xvfb), on a free display number from a
+// range no desk uses, so that a test on a fresh machine needs no display of its own.
+class VirtualDisplay {
 public:
-    HeadlessCalc()
+    VirtualDisplay()
     {
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        for (int i = 0; i < 50 && m_name.isEmpty(); ++i) {
+            const int number = 300 + int((QCoreApplication::applicationPid() + i) % 600);
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            // Xvfb writes its display number on -displayfd once it takes connections, and
+            // ends at once when another server holds the number.
+            m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"),
+                                                     QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                     QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                                     QStringLiteral("tcp")});
+            if (!m_process.waitForStarted(5000))
+                return; // no Xvfb at all
+            QByteArray said;
+            while (!said.contains('\n') && m_process.waitForReadyRead(30000))
+                said += m_process.readAllStandardOutput();
+            if (said.trimmed() == QByteArray::number(number))
+                m_name = QStringLiteral(":%1").arg(number);
+            else {
+                m_process.kill();
+                m_process.waitForFinished(2000);
+            }
+        }
+    }
+    ~VirtualDisplay()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString name() const { return m_name; } // ":312"; empty when none could start
+
+private:
+    QProcess m_process;
+    QString m_name;
+};
+
+// A LibreOffice Calc of a test's own, with its desktop front end, on a virtual display:
+// started on a pipe named after the test's process, with a profile in a temporary folder,
+// in the environment the program starts Calc in, and stopped when the fixture goes. The
+// workbooks the reports show open real windows there. The spreadsheet layer is pointed at it.
+class ShownCalc {
+public:
+    ShownCalc()
+    {
+        if (m_display.name().isEmpty()) {
+            std::fprintf(stderr, "No virtual X display: the report tests need Debian's xvfb.\n");
+            return;
+        }
         const QString pipe = QStringLiteral("stevara_test_%1").arg(QCoreApplication::applicationPid());
         CalcSettings &settings = calcSettings();
         settings.pipe = pipe;
-        settings.headless = true;
-        settings.arguments = {QStringLiteral("--headless"), QStringLiteral("--invisible"),
-                              QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString()};
+        settings.arguments = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString()};
+        writeProfile();
+        QProcessEnvironment environment = calcEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display.name());
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
@@ -96,15 +148,20 @@ public:
                                                          QStringLiteral("--nodefault")});
         // Calc listens on /tmp/OSL_PIPE_<uid>_<pipe> once it takes connections.
         const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
-        for (int i = 0; i < 600 && !QFileInfo::exists(socket); ++i)
+        for (int i = 0; i < 1200 && !QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning; ++i)
             QThread::msleep(100);
         m_ready = QFileInfo::exists(socket);
+        if (!m_ready)
+            std::fprintf(stderr, "LibreOffice Calc did not start on %s (%s): the report tests need Debian's "
+                                 "libreoffice-calc.\n",
+                         qPrintable(m_display.name()),
+                         m_process.state() == QProcess::NotRunning ? "it ended" : "no answer in two minutes");
         // Should this Calc die, the layer must not start another behind the test's back:
         // a Calc started detached would outlive the test.
         settings.program = QStringLiteral("/nonexistent/soffice");
     }
 
-    ~HeadlessCalc()
+    ~ShownCalc()
     {
         m_process.terminate();
         if (!m_process.waitForFinished(15000))
@@ -113,15 +170,34 @@ public:
     }
 
     bool ready() const { return m_ready; }
+    QString display() const { return m_display.name(); }
+
+    // A fresh profile as a clerk's after the first start: no tip of the day over the workbook.
+    static void writeProfile(const QString &folder)
+    {
+        QDir(folder).mkpath(QStringLiteral("user"));
+        QFile f(folder + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+                "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                "</oor:items>\n");
+    }
 
 private:
+    void writeProfile() { writeProfile(m_profile.path()); }
+
+    VirtualDisplay m_display;
     QTemporaryDir m_profile;
     QProcess m_process;
     bool m_ready = false;
 };
 
 // What a report test program sets up once: the templates beside it, what they hold, and a
-// headless Calc.
+// Calc of its own.
 class CalcTestSetup {
 public:
     bool start()
@@ -129,15 +205,17 @@ public:
         if (!installTemplates())
             return false;
         m_templates.emplace();
-        m_calc = std::make_unique<HeadlessCalc>();
+        m_calc = std::make_unique<ShownCalc>();
         return m_calc->ready();
     }
+    // The virtual display the test's Calc shows its windows on.
+    QString display() const { return m_calc ? m_calc->display() : QString(); }
     // The first template that a test changed, or an empty text.
     QString changedTemplate() const { return m_templates ? m_templates->changed() : QString(); }
 
 private:
     std::optional<TemplateHashes> m_templates;
-    std::unique_ptr<HeadlessCalc> m_calc;
+    std::unique_ptr<ShownCalc> m_calc;
 };
 
 } // namespace calcfixture

@@ -204,6 +204,10 @@ void MonthReportsTest::voucherRowsOfOneType()
         row(3, "В", 8, "2016-03-02 14:00:00", "2016-03-12 12:00:00", "2016-03-02 14:00:00", "2016-03-12 12:00:00"),
         row(4, "Г", 0, "", "", "2016-03-02 14:00:00", "2016-03-12 12:00:00"),
         row(5, "Д", 6, "2016-02-20 14:00:00", "2016-03-04 12:00:00", "2016-02-20 14:00:00", "2016-03-04 12:00:00"),
+        // The server answers vouchers of stays that overlap the month though the vouchers
+        // do not: П-9 begins after the month, П-10 (of no days) lies after it too.
+        row(6, "Е", 9, "2016-04-02 14:00:00", "2016-04-08 12:00:00", "2016-03-30 14:00:00", "2016-04-08 12:00:00"),
+        row(7, "Ж", 10, "2016-04-05 14:00:00", "2016-04-05 14:00:00", "2016-03-30 14:00:00", "2016-04-08 12:00:00"),
     };
     rows[3].ctip = QStringLiteral("КУРСОВКА");
     const QVector<Opp0Row> vouchers = opp0Rows(rows, QStringLiteral(" ПУТЕВКА "), monthWindow(201603, kIn, kOut));
@@ -468,7 +472,7 @@ void MonthReportsTest::voucherReportWorkbook()
     QCOMPARE(calc.cellValue(s, "G1").toInt(), 2016);
     QCOMPARE(calc.cellText(s, "A2"), QStringLiteral("ТИП ПУТЕВКИ: ПУТЕВКА"));
     // П-1: 25.03 14:00 to 01.04 12:00 in March, 4 days on; П-2: 01.03 14:00 to 06.03 12:00.
-    const QVector<QStringList> expected{{"1", "П-1", "1", "7", "2000.00", "4"}, {"2", "П-2", "1", "5", "1500.00", "0"}};
+    const QVector<QStringList> expected{{"1", "П-1", "1", "7", "2000,00", "4"}, {"2", "П-2", "1", "5", "1500,00", "0"}};
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(rowTexts(calc, s, 4 + r, 6), expected[r]);
     QVERIFY(calc.cellValue(s, "A6").isNull());
@@ -518,9 +522,9 @@ void MonthReportsTest::registerWorkbook()
     QCOMPARE(calc.cellValue(s, "J1").toInt(), 2016);
     // 20 days for 2000.00, 11 of them (to 05.04 12:00) in the room: 1100.00.
     const QStringList expected{"1",       "АВДЕЕВ ИВАН ИВАНОВИЧ", "66", "ГИПЕРТОНИЯ",
-                               "П-1",     "2000.00",              "25.03.2016 14:00:00-14.04.2016 14:00:00",
+                               "П-1",     "2000,00",              "25.03.2016 14:00:00-14.04.2016 14:00:00",
                                "ПОЛИКЛИНИКА №1", "Г. МОСКВА",     "25.03.2016 14:00:00-05.04.2016 12:00:00",
-                               "1100.00"};
+                               "1100,00"};
     QCOMPARE(rowTexts(calc, s, 3, expected.size()), expected);
     QVERIFY(calc.cellValue(s, "A4").isNull());
     rowsFormattedLikeModel(calc, model, 3, 1);

@@ -7,15 +7,22 @@
 
 #include "app/dialogs.h"
 #include "app/errlog.h"
+#include "app/globals.h"
+#include "app/windows.h"
+#include "class/mypicbtns.h"
+#include "forms/frmbron_cs.h"
 #include "forms/frmchess_cs.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace chessfixture;
@@ -68,11 +75,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void chessboardWorksAgainAfterTheServerRestarts();
+    void bookingWindowWorksAgainAfterTheServerRestarts();
 
 private:
     int boxes() const { return int(scriptDialogs().shown.size()); }
     QString lastBox() const { return scriptDialogs().shown.isEmpty() ? QString() : scriptDialogs().shown.last().text; }
     qint64 logRows(db::Connection &c);
+    std::unique_ptr<db::Connection> connectDesk() const;
 
     PrivateServer m_server;
     QString m_password;
@@ -106,11 +115,16 @@ qint64 ReconnectTest::logRows(db::Connection &c)
     return c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog WHERE event <> 'openfrmchess'")).first().value(0, "n").toLongLong();
 }
 
+// The desk account over the server's socket, whose path stays when the server restarts.
+std::unique_ptr<db::Connection> ReconnectTest::connectDesk() const
+{
+    return db::Connection::open(QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
+                                    .arg(m_server.socket(), kDeskUser, m_password, kDatabase));
+}
+
 void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
 {
-    // The desk account over the server's socket, whose path stays when the server restarts.
-    auto desk = db::Connection::open(QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
-                                         .arg(m_server.socket(), kDeskUser, m_password, kDatabase));
+    auto desk = connectDesk();
     QVERIFY(desk);
     FrmChess window(desk.get(), QStringLiteral("WS-R"));
     QVERIFY(window.load(kFirst, kLast));
@@ -184,6 +198,45 @@ void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
     QCOMPARE(boxes(), 0);
     QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  2  1")); // two occupied while down
     setErrLogFile({});
+}
+
+void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
+{
+    auto desk = connectDesk();
+    QVERIFY(desk);
+    globals().gnsoed = desk.get();
+    globals().workstation = QStringLiteral("WS-R");
+    frmbron_cs();
+    QPointer<FrmBron> w = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
+    QVERIFY(w);
+    w->bookerBar()->click(mypicbtns::cmdNew);
+    QTest::keyClicks(w->box(QStringLiteral("cfam")), QStringLiteral("outage"));
+    QTest::keyClicks(w->box(QStringLiteral("cimya")), QStringLiteral("ivan"));
+    QTest::keyClicks(w->box(QStringLiteral("cotch")), QStringLiteral("petrovich"));
+    QString title;
+    testdb::pickNextDay(title, QDate(1980, 5, 17));
+    QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
+    QCOMPARE(w->box(QStringLiteral("ddr"))->text(), QStringLiteral("17.05.1980"));
+    scriptDialogs().shown.clear();
+
+    QVERIFY(m_server.stop());
+    // The save finds no server: the plain box, and the booker stays as typed, still edited.
+    w->bookerBar()->click(mypicbtns::cmdSave);
+    QCOMPARE(boxes(), 1);
+    QCOMPARE(lastBox(), kServerUnreachable);
+    QCOMPARE(w->box(QStringLiteral("cfam"))->text(), QStringLiteral("OUTAGE"));
+    QVERIFY(w->bookerBar()->button(mypicbtns::cmdSave)->isEnabled());
+
+    QCoreApplication::processEvents();
+    QVERIFY(m_server.start());
+    // The next press stores it, once.
+    w->bookerBar()->click(mypicbtns::cmdSave);
+    QCOMPARE(boxes(), 1);
+    QVERIFY(!w->bookerBar()->button(mypicbtns::cmdSave)->isEnabled());
+    QCOMPARE(desk->exec(QStringLiteral("SELECT COUNT(*) AS n FROM ktobron WHERE cfam = 'OUTAGE'")).first().value(0, "n").toInt(),
+             1);
+    delete w;
+    globals().gnsoed = nullptr;
 }
 
 QTEST_MAIN(ReconnectTest)

@@ -63,6 +63,11 @@ private slots:
     void chartWindowDefaults();
     void chartWorkbook_data();
     void chartWorkbook();
+    void chartAxes_data();
+    void chartAxes();
+    void peopleAxisInWholeSteps_data();
+    void peopleAxisInWholeSteps();
+    void oneReportAtATime();
     void voucherWorkbook();
     void voucherWorkbookOfAnEmptyPeriod();
     void voucherWindowEndsTheDayAfterAtCheckOut();
@@ -246,7 +251,7 @@ void ReportsTest::chartWindowDefaults()
     // An end before the start is refused with a message, no workbook.
     globals().setValue("gstatdate0", QDate(2016, 3, 2));
     globals().setValue("gstatdate1", QDate(2016, 3, 1));
-    QVERIFY(!window.transfer());
+    QVERIFY(!window.press());
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Конечная дата раньше начальной."));
     // "Календарь..." does nothing on an empty box.
@@ -306,8 +311,102 @@ void ReportsTest::chartWorkbook()
     QCOMPARE(chart.seriesNames, QStringList{calc.cellText(s, "A1") + " " + d1});
     QCOMPARE(chart.seriesRanges, QStringList{QStringLiteral("$таблица.$B$4:$B$10")});
     QCOMPARE(chart.categoriesRange, QStringLiteral("$таблица.$A$4:$A$10"));
+    QCOMPARE(chart.categories.value(0), QStringLiteral("01.03.2016"));
+    QVERIFY(!chart.dateAxis);
+    QCOMPARE(chart.valueStep, 1);
+    QVERIFY(calc.windowShown());
     QVERIFY(scriptDialogs().shown.isEmpty());
     calc.closeWorkbook();
+}
+
+// The category axis is the period's days, one label each as the sheet shows them (a time
+// axis put a one-day chart's bar on "01.01.2026"); many days stand upright so that they fit.
+void ReportsTest::chartAxes_data()
+{
+    QTest::addColumn<QString>("tipgr");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("one day") << "ГИСТОГРАММА" << 1 << 0.0;
+    QTest::newRow("31 days, columns") << "ГИСТОГРАММА" << 31 << 90.0;
+    QTest::newRow("31 days, line") << "ГРАФИК" << 31 << 90.0;
+    QTest::newRow("31 days, bars") << "ЛИНЕЙЧАТАЯ ГИСТОГРАММА" << 31 << 0.0;
+}
+
+void ReportsTest::chartAxes()
+{
+    QFETCH(QString, tipgr);
+    QFETCH(int, days);
+    QFETCH(double, rotation);
+    seedResort();
+    const ChartSite site = loadChartSite(f.desk());
+    const QDate first(2016, 3, 2);
+    Spreadsheet calc;
+    QVERIFY(occupancyChart(f.desk(), calc, site, kAllBuildings, tipgr, first, first.addDays(days - 1)));
+    const ChartFacts chart = calc.chartFacts(QStringLiteral("График"));
+    QVERIFY(!chart.dateAxis);
+    QCOMPARE(chart.categories.size(), days);
+    QCOMPARE(chart.categories.first(), QStringLiteral("02.03.2016"));
+    QCOMPARE(chart.categories.last(), showDate(first.addDays(days - 1)));
+    QCOMPARE(chart.labelRotation, rotation);
+    QCOMPARE(chart.valueStep, 1);
+    QVERIFY(calc.windowShown());
+    calc.closeWorkbook();
+}
+
+void ReportsTest::peopleAxisInWholeSteps_data()
+{
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("step");
+    QTest::newRow("nobody") << 0 << 1;
+    QTest::newRow("two") << 2 << 1;
+    QTest::newRow("ten") << 10 << 1;
+    QTest::newRow("eleven") << 11 << 2;
+    QTest::newRow("twenty-one") << 21 << 5;
+    QTest::newRow("fifty-one") << 51 << 10;
+    QTest::newRow("a resort") << 1480 << 200;
+}
+
+void ReportsTest::peopleAxisInWholeSteps()
+{
+    QFETCH(int, most);
+    QFETCH(int, step);
+    QCOMPARE(peopleAxisStep(most), step);
+}
+
+namespace {
+// Boxes that press the window's button again while its report is still running, and note
+// whether the button was greyed then.
+class PressingAgain : public ScriptedDialogs {
+public:
+    PeriodReportWindow *window = nullptr;
+    QVector<bool> enabledAtBox;
+    void message(const QString &text, const QString &title) override
+    {
+        enabledAtBox << window->transferButton()->isEnabled();
+        window->transferButton()->click();
+        ScriptedDialogs::message(text, title);
+    }
+};
+} // namespace
+
+// A press while the report runs starts nothing; the buttons come back afterwards, and a
+// later press tries again.
+void ReportsTest::oneReportAtATime()
+{
+    QVERIFY(f.open());
+    FrmRpp window(&f.desk());
+    auto *boxes = new PressingAgain;
+    boxes->window = &window;
+    setDialogs(std::unique_ptr<DialogService>(boxes));
+    const CalcSettings kept = calcSettings();
+    calcSettings().pipe = QStringLiteral("stevara_nobody_listens");
+    window.transferButton()->click();
+    window.transferButton()->click();
+    calcSettings() = kept;
+    QCOMPARE(boxes->enabledAtBox, (QVector<bool>{false, false}));
+    QCOMPARE(boxes->shown.size(), 2); // one box for each press, none for the presses between
+    QVERIFY(window.transferButton()->isEnabled());
+    QVERIFY(window.cancelButton()->isEnabled());
 }
 
 void ReportsTest::voucherWorkbook()
@@ -330,7 +429,7 @@ void ReportsTest::voucherWorkbook()
     QCOMPARE(calc.cellText(list, "B4"), QStringLiteral("02.03.2016 14:00:00"));
     QCOMPARE(calc.cellText(list, "C4"), QStringLiteral("04.03.2016 12:00:00"));
     QCOMPARE(calc.cellText(list, "D4"), QStringLiteral("К-1"));
-    QCOMPARE(calc.cellText(list, "E4"), QStringLiteral("21000.00"));
+    QCOMPARE(calc.cellText(list, "E4"), QStringLiteral("21000,00"));
     QCOMPARE(calc.cellText(list, "A5"), QStringLiteral("ПУТЕВКА"));
     QCOMPARE(calc.cellText(list, "D5"), QStringLiteral("П-1"));
     QVERIFY(calc.cellValue(list, "A6").isNull());

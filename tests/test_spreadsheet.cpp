@@ -1,6 +1,7 @@
-// The spreadsheet layer against a headless Calc of the test's own: workbooks from every
-// template, cells of each kind written and read back, formats of a model row pasted,
-// charts, and the failures that go to the error handler.
+// The spreadsheet layer against a Calc of the test's own on a virtual display: workbooks
+// from every template, cells of each kind written and read back (shown in the Russian
+// locale), formats of a model row pasted, charts, the workbook shown in its window, the
+// failures told to the clerk, and the Calc the program starts and stops itself.
 #include "calcfixture.h"
 
 #include "app/dialogs.h"
@@ -8,10 +9,29 @@
 #include "app/proc_cs.h"
 #include "class/reportdata.h"
 
+#include <QApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace calcfixture;
+
+namespace {
+// Scripted boxes that also note whether a wait message was on screen as each box came.
+class WaitWatchingDialogs : public ScriptedDialogs {
+public:
+    QVector<bool> waitShownAtBox;
+    void message(const QString &text, const QString &title) override
+    {
+        bool waiting = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            waiting = waiting || (w->objectName() == QLatin1String("waitmessage") && w->isVisible());
+        waitShownAtBox << waiting;
+        ScriptedDialogs::message(text, title);
+    }
+};
+} // namespace
 
 class SpreadsheetTest : public QObject {
     Q_OBJECT
@@ -27,9 +47,10 @@ private slots:
     void sheetsAndSelection();
     void chartOnASheetOfItsOwn_data();
     void chartOnASheetOfItsOwn();
-    void missingTemplateIsOneError();
-    void noCalcIsAnError();
+    void failureToldInPlainWords_data();
+    void failureToldInPlainWords();
     void failedWorkbookClosed();
+    void calcStartedForReportsAndStoppedWhenIdle();
 
 private:
     CalcTestSetup m_setup;
@@ -105,13 +126,13 @@ void SpreadsheetTest::cellsOfEveryKind()
     QCOMPARE(calc.cellValue(s, "E1"), QVariant(QStringLiteral("=1+1")));
     QCOMPARE(calc.cellValue(s, "E2"), QVariant(42.0));
     QCOMPARE(calc.cellValue(s, "E3"), QVariant(1234.5));
-    QCOMPARE(calc.cellText(s, "E3"), QStringLiteral("1234.50"));
-    QCOMPARE(calc.numberFormat(s, "E3"), QStringLiteral("0.00"));
+    QCOMPARE(calc.cellText(s, "E3"), QStringLiteral("1234,50"));
+    QCOMPARE(calc.numberFormat(s, "E3"), QStringLiteral("0,00"));
     QCOMPARE(calc.cellText(s, "E4"), QStringLiteral("05.03.2016"));
     QCOMPARE(calc.cellValue(s, "E4"), QVariant(42434.0)); // the spreadsheet's day number
     QCOMPARE(calc.cellText(s, "E5"), QStringLiteral("05.03.2016 14:00:07"));
     QVERIFY(calc.cellValue(s, "E6").isNull());
-    QCOMPARE(calc.cellText(s, "E7"), QStringLiteral("0.07"));
+    QCOMPARE(calc.cellText(s, "E7"), QStringLiteral("0,07"));
     calc.closeWorkbook();
     QVERIFY(!calc.failed());
 }
@@ -187,7 +208,9 @@ void SpreadsheetTest::sheetsAndSelection()
     QCOMPARE(calc.sheetNames(), (QStringList{"Типы путевок", "Список"}));
     QCOMPARE(calc.cellText(QStringLiteral("Список"), "B1"), QStringLiteral("01.03.2016"));
     QVERIFY(calc.show());
+    QVERIFY(calc.windowShown());
     QCOMPARE(calc.activeSheetName(), QStringLiteral("Типы путевок"));
+    QCOMPARE(calc.selectedRange(), QStringLiteral("A4")); // not lost as the window opened
     calc.closeWorkbook();
     QVERIFY(!calc.failed());
 }
@@ -224,31 +247,54 @@ void SpreadsheetTest::chartOnASheetOfItsOwn()
     QVERIFY(!calc.failed());
 }
 
-void SpreadsheetTest::missingTemplateIsOneError()
+void SpreadsheetTest::failureToldInPlainWords_data()
 {
-    Spreadsheet calc;
-    QVERIFY(calc.attach());
-    QVERIFY(!calc.addWorkbook(QStringLiteral("/nonexistent/statistics.xlt")));
-    QVERIFY(!calc.write(QStringLiteral("A1"), 1));
-    QVERIFY(!calc.show());
-    QVERIFY(calc.failed());
-    QCOMPARE(scriptDialogs().shown.size(), 1);
-    QVERIFY(scriptDialogs().shown[0].text.contains(QStringLiteral("Нет файла шаблона /nonexistent/statistics.xlt")));
+    QTest::addColumn<QString>("pipe");     // empty: the test's Calc
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("told");      // what the box says after the common opening
+    QTest::addColumn<QString>("detail");    // what the log says
+    QTest::newRow("no template") << QString() << "/nonexistent/statistics.xlt"
+                                 << "нет файла шаблона /nonexistent/statistics.xlt"
+                                 << "Нет файла шаблона /nonexistent/statistics.xlt";
+    QTest::newRow("no Calc") << "stevara_nobody_listens" << reportTemplate(QStringLiteral("statistics.xlt"))
+                             << "программа LibreOffice Calc не запускается. Проверьте, что она установлена (пакет "
+                                "libreoffice-calc)"
+                             << "Не удалось запустить /nonexistent/soffice";
 }
 
-void SpreadsheetTest::noCalcIsAnError()
+// One plain box, after the wait message is gone, and the detail in the log; the steps
+// after the failure do nothing.
+void SpreadsheetTest::failureToldInPlainWords()
 {
+    QFETCH(QString, pipe);
+    QFETCH(QString, templ);
+    QFETCH(QString, told);
+    QFETCH(QString, detail);
     const CalcSettings kept = calcSettings();
-    calcSettings().pipe = QStringLiteral("stevara_nobody_listens");
-    calcSettings().program = QStringLiteral("/nonexistent/soffice");
-    Spreadsheet calc;
-    const bool attached = calc.attach();
-    const bool added = calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt")));
+    if (!pipe.isEmpty())
+        calcSettings().pipe = pipe;
+    auto *boxes = new WaitWatchingDialogs;
+    setDialogs(std::unique_ptr<DialogService>(boxes));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(detail)));
+    bool attached = false, added = false, shown = false;
+    {
+        const WaitMessage wait(QStringLiteral("Создание excel-таблицы..."));
+        Spreadsheet calc;
+        attached = calc.attach();
+        added = calc.addWorkbook(templ);
+        calc.write(QStringLiteral("A1"), 1);
+        shown = calc.show();
+        QVERIFY(calc.failed());
+    }
     calcSettings() = kept;
-    QVERIFY(!attached);
+    QCOMPARE(attached, pipe.isEmpty());
     QVERIFY(!added);
-    QCOMPARE(scriptDialogs().shown.size(), 1);
-    QVERIFY(scriptDialogs().shown[0].text.contains(QStringLiteral("Не удалось запустить /nonexistent/soffice")));
+    QVERIFY(!shown);
+    QCOMPARE(boxes->shown.size(), 1);
+    QCOMPARE(boxes->shown[0].title, kAttention);
+    QVERIFY2(boxes->shown[0].text.startsWith(QStringLiteral("Не удалось открыть LibreOffice Calc: ") + told),
+             qPrintable(boxes->shown[0].text));
+    QCOMPARE(boxes->waitShownAtBox, QVector<bool>{false});
 }
 
 // A report that failed after its workbook was made leaves no hidden half-made workbook
@@ -267,6 +313,48 @@ void SpreadsheetTest::failedWorkbookClosed()
     }
     QCOMPARE(watcher.workbookCount(), before);
     QCOMPARE(scriptDialogs().shown.size(), 1);
+}
+
+// The Calc the program starts: in the background when a report window opens, found by the
+// press that follows (no second one), and stopped when the program ends unless it shows a
+// workbook.
+void SpreadsheetTest::calcStartedForReportsAndStoppedWhenIdle()
+{
+    const CalcSettings kept = calcSettings();
+    const QByteArray display = qgetenv("DISPLAY");
+    QTemporaryDir profile;
+    ShownCalc::writeProfile(profile.path());
+    const QString pipe = QStringLiteral("stevara_started_%1").arg(QCoreApplication::applicationPid());
+    calcSettings().pipe = pipe;
+    calcSettings().program = QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice");
+    calcSettings().arguments = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()};
+    qputenv("DISPLAY", m_setup.display().toUtf8());
+    const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
+
+    // Idle: stopped with the program, even while it is still starting.
+    prestartCalc();
+    stopIdleCalc();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(socket), 30000);
+
+    prestartCalc();
+    {
+        Spreadsheet calc;
+        QVERIFY(calc.attach());
+        QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("rpp.xlt"))));
+        QVERIFY(calc.show());
+        QVERIFY(calc.windowShown());
+        QCOMPARE(calc.workbookCount(), 1); // one Calc: the press found the one on its way
+        stopIdleCalc();
+        // It shows the clerk's workbook: it stays.
+        QCOMPARE(calc.workbookCount(), 1);
+        calc.closeWorkbook();
+    }
+    stopIdleCalc();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(socket), 30000);
+
+    calcSettings() = kept;
+    qputenv("DISPLAY", display);
+    QVERIFY(scriptDialogs().shown.isEmpty());
 }
 
 QTEST_MAIN(SpreadsheetTest)
