@@ -16,7 +16,8 @@
 FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     : QWidget(parent), m_connection(connection),
       // Every clerk's rows are the administrator's to read.
-      m_ownOnly(!mayChange(connection, QStringLiteral("korpstat"))), m_clerk(filterField(QStringLiteral("clerk"), QStringLiteral("Сотрудник"))),
+      m_ownOnly(!mayChange(connection, QStringLiteral("korpstat"))),
+      m_clerk(filterField(QStringLiteral("clerk"), QStringLiteral("Сотрудник"))),
       m_room(filterField(QStringLiteral("room"), QStringLiteral("Комната"))),
       m_guest(filterField(QStringLiteral("guest"), QStringLiteral("Гость (фамилия)"))),
       m_show(new QPushButton(QStringLiteral("Показать"), this)), m_table(new QTableWidget(0, 5, this))

@@ -27,11 +27,6 @@
 #include <QtTest>
 
 namespace {
-QString accountName(const char *role)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
-}
-
 // How many times the window states that it is for reading only.
 qsizetype readOnlyNotes(const QWidget &w)
 {
@@ -73,10 +68,10 @@ void AdminWindowsTest::initTestCase()
     m_db = std::make_unique<testdb::TestDatabase>();
     QVERIFY(m_db->ready());
     QVERIFY(loadDemo(*m_db));
-    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), accountName("clerk")}, "c\n"));
-    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), accountName("admin"), QStringLiteral("--admin")}, "a\n"));
-    m_clerk = m_db->connectAs(accountName("clerk"), QStringLiteral("c"));
-    m_admin = m_db->connectAs(accountName("admin"), QStringLiteral("a"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), testdb::accountName("clerk")}, "c\n"));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), testdb::accountName("admin"), QStringLiteral("--admin")}, "a\n"));
+    m_clerk = m_db->connectAs(testdb::accountName("clerk"), QStringLiteral("c"));
+    m_admin = m_db->connectAs(testdb::accountName("admin"), QStringLiteral("a"));
     m_root = m_db->connectAdmin();
     QVERIFY(m_clerk && m_admin && m_root);
 }
@@ -86,7 +81,7 @@ void AdminWindowsTest::cleanupTestCase()
     m_clerk.reset();
     m_admin.reset();
     for (const char *role : {"clerk", "admin"})
-        testdb::clerkScript(*m_db, {QStringLiteral("remove"), accountName(role)});
+        testdb::clerkScript(*m_db, {QStringLiteral("remove"), testdb::accountName(role)});
     m_db.reset();
 }
 

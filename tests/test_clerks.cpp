@@ -10,11 +10,6 @@
 #include <QtTest>
 
 namespace {
-QString uniqueName(const char *role)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
-}
-
 const int kDenied = 1142; // the server's "command denied" for a table
 } // namespace
 
@@ -35,8 +30,8 @@ private slots:
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
-    const QString m_clerk = uniqueName("clerk");
-    const QString m_admin = uniqueName("admin");
+    const QString m_clerk = testdb::accountName("clerk");
+    const QString m_admin = testdb::accountName("admin");
     QVector<db::StatementFailure> m_failures;
 };
 
@@ -129,7 +124,7 @@ void ClerksTest::dictionaryChangeRefusedForClerkStoredForAdministrator()
 
 void ClerksTest::laterAddSetsPasswordAndRightsAnew()
 {
-    const QString name = uniqueName("shift");
+    const QString name = testdb::accountName("shift");
     QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name, QStringLiteral("--admin")}, "first\n"));
     QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name}, "second\n"));
     QVERIFY(!m_db->connectAs(name, QStringLiteral("first")));
@@ -146,7 +141,7 @@ void ClerksTest::laterAddSetsPasswordAndRightsAnew()
 
 void ClerksTest::listAndRemove()
 {
-    const QString name = uniqueName("gone");
+    const QString name = testdb::accountName("gone");
     QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), name}, "pw\n"));
     QByteArray list;
     QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("list")}, {}, &list));
@@ -179,8 +174,8 @@ void ClerksTest::badNameOrEmptyPasswordMakesNothing_data()
     QTest::addColumn<QByteArray>("input");
     QTest::newRow("quote in the name") << QStringList{"add", "x'y"} << QByteArray("pw\n");
     QTest::newRow("blank in the name") << QStringList{"add", "x y"} << QByteArray("pw\n");
-    QTest::newRow("empty password") << QStringList{"add", uniqueName("nopw")} << QByteArray("\n");
-    QTest::newRow("unknown option") << QStringList{"add", uniqueName("nopw"), "--root"} << QByteArray("pw\n");
+    QTest::newRow("empty password") << QStringList{"add", testdb::accountName("nopw")} << QByteArray("\n");
+    QTest::newRow("unknown option") << QStringList{"add", testdb::accountName("nopw"), "--root"} << QByteArray("pw\n");
 }
 
 void ClerksTest::badNameOrEmptyPasswordMakesNothing()

@@ -15,11 +15,6 @@
 #include <QtTest>
 
 namespace {
-QString name(const char *role)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
-}
-
 // "clerk|workstation|text|guest" of each row.
 QStringList lines(const QVector<JournalRow> &rows)
 {
@@ -51,7 +46,7 @@ private:
 
 std::unique_ptr<db::Connection> JournalTest::connect(const char *role, const QString &workstation)
 {
-    auto c = m_db->connectAs(name(role), QStringLiteral("pw-") + QLatin1String(role));
+    auto c = m_db->connectAs(testdb::accountName(role), QStringLiteral("pw-") + QLatin1String(role));
     if (c)
         nameWorkstation(*c, workstation);
     return c;
@@ -63,7 +58,7 @@ void JournalTest::initTestCase()
     QVERIFY(m_db->ready());
     QVERIFY(loadDemo(*m_db));
     for (const char *role : {"first", "second", "chief"}) {
-        QStringList args{QStringLiteral("add"), name(role)};
+        QStringList args{QStringLiteral("add"), testdb::accountName(role)};
         if (QLatin1String(role) == QLatin1String("chief"))
             args << QStringLiteral("--admin");
         QVERIFY(testdb::clerkScript(*m_db, args, "pw-" + QByteArray(role) + '\n'));
@@ -80,7 +75,7 @@ void JournalTest::cleanupTestCase()
     m_second.reset();
     m_admin.reset();
     for (const char *role : {"first", "second", "chief"})
-        testdb::clerkScript(*m_db, {QStringLiteral("remove"), name(role)});
+        testdb::clerkScript(*m_db, {QStringLiteral("remove"), testdb::accountName(role)});
     m_db.reset();
 }
 
@@ -132,14 +127,14 @@ void JournalTest::twoClerksFindWhatEachDid()
     QVERIFY(book(*m_first, a, QStringLiteral("102"), 2));
     QVERIFY(book(*m_second, b, QStringLiteral("103"), 1));
 
-    const QString mine = name("first") + QStringLiteral("|WS-1|Бронь: 2 места, корп. 1, комн. 102, 01.05–03.05.2030|"
-                                                       "ПЕРВАЯ АННА ИВАНОВНА");
-    const QString theirs = name("second") + QStringLiteral("|WS-2|Бронь: 1 место, корп. 1, комн. 103, 01.05–03.05.2030|"
-                                                          "ВТОРАЯ АННА ИВАНОВНА");
+    const QString mine = testdb::accountName("first") +
+                         QStringLiteral("|WS-1|Бронь: 2 места, корп. 1, комн. 102, 01.05–03.05.2030|ПЕРВАЯ АННА ИВАНОВНА");
+    const QString theirs = testdb::accountName("second") +
+                           QStringLiteral("|WS-2|Бронь: 1 место, корп. 1, комн. 103, 01.05–03.05.2030|ВТОРАЯ АННА ИВАНОВНА");
     // Each clerk sees their own row only, even when asking for the other's.
     QCOMPARE(lines(readJournal(*m_first, today(), true).value()), QStringList{mine});
     JournalFilter other = today();
-    other.clerk = name("first");
+    other.clerk = testdb::accountName("first");
     QCOMPARE(lines(readJournal(*m_second, other, true).value()), QStringList{});
     QCOMPARE(lines(readJournal(*m_second, today(), true).value()), QStringList{theirs});
 
@@ -150,7 +145,7 @@ void JournalTest::twoClerksFindWhatEachDid()
     QVERIFY(all[0].at >= all[1].at);
     JournalFilter byRoom = today();
     byRoom.room = QStringLiteral("102");
-    byRoom.clerk = name("first");
+    byRoom.clerk = testdb::accountName("first");
     QCOMPARE(lines(readJournal(*m_admin, byRoom, false).value()), QStringList{mine});
     JournalFilter byGuest = today();
     byGuest.guest = QStringLiteral("втор");
@@ -162,13 +157,13 @@ void JournalTest::twoClerksFindWhatEachDid()
 
 void JournalTest::windowShowsAClerkTheirOwnRows()
 {
-    globals().account = name("second");
+    globals().account = testdb::accountName("second");
     FrmJournal clerks(*m_second);
     QVERIFY(clerks.ownOnly());
     QVERIFY(clerks.clerkField()->isReadOnly());
-    QCOMPARE(clerks.clerkField()->text(), name("second"));
+    QCOMPARE(clerks.clerkField()->text(), testdb::accountName("second"));
     for (int r = 0; r < clerks.table()->rowCount(); ++r)
-        QCOMPARE(clerks.table()->item(r, 1)->text(), name("second"));
+        QCOMPARE(clerks.table()->item(r, 1)->text(), testdb::accountName("second"));
     QVERIFY(clerks.table()->rowCount() >= 1);
 
     FrmJournal chiefs(*m_admin);
@@ -176,7 +171,7 @@ void JournalTest::windowShowsAClerkTheirOwnRows()
     QVERIFY(!chiefs.clerkField()->isReadOnly());
     QVERIFY(chiefs.table()->rowCount() > clerks.table()->rowCount());
     chiefs.roomField()->setText(QStringLiteral("103"));
-    chiefs.clerkField()->setText(name("second")); // the demo's own rows are of today too
+    chiefs.clerkField()->setText(testdb::accountName("second")); // the demo's own rows are of today too
     chiefs.showButton()->click();
     QCOMPARE(chiefs.table()->rowCount(), 1);
     QCOMPARE(chiefs.table()->item(0, 3)->text(), QStringLiteral("Бронь: 1 место, корп. 1, комн. 103, 01.05–03.05.2030"));

@@ -20,11 +20,6 @@ namespace {
 const QString kPassword = QStringLiteral("Секрет;{клерка}=7");
 const QString kNoConnection = QStringLiteral("Произошла ошибка соединения");
 
-QString clerkName()
-{
-    return QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
-}
-
 // "name:password" answers the dialog with them, "" cancels it.
 QVector<std::optional<Login>> answers(const QStringList &typed)
 {
@@ -78,12 +73,12 @@ void LoginTest::initTestCase()
 {
     m_db = std::make_unique<testdb::TestDatabase>();
     QVERIFY(m_db->ready());
-    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), clerkName()}, kPassword.toUtf8() + '\n'));
+    QVERIFY(testdb::clerkScript(*m_db, {QStringLiteral("add"), testdb::accountName("login")}, kPassword.toUtf8() + '\n'));
 }
 
 void LoginTest::cleanupTestCase()
 {
-    testdb::clerkScript(*m_db, {QStringLiteral("remove"), clerkName()});
+    testdb::clerkScript(*m_db, {QStringLiteral("remove"), testdb::accountName("login")});
     m_db.reset();
 }
 
@@ -117,7 +112,7 @@ void LoginTest::threeTries_data()
     QTest::addColumn<bool>("serverUp");
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QStringList>("expected");
-    const QString me = clerkName();
+    const QString me = testdb::accountName("login");
     const QString right = me + u':' + kPassword;
     const QString wrong = me + QStringLiteral(":") + kPassword + u'x';
     QTest::newRow("right at once") << me << true << QStringList{right} << QStringList{"login " + me + "|"};
@@ -147,9 +142,9 @@ void LoginTest::threeTries()
     QCOMPARE(shown(), expected);
     QCOMPARE(started, !expected.contains(QStringLiteral("No connect")));
     if (started) {
-        QCOMPARE(globals().account, clerkName());
+        QCOMPARE(globals().account, testdb::accountName("login"));
         const db::ResultSet who = globals().gnsoed->exec(QStringLiteral("SELECT CURRENT_USER() AS u")).first();
-        QCOMPARE(who.value(0, "u").toString(), clerkName() + QStringLiteral("@127.0.0.1"));
+        QCOMPARE(who.value(0, "u").toString(), testdb::accountName("login") + QStringLiteral("@127.0.0.1"));
     }
     for (const QString &text : told.all())
         QVERIFY2(!text.contains(kPassword), qPrintable(text));
@@ -157,9 +152,9 @@ void LoginTest::threeTries()
 
 void LoginTest::keptPasswordOpensTheConnectionAgain()
 {
-    scriptDialogs().logins = answers({clerkName() + u':' + kPassword});
+    scriptDialogs().logins = answers({testdb::accountName("login") + u':' + kPassword});
     testdb::Told told;
-    QVERIFY(startUp(ini(clerkName(), testdb::serverPort())));
+    QVERIFY(startUp(ini(testdb::accountName("login"), testdb::serverPort())));
     db::Connection &desk = *globals().gnsoed;
     auto admin = m_db->connectAdmin();
     const auto id = [&desk] {
@@ -169,7 +164,7 @@ void LoginTest::keptPasswordOpensTheConnectionAgain()
     QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(first)).ok);
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok); // finds it lost: told as any failure
     const db::ResultSet who = desk.exec(QStringLiteral("SELECT CURRENT_USER() AS u")).first();
-    QCOMPARE(who.value(0, "u").toString(), clerkName() + QStringLiteral("@127.0.0.1"));
+    QCOMPARE(who.value(0, "u").toString(), testdb::accountName("login") + QStringLiteral("@127.0.0.1"));
     QVERIFY(id() != first);
     QCOMPARE(scriptDialogs().shown.size(), 2); // the login, the lost statement's ErrLog box
     for (const QString &text : told.all())

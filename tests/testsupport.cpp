@@ -38,6 +38,11 @@ bool loadDemo(const TestDatabase &db)
     return db.loadFile(sourcePath(QStringLiteral("data/demo.sql")));
 }
 
+QString accountName(const char *role)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
+}
+
 bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output)
 {
     QProcess script;

@@ -75,6 +75,10 @@ private:
 bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input = {},
                  QByteArray *output = nullptr);
 
+// A database account's name for this test process: "role_<process id>", so that the tests
+// running at once on the one server never share an account.
+QString accountName(const char *role);
+
 // Loads the demo data (data/demo.sql), as a first run of the program gives it.
 bool loadDemo(const TestDatabase &db);
 
