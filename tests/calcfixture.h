@@ -128,49 +128,45 @@ class ShownCalc {
 public:
     ShownCalc()
     {
-        if (m_display.name().isEmpty()) {
-            std::fprintf(stderr, "No virtual X display: the report tests need Debian's xvfb.\n");
-            return;
-        }
         const QString pipe = QStringLiteral("stevara_test_%1").arg(QCoreApplication::applicationPid());
         CalcSettings &settings = calcSettings();
         settings.pipe = pipe;
         settings.arguments = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString()};
         writeProfile();
-        QProcessEnvironment environment = calcEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display.name());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
-                        settings.arguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe),
-                                                         QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                                         QStringLiteral("--nodefault")});
-        // Calc listens on /tmp/OSL_PIPE_<uid>_<pipe> once it takes connections.
+        // Calc listens on /tmp/OSL_PIPE_<uid>_<pipe> once it takes connections. On a busy
+        // machine a Calc now and then fails to reach its fresh display: try a new pair.
         const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
-        for (int i = 0; i < 1200 && !QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning; ++i)
-            QThread::msleep(100);
-        m_ready = QFileInfo::exists(socket);
+        for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+            stop();
+            m_display = std::make_unique<VirtualDisplay>();
+            if (m_display->name().isEmpty()) {
+                std::fprintf(stderr, "No virtual X display: the report tests need Debian's xvfb.\n");
+                break;
+            }
+            QProcessEnvironment environment = calcEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), m_display->name());
+            m_process.setProcessEnvironment(environment);
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.setStandardOutputFile(QProcess::nullDevice());
+            m_process.start(QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
+                            settings.arguments + QStringList{QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe),
+                                                             QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                                             QStringLiteral("--nodefault")});
+            for (int i = 0; i < 600 && !QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning; ++i)
+                QThread::msleep(100);
+            m_ready = QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning;
+        }
         if (!m_ready)
-            std::fprintf(stderr, "LibreOffice Calc did not start on %s (%s): the report tests need Debian's "
-                                 "libreoffice-calc.\n",
-                         qPrintable(m_display.name()),
-                         m_process.state() == QProcess::NotRunning ? "it ended" : "no answer in two minutes");
+            std::fprintf(stderr, "LibreOffice Calc did not start: the report tests need Debian's libreoffice-calc.\n");
         // Should this Calc die, the layer must not start another behind the test's back:
         // a Calc started detached would outlive the test.
         settings.program = QStringLiteral("/nonexistent/soffice");
     }
 
-    ~ShownCalc()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(15000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    ~ShownCalc() { stop(); }
 
     bool ready() const { return m_ready; }
-    QString display() const { return m_display.name(); }
+    QString display() const { return m_display ? m_display->name() : QString(); }
 
     // A fresh profile as a clerk's after the first start: no tip of the day over the workbook.
     static void writeProfile(const QString &folder)
@@ -189,8 +185,17 @@ public:
 
 private:
     void writeProfile() { writeProfile(m_profile.path()); }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(15000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
 
-    VirtualDisplay m_display;
+    std::unique_ptr<VirtualDisplay> m_display;
     QTemporaryDir m_profile;
     QProcess m_process;
     bool m_ready = false;
