@@ -120,34 +120,57 @@ Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons
     }
 }
 
-void QtDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
+namespace {
+// A box of text with an OK button; lines in columns are shown in a fixed-width font, and
+// with details a "Подробности" button shows them.
+void textBox(const QString &text, const QString &title, bool columns, const QString &details)
 {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QPointer<QDialog> box = new QDialog(QApplication::activeWindow());
     box->setWindowTitle(title);
-    auto *label = new QLabel(text, box);
-    label->setWordWrap(true);
-    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
-    auto *more = new QPlainTextEdit(details, box);
-    more->setObjectName(QStringLiteral("details"));
-    more->setAccessibleName(QStringLiteral("Подробности"));
-    more->setReadOnly(true);
-    more->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    more->hide();
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
-    QPushButton *toggle = buttons->addButton(QStringLiteral("Подробности"), QDialogButtonBox::ActionRole);
-    toggle->setCheckable(true);
-    QObject::connect(toggle, &QPushButton::toggled, more, [box, more](bool on) {
-        more->setVisible(on);
-        box->adjustSize();
-    });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    // Lines may end in carriage returns, as the server's texts do.
+    auto *label = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'), box);
+    label->setTextFormat(Qt::PlainText);
+    if (columns) {
+        label->setFont(fixed);
+    } else {
+        label->setWordWrap(true);
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    }
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(label);
-    layout->addWidget(more, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+    if (!details.isEmpty()) {
+        auto *more = new QPlainTextEdit(details, box);
+        more->setObjectName(QStringLiteral("details"));
+        more->setAccessibleName(QStringLiteral("Подробности"));
+        more->setReadOnly(true);
+        more->setFont(fixed);
+        more->hide();
+        layout->addWidget(more, 1);
+        QPushButton *toggle = buttons->addButton(QStringLiteral("Подробности"), QDialogButtonBox::ActionRole);
+        toggle->setCheckable(true);
+        QObject::connect(toggle, &QPushButton::toggled, more, [box, more](bool on) {
+            more->setVisible(on);
+            box->adjustSize();
+        });
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
     layout->addWidget(buttons);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     box->exec();
     delete box;
+}
+} // namespace
+
+void QtDialogs::messageWithDetails(const QString &text, const QString &details, const QString &title)
+{
+    textBox(text, title, false, details);
+}
+
+void QtDialogs::messageInColumns(const QString &text, const QString &title)
+{
+    textBox(text, title, true, {});
 }
 
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &initial)

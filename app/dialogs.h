@@ -37,6 +37,9 @@ public:
     virtual void message(const QString &text, const QString &title) = 0;
     // A message box with an OK button and a "Подробности" button that shows `details`.
     virtual void messageWithDetails(const QString &text, const QString &details, const QString &title) = 0;
+    // A message box whose lines are columns of figures, in a fixed-width font so that they
+    // line up; a service that shows no fonts shows it as any message.
+    virtual void messageInColumns(const QString &text, const QString &title) { message(text, title); }
     // A box with the given buttons; returns the button chosen (closing the box: Cancel, or No
     // where there is no Cancel).
     virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) = 0;
@@ -65,6 +68,7 @@ class QtDialogs : public DialogService {
 public:
     void message(const QString &text, const QString &title) override;
     void messageWithDetails(const QString &text, const QString &details, const QString &title) override;
+    void messageInColumns(const QString &text, const QString &title) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     int pickRow(const ListTable &table, const QString &title) override;

@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
     loadQtTranslations();
-    placeDialogs();
+    installWindowRules();
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (scriptedDialogs())
         scriptDialogs();

@@ -53,12 +53,27 @@ void loadConstants(db::Connection &c)
 }
 } // namespace
 
+namespace {
+// Qt's Russian catalogue keeps the Latin "OK" of its standard button; beside "Отмена" and
+// "Да" the clerk reads the Cyrillic "ОК".
+class CyrillicOk : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *source, const char *, int) const override
+    {
+        return qstrcmp(source, "OK") == 0 || qstrcmp(source, "&OK") == 0 ? QStringLiteral("ОК") : QString();
+    }
+};
+} // namespace
+
 void loadQtTranslations()
 {
-    static QTranslator translator;
-    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
+    static QTranslator qtbase;
+    static CyrillicOk ok;
+    if (qtbase.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
+    QCoreApplication::installTranslator(&ok); // asked first
 }
 
 bool startUp(const QString &iniPath)

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -58,20 +60,40 @@ QWidget *ownerOf(const QWidget *dialog)
 }
 
 // Every dialog, as it shows: at least as wide as its title, and over the window it belongs
-// to rather than over the main window, wholly on the screen.
-class DialogPlacement : public QObject {
+// to rather than over the main window, wholly on the screen. Every text field that the
+// clerk cannot change, drawn on the window's colour rather than on an editable white.
+class WindowRules : public QObject {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QDialog *>(watched);
             if (dialog && dialog->isWindow())
                 place(dialog);
+        } else if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::Polish) {
+            drawReadOnly(static_cast<QWidget *>(watched));
         }
         return false;
     }
 
 private:
+    static void drawReadOnly(QWidget *w)
+    {
+        bool readOnly = false;
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            readOnly = edit->isReadOnly();
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            readOnly = text->isReadOnly();
+        else
+            return;
+        const QPalette standard = QApplication::palette(w);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, standard.color(readOnly ? QPalette::Window : QPalette::Base));
+        w->setPalette(p);
+    }
+
     static void place(QDialog *dialog)
     {
         const int need = titleWidth(dialog->windowTitle());
@@ -107,12 +129,12 @@ private:
 };
 } // namespace
 
-void placeDialogs()
+void installWindowRules()
 {
-    static DialogPlacement *placement = nullptr;
-    if (!placement) {
-        placement = new DialogPlacement;
-        QCoreApplication::instance()->installEventFilter(placement);
+    static WindowRules *rules = nullptr;
+    if (!rules) {
+        rules = new WindowRules;
+        QCoreApplication::instance()->installEventFilter(rules);
     }
 }
 

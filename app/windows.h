@@ -24,8 +24,9 @@ int titleWidth(const QString &title);
 
 // From now on every dialog of the program shows at least as wide as its title (see
 // titleWidth), centred over the window it belongs to (the sub-window holding the widget it
-// was opened from, else the active one) and wholly on the screen. Start-up calls it.
-void placeDialogs();
+// was opened from, else the active one) and wholly on the screen; and every read-only text
+// field is drawn on the window's colour, not as an editable one. Start-up calls it.
+void installWindowRules();
 
 // Shows a window of the program; it is deleted when it closes. In the main window's area
 // its sub-window opens as large as the window asks (its own size, else its layout's) and

@@ -361,6 +361,15 @@ std::optional<db::ResultSet> findBookers(db::Connection *connection, const Searc
     return r.first();
 }
 
+ListTable bookerList(const db::ResultSet &found)
+{
+    ListTable table = listTable(found);
+    table.headings = {QStringLiteral("Код"),       QStringLiteral("Фамилия"), QStringLiteral("Имя"),
+                      QStringLiteral("Отчество"),  QStringLiteral("Дата рождения"), QStringLiteral("Корпус"),
+                      QStringLiteral("Комната"),   QStringLiteral("Дата нач."),     QStringLiteral("Дата кон.")};
+    return table;
+}
+
 qint64 searchBooker(db::Connection *connection, const SearchInput &input)
 {
     const std::optional<db::ResultSet> found = findBookers(connection, input);
@@ -370,7 +379,7 @@ qint64 searchBooker(db::Connection *connection, const SearchInput &input)
         dialogs().message(kNotFound, kAttention);
         return 0;
     }
-    const int row = dialogs().pickRow(listTable(*found), QStringLiteral("Бронировавшие"));
+    const int row = dialogs().pickRow(bookerList(*found), QStringLiteral("Бронировавшие"));
     return row >= 0 && row < found->size() ? found->value(row, "nid").toLongLong() : 0;
 }
 

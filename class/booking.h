@@ -7,6 +7,7 @@
 // Every accepted change of booked beds is answered as a BookedChange, which the window
 // hands to the open chessboard's cell update.
 
+#include "app/dialogs.h"
 #include "class/mypicbtns.h"
 #include "class/rowset.h"
 #include "data/gateway.h"
@@ -114,6 +115,8 @@ struct SearchInput {
 // Bookers with each of their lines (bookers without lines once): nid, cfam, cimya, cotch,
 // ddr, ckorp, ckomn, ddn, ddk. Nothing when the statement failed.
 std::optional<db::ResultSet> findBookers(db::Connection *connection, const SearchInput &input);
+// The found rows as the record list view shows them, under Russian headings.
+ListTable bookerList(const db::ResultSet &found);
 // "Найти": the found rows in the record list view and the id of the row chosen; with no
 // row "Поиск неудачный" and 0.
 qint64 searchBooker(db::Connection *connection, const SearchInput &input);

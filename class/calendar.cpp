@@ -43,6 +43,9 @@ QCalendarWidget *makeCalendar(QWidget *picker, QWidget *caller)
     control->setFirstDayOfWeek(Qt::Monday);
     control->setGridVisible(true);
     control->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Its inline date editor, opened by typing a digit, can make impossible dates out of
+    // half-typed ones; the day is chosen with the pointer or the arrow keys.
+    control->setDateEditEnabled(false);
     control->setMinimumSize(300, 210);
     if (caller) {
         QPalette palette = control->palette();

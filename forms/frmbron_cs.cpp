@@ -248,6 +248,7 @@ void FrmBron::bookerNew()
 {
     m_bar1->ownAction(mypicbtns::cmdNew);
     globals().setValue(QStringLiteral("m_ddr"), QVariant());
+    showBookerLines(false); // a new booker has no lines yet
     m_grid->setReadOnly(true);
     m_bar2->allbtnsdisable();
     m_cfam->setFocus();

@@ -16,7 +16,7 @@ FrmMoveDialog::FrmMoveDialog(RowSet &curzasel, QWidget *parent)
       m_curzasel(curzasel),
       m_time(new QLineEdit(this)),
       m_pick(new QPushButton(QStringLiteral("..."), this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this)),
+      m_ok(new QPushButton(QStringLiteral("ОК"), this)),
       m_cancel(new QPushButton(QStringLiteral("Отмена"), this))
 {
     setObjectName(QStringLiteral("frmmovedialog"));

@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace roomstate;
 
@@ -41,6 +44,29 @@ QFont stripFont(int pointSize, bool bold = false)
     f.setPointSize(pointSize);
     f.setBold(bold);
     return f;
+}
+
+// A strip control's font narrowed, down to three quarters of its width, until the widest
+// of `texts` fits in `space` pixels: the strip is only as wide as the plans leave it.
+void narrowToFit(QWidget *control, const QStringList &texts, int space)
+{
+    QFont f = control->font();
+    for (int stretch = 100; stretch >= 75; stretch -= 5) {
+        f.setStretch(stretch);
+        const QFontMetrics fm(f);
+        if (std::all_of(texts.begin(), texts.end(), [&](const QString &t) { return fm.horizontalAdvance(t) <= space; }))
+            break;
+    }
+    control->setFont(f);
+}
+
+// The pixels a combo box has for the text of its entry.
+int comboTextSpace(const QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
 }
 } // namespace
 
@@ -107,10 +133,12 @@ void FrmState::buildStrip()
         p.setColor(QPalette::Window, colour(kLegend[i].second));
         p.setColor(QPalette::WindowText, Qt::black);
         swatch->setPalette(p);
-        swatch->setGeometry(1, top, 11, 11);
+        swatch->setGeometry(2, top + 2, 11, 11);
+        // Clear of the separator line at the strip's right edge.
         auto *caption = new QLabel(kLegend[i].first, this);
-        caption->setFont(stripFont(7));
-        caption->setGeometry(14, top - 1, 59, 14);
+        caption->setFont(stripFont(8));
+        caption->setGeometry(16, top, 55, 16);
+        narrowToFit(caption, {caption->text()}, caption->width());
     }
 
     const auto field = [this](const QString &name, const QString &mask, const QString &accessible, int top) {
@@ -120,6 +148,8 @@ void FrmState::buildStrip()
         edit->setInputMask(mask);
         edit->setFont(stripFont(8));
         edit->setGeometry(2, top, 70, 22);
+        // The field's frame and margins take 8 of its pixels.
+        narrowToFit(edit, {QStringLiteral("00.00.0000")}, edit->width() - 8);
         edit->installEventFilter(this);
         return edit;
     };
@@ -147,6 +177,8 @@ void FrmState::buildStrip()
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->setAccessibleName(QStringLiteral("Категория"));
     m_combo->setFont(stripFont(8));
+    // A slim arrow leaves the category's name more of the strip's width.
+    m_combo->setStyleSheet(QStringLiteral("QComboBox { padding-left: 3px; } QComboBox::drop-down { width: 12px; }"));
     m_combo->setGeometry(2, 328, 70, 22);
     m_combo->setEnabled(false);
 
@@ -164,6 +196,10 @@ bool FrmState::open(const QDateTime &moment)
     for (const Category &c : m_lists.categories)
         m_combo->addItem(c.ckateg, c.nkod);
     m_combo->view()->setMinimumWidth(160);
+    QStringList names;
+    for (int i = 0; i < m_combo->count(); ++i)
+        names << m_combo->itemText(i);
+    narrowToFit(m_combo, names, comboTextSpace(m_combo));
     // The first category is chosen before the list is watched: choosing it builds nothing.
     m_combo->setCurrentIndex(m_combo->count() > 0 ? 0 : -1);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] { build(fieldMoment()); });
@@ -296,7 +332,7 @@ void FrmState::cmdDayStart()
 void FrmState::cmdTotals()
 {
     if (const auto text = readTotals(m_connection, m_lists, fieldMoment()))
-        dialogs().message(*text, QStringLiteral("Информация о заселении"));
+        dialogs().messageInColumns(*text, QStringLiteral("Информация о заселении"));
 }
 
 void FrmState::filterClicked()

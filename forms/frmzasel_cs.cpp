@@ -109,7 +109,7 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     tip.list = &m_t.curtipus;
     tip.listCode = QStringLiteral("nkod");
     tip.listName = QStringLiteral("ctip");
-    GridColumn talon = column(QStringLiteral("lotrtalon"), QStringLiteral("Отр. талон"), 70);
+    GridColumn talon = column(QStringLiteral("lotrtalon"), QStringLiteral("Отр. талон"), 80);
     talon.editor = GridColumn::Editor::CheckBox;
     layout->addWidget(buildChildSection(Vouchers, QStringLiteral("ПУТЕВКИ:"),
                                         {column(QStringLiteral("pnid"), {}, 0),
@@ -141,6 +141,11 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     wireChildBars();
     wireStaysBar();
     wireVouchers();
+    // "Полная картина" does nothing while a section edits: greyed then.
+    for (mypicbtns *bar : m_bars)
+        connect(bar, &mypicbtns::redisplayed, this, [this] { m_cmdfullpicture->setEnabled(!editing()); });
+    // Every column of the vouchers in view.
+    resize(1160, 880);
 }
 
 RowSetGrid *FrmZasel::grid(Section s) const

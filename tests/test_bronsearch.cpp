@@ -85,7 +85,9 @@ void BronSearchTest::chosenRowAnswersItsBooker()
     QCOMPARE(scriptDialogs().shown.size(), 1);
     const auto &list = scriptDialogs().shown[0];
     QCOMPARE(list.kind, QStringLiteral("list"));
-    QCOMPARE(list.table.headings.first(), QStringLiteral("nid"));
+    // Under the clerk's headings, not the columns' names.
+    QCOMPARE(list.table.headings, (QStringList{"Код", "Фамилия", "Имя", "Отчество", "Дата рождения", "Корпус",
+                                               "Комната", "Дата нач.", "Дата кон."}));
     QCOMPARE(list.table.rows.size(), 4); // 1 (building 21), 2 (no lines), 3, 4
     QCOMPARE(nid, list.table.rows[1][0].toLongLong());
     QVERIFY(nid > 0);

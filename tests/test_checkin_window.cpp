@@ -318,7 +318,9 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     const int tipColumn = w->grid(S::Vouchers)->rowSetModel()->columnOf(QStringLiteral("ntip"));
     QCOMPARE(w->grid(S::Vouchers)->rowSetModel()->isEditable(tipColumn), editing == S::Vouchers);
 
-    // "Полная картина" does nothing while a section edits; navigation is disabled anyway.
+    // "Полная картина" does nothing while a section edits, and is greyed; navigation is
+    // disabled anyway.
+    QVERIFY(!w->fullPictureButton()->isEnabled());
     w->fullPictureButton()->click();
     QCOMPARE(t.curput.count(), 1);
     QCOMPARE(t.curzasel.count(), 1);
@@ -335,6 +337,7 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdEdit cmdDelete"));
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNew cmdEdit cmdDelete"));
     QVERIFY(w->moveButton()->isEnabled());
+    QVERIFY(w->fullPictureButton()->isEnabled());
     w->fullPictureButton()->click();
     QCOMPARE(t.curzasel.count(), 3);
 }

@@ -543,10 +543,11 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
     FrmBron *w = openOnRoom("101");
     QVERIFY(w);
-    // An incomplete booker stays in editing.
+    // An incomplete booker stays in editing; the new booker's grid holds no line yet.
     w->bookerBar()->click(B::cmdNew);
     QVERIFY(!w->box("cfam")->isReadOnly());
     QVERIFY(w->grid()->isReadOnly());
+    QCOMPARE(w->grid()->model()->rowCount(), 0);
     QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
     type(w->box("cfam"), "ка");
