@@ -332,6 +332,17 @@ void ClusterTest::mixedLoadWhileAServerIsKilled()
     const QString status = cluster(QStringLiteral("status"));
     QVERIFY2(status.count(QStringLiteral(" Synced 3")) == kNodes, qPrintable(statusText(status)));
 
+    // A server started again can fail the first statements that open a table with
+    // triggers when several sessions open it at once ("Unknown trigger has an error in its
+    // body", MariaDB 10.11): the tables are opened once, their triggers fired and rolled back,
+    // before its desks come.
+    {
+        auto first = admin(3);
+        QVERIFY(first);
+        db::Transaction undone(*first);
+        QVERIFY(first->exec(QStringLiteral("INSERT INTO bronir (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
+        QVERIFY(first->exec(QStringLiteral("INSERT INTO zasel (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
+    }
     // Round 2 with node3 back, its desks on it again.
     Round second;
     start(second, 1);
