@@ -3,7 +3,7 @@
 // the booking and check-in windows from a chessboard cell and the room state window, and
 // saves each view of the main window into the given folder. Run by scripts/screenshots on
 // the demo database; boxes that would ask something are answered as their defaults.
-#include "app/dialogs.h"
+#include "tests/scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/proc_cs.h"
