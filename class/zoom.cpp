@@ -59,18 +59,20 @@ QRect unscaled(const QRect &rect, double scale)
     return scaled(rect, 1.0 / scale);
 }
 
-void addShortcuts(QWidget *window, const std::function<void(Action)> &act)
+void addShortcuts(QWidget *window, const std::function<double()> &current,
+                  const std::function<void(double)> &set, const std::function<double()> &fit)
 {
-    const auto add = [&](const QKeySequence &keys, Action a) {
+    const auto add = [&](const QKeySequence &keys, const std::function<double()> &scale) {
         auto *shortcut = new QShortcut(keys, window);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, window, [act, a] { act(a); });
+        QObject::connect(shortcut, &QShortcut::activated, window, [set, scale] { set(scale()); });
     };
-    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), Action::In);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), Action::In);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), Action::Out);
-    add(QKeySequence(Qt::CTRL | Qt::Key_0), Action::Fit);
-    add(QKeySequence(Qt::CTRL | Qt::Key_1), Action::Actual);
+    const auto larger = [current] { return in(current()); };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Plus), larger);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), larger);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [current] { return out(current()); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_0), fit);
+    add(QKeySequence(Qt::CTRL | Qt::Key_1), [] { return 1.0; });
 }
 
 } // namespace zoom

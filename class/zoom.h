@@ -28,9 +28,9 @@ double fit(const QSize &content, const QSize &view);
 QRect scaled(const QRect &rect, double scale);
 QRect unscaled(const QRect &rect, double scale);
 
-enum class Action { In, Out, Fit, Actual };
 // Ctrl++ (and Ctrl+=), Ctrl+−, Ctrl+0 (fit to the window) and Ctrl+1 (100 %) on the window
-// and its children.
-void addShortcuts(QWidget *window, const std::function<void(Action)> &act);
+// and its children: each hands `set` the scale that follows from `current` (or `fit`).
+void addShortcuts(QWidget *window, const std::function<double()> &current,
+                  const std::function<void(double)> &set, const std::function<double()> &fit);
 
 } // namespace zoom

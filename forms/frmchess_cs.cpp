@@ -97,14 +97,8 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     m_help->setToolTip(kKeyHelp);
     m_pgf->setObjectName(QStringLiteral("pgfexecproc"));
     connect(m_pgf, &mypageframe::activePageChanged, this, &FrmChess::restoreLabels);
-    zoom::addShortcuts(this, [this](zoom::Action a) {
-        switch (a) {
-        case zoom::Action::In: return setZoom(zoom::in(m_zoom));
-        case zoom::Action::Out: return setZoom(zoom::out(m_zoom));
-        case zoom::Action::Fit: return setZoom(fitZoom());
-        case zoom::Action::Actual: return setZoom(1.0);
-        }
-    });
+    zoom::addShortcuts(
+        this, [this] { return m_zoom; }, [this](double scale) { setZoom(scale); }, [this] { return fitZoom(); });
     m_feedTimer->setInterval(kFeedInterval);
     connect(m_feedTimer, &QTimer::timeout, this, &FrmChess::refreshQuietly);
     // This desk's own change shows at once, and the change log takes it for desks of

@@ -78,14 +78,8 @@ FrmState::FrmState(db::Connection *connection, QWidget *parent)
     setObjectName(QStringLiteral("FRMSTATE_CS"));
     setWindowTitle(QStringLiteral("Состояние номеров"));
     buildStrip();
-    zoom::addShortcuts(this, [this](zoom::Action a) {
-        switch (a) {
-        case zoom::Action::In: return setZoom(zoom::in(m_zoom));
-        case zoom::Action::Out: return setZoom(zoom::out(m_zoom));
-        case zoom::Action::Fit: return setZoom(fitZoom());
-        case zoom::Action::Actual: return setZoom(1.0);
-        }
-    });
+    zoom::addShortcuts(
+        this, [this] { return m_zoom; }, [this](double scale) { setZoom(scale); }, [this] { return fitZoom(); });
     m_feedTimer->setInterval(kFeedInterval);
     connect(m_feedTimer, &QTimer::timeout, this, &FrmState::followChanges);
     connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
