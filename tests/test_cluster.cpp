@@ -92,7 +92,7 @@ bool ClusterTest::waitForCluster()
 void ClusterTest::initTestCase()
 {
     if (clusterDir().isEmpty())
-        QSKIP("no cluster: STEVARA_CLUSTER_DIR is not set (scripts/test sets it)");
+        QSKIP("no cluster: STEVARA_CLUSTER_DIR is not set (STEVARA_CLUSTER_TEST=1 scripts/test sets it)");
     QVERIFY2(waitForCluster(), "the cluster did not start; see its folder's start.log");
     const QString status = cluster(QStringLiteral("status"));
     for (const QString &line : status.split(u'\n', Qt::SkipEmptyParts)) {
