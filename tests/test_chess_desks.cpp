@@ -208,16 +208,7 @@ bool ChessDesksTest::change(Desk &desk)
 
 void ChessDesksTest::cut(Desk &desk)
 {
-    const qint64 id =
-        desk.connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
-    QVERIFY(m_f.admin->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
-    QTRY_COMPARE(m_f.admin
-                     ->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
-                            {db::Param::integer(id)})
-                     .first()
-                     .value(0, "n")
-                     .toLongLong(),
-                 0);
+    QVERIFY(testdb::killConnection(*m_f.admin, *desk.connection) >= 0);
     ++m_cuts;
 }
 
@@ -225,12 +216,11 @@ void ChessDesksTest::changeCutBeforeCommit()
 {
     std::unique_ptr<db::Connection> doomed = m_f.db->connectAdmin();
     QVERIFY(doomed);
-    const qint64 id = doomed->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
     db::Transaction t(*doomed);
     const Room &room = randomRoom();
     QVERIFY(addStay(*doomed, 1, QString::fromLatin1(room.korp), QString::fromLatin1(room.komn), randomMoment(),
                     wallClock(randomDay(), QTime(12, 0))));
-    QVERIFY(m_f.admin->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
+    QVERIFY(testdb::killConnection(*m_f.admin, *doomed) >= 0);
 }
 
 void ChessDesksTest::compareWithFresh(const Chessboard &board, const QString &when)

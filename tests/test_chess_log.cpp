@@ -167,13 +167,7 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     QCOMPARE(written.last(), QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
 
     // The connection gone: one failure for the whole change, and the cells change all the same.
-    const qint64 id = m_f.desk->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
-    QVERIFY(m_f.admin->exec("KILL CONNECTION " + QString::number(id)).ok);
-    QTRY_COMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?", {db::Param::integer(id)})
-                     .first()
-                     .value(0, "n")
-                     .toLongLong(),
-                 0);
+    QVERIFY(testdb::killConnection(*m_f.admin, *m_f.desk) >= 0);
     // The line moved to room 101: its beds off one room and onto another, one change.
     const CellChange off{"1", "104", CellPart::Booked, -1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12)};
     CellChange on = off;

@@ -331,16 +331,6 @@ void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
     db::setFailureHandler([&](const db::StatementFailure &f) { failed << f.error.state; });
     auto desk = m_db->connectDesk();
     QVERIFY(desk);
-    const auto kill = [&] {
-        const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
-        QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
-        QTRY_COMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
-                               {Param::integer(id)})
-                         .first()
-                         .value(0, "n")
-                         .toInt(),
-                     0);
-    };
     const auto log = [&](const QString &event) {
         return desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', ?)"),
                           {Param::text(event)});
@@ -348,7 +338,7 @@ void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
     {
         db::Transaction t(*desk);
         QVERIFY(log(QStringLiteral("до обрыва")).ok);
-        kill();
+        QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
         QVERIFY(!log(QStringLiteral("обрыв")).ok); // finds the connection lost
         QVERIFY(desk->isLost());
         // The rest of the transaction is not sent on a new connection, where it would be
@@ -393,14 +383,7 @@ void GatewayTest::deskSessionOnEveryConnection()
     const QString expected = QStringLiteral("STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
                                             "NO_ENGINE_SUBSTITUTION|5");
     QCOMPARE(session(), expected);
-    const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
-    QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ") + QString::number(id)).ok);
-    QTRY_COMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"),
-                           {Param::integer(id)})
-                     .first()
-                     .value(0, "n")
-                     .toInt(),
-                 0);
+    QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
     QVERIFY(!desk->exec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
     QCOMPARE(session(), expected);
 

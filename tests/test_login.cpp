@@ -161,8 +161,8 @@ void LoginTest::keptPasswordOpensTheConnectionAgain()
     const auto id = [&desk] {
         return desk.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
     };
-    const qint64 first = id();
-    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(first)).ok);
+    const qint64 first = testdb::killConnection(*admin, desk);
+    QVERIFY(first >= 0);
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok); // finds it lost: told as any failure
     const db::ResultSet who = desk.exec(QStringLiteral("SELECT CURRENT_USER() AS u")).first();
     QCOMPARE(who.value(0, "u").toString(), testdb::accountName("login") + QStringLiteral("@127.0.0.1"));

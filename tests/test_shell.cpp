@@ -248,8 +248,8 @@ void ShellTest::connectsToTheFirstServerThatAnswers()
 
     auto admin = database.connectAdmin();
     QVERIFY(admin);
-    const qint64 id = connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
-    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION ?"), {Param::integer(id)}).ok);
+    const qint64 id = testdb::killConnection(*admin, *connection);
+    QVERIFY(id >= 0);
     QVERIFY(!connection->tryExec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
     QVERIFY(connection->isLost());
     QVERIFY(connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok);
@@ -291,8 +291,7 @@ void ShellTest::passwordNeverToldWhileRunning()
     db::Connection &desk = *globals().gnsoed;
     // A failed statement, a connection killed under the desk, a reopening the server refuses.
     QVERIFY(!desk.exec(QStringLiteral("SELECT nosuchcolumn FROM korpus")).ok);
-    const qint64 id = desk.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
-    QVERIFY(admin->exec(QStringLiteral("KILL CONNECTION %1").arg(id)).ok);
+    QVERIFY(testdb::killConnection(*admin, desk) >= 0);
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
     QCoreApplication::processEvents(); // the clerk's next action
     // (The password holds no quote.)

@@ -174,6 +174,21 @@ QString serverPort()
     return env("STEVARA_DB_PORT");
 }
 
+qint64 killConnection(db::Connection &admin, db::Connection &victim)
+{
+    const qint64 id = victim.exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    if (!admin.exec(QStringLiteral("KILL CONNECTION ?"), {db::Param::integer(id)}).ok)
+        return -1;
+    for (int i = 0; i < 100; ++i) {
+        const db::QueryResult listed = admin.exec(
+            QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ?"), {db::Param::integer(id)});
+        if (listed.ok && listed.first().value(0, "n").toInt() == 0)
+            return id;
+        QTest::qWait(50);
+    }
+    return -1;
+}
+
 TestDatabase::TestDatabase(Unused)
 {
     static QAtomicInt counter;

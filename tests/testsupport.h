@@ -183,4 +183,9 @@ struct LoggedCell {
 bool readLoggedCell(const QString &event, LoggedCell *out);
 QString serverPort();
 
+// Kills `victim`'s session on the server from `admin` (as a network cut or a server restart
+// would end it) and waits until the server no longer lists it; the killed session's id, or
+// -1 when it could not be killed.
+qint64 killConnection(db::Connection &admin, db::Connection &victim);
+
 } // namespace testdb
