@@ -146,6 +146,9 @@ public:
             QProcessEnvironment environment = calcEnvironment();
             environment.insert(QStringLiteral("DISPLAY"), m_display->name());
             m_process.setProcessEnvironment(environment);
+            // A socket of the same name left by a Calc that was killed (process ids come
+            // round again) would pass for this one before it takes connections.
+            QFile::remove(socket);
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process.setStandardOutputFile(QProcess::nullDevice());
             m_process.start(QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice"),
