@@ -19,6 +19,7 @@
 #include "class/checkinmove.h"
 #include "class/checkinvouchers.h"
 #include "class/roomplan.h"
+#include "class/spreadsheet.h"
 #include "forms/dates.h"
 #include "forms/frmagestat_cs.h"
 #include "forms/frmbron_cs.h"
@@ -213,6 +214,9 @@ void WindowFitTest::initTestCase()
 {
     loadQtTranslations();
     installWindowRules();
+    // The report windows start Calc in the background as they open; this test looks at
+    // their dialogs only, and a Calc started here would outlive it.
+    calcSettings().program = QStringLiteral("/nonexistent/soffice");
     QVERIFY(m_f.start(testdb::loadDemo));
     globals().reset(QDate::currentDate());
     globals().gnsoed = m_f.desk.get();
