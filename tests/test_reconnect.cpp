@@ -5,18 +5,20 @@
 // window's rows stay as they were, and the next action after the server is back opens the
 // connection again. The test runs its own private server, since it stops it.
 #include "checkinfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
+#include "widgets/qtdialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
-#include "app/windows.h"
-#include "class/mygrid.h"
-#include "class/mypicbtns.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmbronfind_cs.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "core/errlog.h"
+#include "core/globals.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/windowarea.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmbronfind_cs.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QDialog>
 #include <QFile>
@@ -197,6 +199,7 @@ bool ReconnectTest::createDatabase(const QString &name, const QByteArray &rows)
 {
     return m_server.run("CREATE DATABASE " + name.toUtf8() + " CHARACTER SET utf8mb4;") &&
            m_server.runFile(QStringLiteral("data/schema.sql"), name) &&
+           m_server.runFile(QStringLiteral("data/upgrade.sql"), name) &&
            m_server.runFile(QStringLiteral("data/procedures.sql"), name) &&
            m_server.runFile(QStringLiteral("data/account.sql"), name,
                             "SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = 'localhost', @desk_password = '" +
