@@ -4,7 +4,7 @@
 // installed scripts working on the server with the SQL installed beside them.
 #include "testsupport.h"
 
-#include "app/windows.h"
+#include "core/programfile.h"
 
 #include <QDir>
 #include <QFile>
