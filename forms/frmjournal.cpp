@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/windows.h"
-#include "class/accountrights.h"
 #include "class/datebox.h"
 
 #include <QGridLayout>
@@ -15,8 +14,7 @@
 
 FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     : QWidget(parent), m_connection(connection),
-      // Every clerk's rows are the administrator's to read.
-      m_ownOnly(!mayChange(connection, QStringLiteral("korpstat"))),
+      m_ownOnly(!readsEveryClerk(connection)),
       m_clerk(filterField(QStringLiteral("clerk"), QStringLiteral("Сотрудник"))),
       m_room(filterField(QStringLiteral("room"), QStringLiteral("Комната"))),
       m_guest(filterField(QStringLiteral("guest"), QStringLiteral("Гость (фамилия)"))),
