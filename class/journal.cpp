@@ -1,13 +1,17 @@
 #include "class/journal.h"
 
+#include "app/proc_cs.h"
 #include "class/accountrights.h"
+#include "class/monthreports.h"
+#include "class/reportdata.h"
+#include "class/spreadsheet.h"
 
 bool readsEveryClerk(db::Connection &connection)
 {
     return mayChange(connection, QStringLiteral("journal"), {QStringLiteral("SELECT")});
 }
 
-std::optional<QVector<JournalRow>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly)
+std::optional<QVector<JournalEntry>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly)
 {
     // A clerk's own rows come through the view; the table is the administrator's.
     const QString sql =
@@ -26,12 +30,40 @@ std::optional<QVector<JournalRow>> readJournal(db::Connection &connection, const
     if (!result.ok)
         return std::nullopt;
     const db::ResultSet &rows = result.first();
-    QVector<JournalRow> journal;
+    QVector<JournalEntry> journal;
     journal.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         const auto v = [&](const char *name) { return rows.value(r, QLatin1String(name)); };
-        journal.append(JournalRow{v("at").toDateTime(), v("clerk").toString(), v("workstation").toString(),
+        journal.append(JournalEntry{v("at").toDateTime(), v("clerk").toString(), v("workstation").toString(),
                                   v("text").toString(), v("guest").toString()});
     }
     return journal;
+}
+
+QString journalHeading(const JournalFilter &filter)
+{
+    QStringList parts{QStringLiteral("За период ") + showDate(filter.from) + QStringLiteral("–") + showDate(filter.to)};
+    if (!filter.clerk.trimmed().isEmpty())
+        parts << QStringLiteral("сотрудник ") + filter.clerk.trimmed();
+    if (!filter.room.trimmed().isEmpty())
+        parts << QStringLiteral("комната ") + filter.room.trimmed();
+    if (!filter.guest.trimmed().isEmpty())
+        parts << QStringLiteral("гость ") + filter.guest.trimmed().toUpper();
+    return parts.join(QStringLiteral(", "));
+}
+
+bool transferJournal(Spreadsheet &calc, const QVector<JournalEntry> &rows, const QString &heading)
+{
+    const WaitMessage wait(QStringLiteral("Создание excel-таблицы..."));
+    QVector<SheetRow> cells;
+    cells.reserve(rows.size());
+    int number = 0;
+    for (const JournalEntry &r : rows)
+        cells.append({++number, r.at, r.clerk, r.workstation, r.text, r.guest});
+    calc.attach();
+    calc.addWorkbook(reportTemplate(QStringLiteral("reports/changes.xlt")));
+    calc.write(QStringLiteral("A2"), heading);
+    writeModelRows(calc, 4, 6, cells);
+    calc.selectCell(QStringLiteral("A4"));
+    return calc.show();
 }

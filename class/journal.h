@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class Spreadsheet;
+
 // Which rows to read: the days from `from` to `to`, and when not empty the clerk's login,
 // the room number and the start of the guest's (or booker's) surname.
 struct JournalFilter {
@@ -25,7 +27,7 @@ struct JournalFilter {
     QString guest;
 };
 
-struct JournalRow {
+struct JournalEntry {
     QDateTime at;        // the server's moment of the change
     QString clerk;       // the login of the account that made it
     QString workstation; // as the workstation named itself; empty for other clients
@@ -41,4 +43,11 @@ bool readsEveryClerk(db::Connection &connection);
 
 // The rows of the filter, newest first; only the connection's own login's with `ownOnly`.
 // Nothing when the statement failed (the error handler has been told).
-std::optional<QVector<JournalRow>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly);
+std::optional<QVector<JournalEntry>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly);
+
+// "За период 01.05.2030–03.05.2030, сотрудник ivanova, комната 102, гость ИВАН": what the
+// rows are of.
+QString journalHeading(const JournalFilter &filter);
+
+// The rows as a new workbook of reports/changes.xlt in Calc, shown to the clerk.
+bool transferJournal(Spreadsheet &calc, const QVector<JournalEntry> &rows, const QString &heading);

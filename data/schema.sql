@@ -289,11 +289,17 @@ CREATE TRIGGER korpstat_feed_delete AFTER DELETE ON korpstat FOR EACH ROW
   VALUES (NOW(6), USER(), @desk_workstation, 'korpstat', 'D', OLD.ckorp) $$
 DELIMITER ;
 
+-- Rows the program expects: the constants and room category 1, given to every newly
+-- placed room.
+INSERT INTO `const` (calchourz, calchourv) VALUES ('14:00:00', '12:00:00');
+INSERT INTO kateg (nkod, ckateg) VALUES (1, 'ОБЫЧНАЯ');
+
 -- The journal of changes: who stored what, from which workstation and when, one row per
 -- changed row of the bookings, stays, guests, vouchers, arrivals, bookers, rooms,
 -- buildings, dictionaries and constants, each told in Russian. The triggers below write it
--- in the transaction of the change itself, so that no change is stored without its row and
--- no desk can write, change or delete one; it is kept for good. `account` is the session's
+-- (through journal_write and the wording of procedures.sql) in the transaction of the
+-- change itself, so that no change is stored without its row and no desk can write,
+-- change or delete one; it is kept for good. `account` is the session's
 -- database account (USER()), `clerk` its login; `ckomn` and `guest` serve the journal
 -- window's filters (the room after the change, before it for a delete; the guest or
 -- booker). Only the administrator reads the table; every account reads its own rows
@@ -322,71 +328,6 @@ CREATE SQL SECURITY DEFINER VIEW my_journal AS
   WHERE clerk = SUBSTRING_INDEX(USER(), '@', 1);
 
 DELIMITER $$
-DROP PROCEDURE IF EXISTS journal_write $$
-DROP FUNCTION IF EXISTS journal_beds $$
-DROP FUNCTION IF EXISTS journal_days $$
-DROP FUNCTION IF EXISTS journal_moments $$
-DROP FUNCTION IF EXISTS journal_room $$
-DROP FUNCTION IF EXISTS journal_name $$
-DROP FUNCTION IF EXISTS journal_was $$
-DROP FUNCTION IF EXISTS journal_booking $$
-DROP FUNCTION IF EXISTS journal_voucher $$
-
--- One row of the journal: `what` happened, `detail` says to what; nothing when `detail` is
--- NULL (an update that changed nothing the journal tells).
-CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key BIGINT, IN p_ckorp VARCHAR(5),
-                               IN p_ckomn VARCHAR(5), IN p_guest VARCHAR(160), IN p_what VARCHAR(100),
-                               IN p_detail VARCHAR(1800))
-MODIFIES SQL DATA
-  IF p_detail IS NOT NULL THEN
-    INSERT INTO journal (at, account, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text`)
-    VALUES (NOW(6), USER(), SUBSTRING_INDEX(USER(), '@', 1), @desk_workstation, p_tbl, p_op, p_key, p_ckorp,
-            p_ckomn, NULLIF(p_guest, ''), LEFT(CONCAT(p_what, ': ', p_detail), 2000));
-  END IF $$
-
--- "1 место", "2 места", "5 мест".
-CREATE FUNCTION journal_beds(p_n INT) RETURNS VARCHAR(20) DETERMINISTIC NO SQL
-  RETURN CONCAT(p_n, ' ', CASE WHEN p_n MOD 100 BETWEEN 11 AND 14 OR p_n MOD 10 = 0 OR p_n MOD 10 >= 5 THEN 'мест'
-                               WHEN p_n MOD 10 = 1 THEN 'место' ELSE 'места' END) $$
-
--- "01.05–03.05.2030" within a year, "30.12.2030–02.01.2031" across one.
-CREATE FUNCTION journal_days(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(30) DETERMINISTIC NO SQL
-  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
-            CONCAT(COALESCE(DATE_FORMAT(p_from, IF(YEAR(p_from) <=> YEAR(p_to), '%d.%m', '%d.%m.%Y')), '…'), '–',
-                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y'), '…'))) $$
-
--- "01.05.2030 14:00–03.05.2030 12:00".
-CREATE FUNCTION journal_moments(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
-  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
-            CONCAT(COALESCE(DATE_FORMAT(p_from, '%d.%m.%Y %H:%i'), '…'), '–',
-                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y %H:%i'), '…'))) $$
-
--- "корп. 1, комн. 102".
-CREATE FUNCTION journal_room(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5)) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
-  RETURN CONCAT('корп. ', TRIM(p_ckorp), ', комн. ', TRIM(p_ckomn)) $$
-
--- "ИВАНОВ ИВАН ИВАНОВИЧ".
-CREATE FUNCTION journal_name(p_cfam VARCHAR(50), p_cimya VARCHAR(50), p_cotch VARCHAR(50)) RETURNS VARCHAR(160)
-DETERMINISTIC NO SQL
-  RETURN TRIM(CONCAT_WS(' ', NULLIF(TRIM(p_cfam), ''), NULLIF(TRIM(p_cimya), ''), NULLIF(TRIM(p_cotch), ''))) $$
-
--- What a row is after an update and what it was; NULL when the two read the same.
-CREATE FUNCTION journal_was(p_new VARCHAR(800), p_old VARCHAR(800)) RETURNS VARCHAR(1800) DETERMINISTIC NO SQL
-  RETURN IF(p_new <=> p_old, NULL, CONCAT(COALESCE(p_new, ''), ' (было: ', COALESCE(p_old, ''), ')')) $$
-
--- A booking line: "2 места, корп. 1, комн. 102, 01.05–03.05.2030", with its invoice and
--- payment dates when it has them.
-CREATE FUNCTION journal_booking(p_nmest INT, p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_ttn DATETIME,
-                                p_ttk DATETIME, p_ddso DATE, p_ddo DATE) RETURNS VARCHAR(200) DETERMINISTIC NO SQL
-  RETURN CONCAT_WS(', ', journal_beds(p_nmest), journal_room(p_ckorp, p_ckomn), journal_days(p_ttn, p_ttk),
-                   CONCAT('счёт ', DATE_FORMAT(p_ddso, '%d.%m.%Y')), CONCAT('оплата ', DATE_FORMAT(p_ddo, '%d.%m.%Y'))) $$
-
--- A voucher: "№ 123, САНАТОРНО-КУРОРТНАЯ, 01.05–21.05.2030, 15000.00".
-CREATE FUNCTION journal_voucher(p_cnomer VARCHAR(50), p_ntip INT, p_ttp DATETIME, p_tto DATETIME,
-                                p_price DECIMAL(10, 2), p_lotrtalon TINYINT) RETURNS VARCHAR(300) READS SQL DATA
-  RETURN CONCAT_WS(', ', CONCAT('№ ', NULLIF(TRIM(p_cnomer), '')), (SELECT ctip FROM tip WHERE nkod = p_ntip),
-                   journal_moments(p_ttp, p_tto), CAST(p_price AS CHAR), IF(p_lotrtalon, 'с талоном', NULL)) $$
-
 -- Booking lines: a booking, its change, its cancellation in part or in whole.
 CREATE TRIGGER bronir_journal_insert AFTER INSERT ON bronir FOR EACH ROW
   CALL journal_write('bronir', 'I', NEW.rowid, NEW.ckorp, NEW.ckomn,
@@ -569,7 +510,3 @@ CREATE TRIGGER const_journal_update AFTER UPDATE ON `const` FOR EACH ROW
                                  CONCAT('заезд ', OLD.calchourz, ', выезд ', OLD.calchourv))) $$
 DELIMITER ;
 
--- Rows the program expects: the constants and room category 1, given to every newly
--- placed room.
-INSERT INTO `const` (calchourz, calchourv) VALUES ('14:00:00', '12:00:00');
-INSERT INTO kateg (nkod, ckateg) VALUES (1, 'ОБЫЧНАЯ');

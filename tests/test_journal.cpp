@@ -4,6 +4,8 @@
 // guest; the server refuses a clerk the table and everyone a change of it; two clerks at
 // once find every change they stored and nothing of a save cut off before its commit; the
 // window shows a clerk only their own rows.
+#include "calcfixture.h"
+#include "scripteddialogs.h"
 #include "testsupport.h"
 
 #include "app/globals.h"
@@ -25,10 +27,10 @@ const int kDenied = 1142;       // the server's "command denied" for a table
 const int kColumnDenied = 1143; // and for a column
 
 // "clerk|workstation|text|guest" of each row.
-QStringList lines(const QVector<JournalRow> &rows)
+QStringList lines(const QVector<JournalEntry> &rows)
 {
     QStringList out;
-    for (const JournalRow &r : rows)
+    for (const JournalEntry &r : rows)
         out << QStringList{r.clerk, r.workstation, r.text, r.guest}.join(u'|');
     return out;
 }
@@ -64,6 +66,7 @@ private slots:
     void onlyTheServerWritesItAndOnlyTheAdministratorReadsIt_data();
     void onlyTheServerWritesItAndOnlyTheAdministratorReadsIt();
     void twoClerksAtOnceLoseNothingToACut();
+    void rowsPassToCalc();
     void windowShowsAClerkTheirOwnRows();
 
 private:
@@ -79,6 +82,7 @@ private:
 
     std::unique_ptr<testdb::TestDatabase> m_db;
     std::unique_ptr<db::Connection> m_first, m_second, m_admin;
+    calcfixture::CalcTestSetup m_calc;
 };
 
 std::unique_ptr<db::Connection> JournalTest::connect(const char *role, const QString &workstation)
@@ -227,7 +231,7 @@ void JournalTest::twoClerksFindWhatEachDid()
     QCOMPARE(lines(readJournal(*m_second, today(), true).value()), (QStringList{theirs, theirBooker}));
 
     // The administrator sees both, newest first, and every filter.
-    const QVector<JournalRow> all = readJournal(*m_admin, today(), false).value();
+    const QVector<JournalEntry> all = readJournal(*m_admin, today(), false).value();
     QVERIFY(all.size() >= 4);
     QCOMPARE(lines(all.mid(0, 4)), (QStringList{theirs, mine, theirBooker, myBooker}));
     QVERIFY(all[0].at >= all[1].at);
@@ -354,6 +358,39 @@ void JournalTest::twoClerksAtOnceLoseNothingToACut()
              first.size() + theirs.size());
 }
 
+void JournalTest::rowsPassToCalc()
+{
+    scriptDialogs(); // a box would be recorded, not waited on
+    QVERIFY(m_calc.start());
+    JournalFilter filter = today();
+    filter.clerk = testdb::accountName("second");
+    const QVector<JournalEntry> rows = readJournal(*m_admin, filter, false).value();
+    QVERIFY(rows.size() >= 2);
+    Spreadsheet calc;
+    QVERIFY(transferJournal(calc, rows, journalHeading(filter)));
+    QVERIFY(!calc.hasLocation());
+    QVERIFY(calc.windowShown());
+    const QString sheet = calc.activeSheetName();
+    const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(calc.cellText(sheet, QStringLiteral("A2")),
+             QStringLiteral("За период %1–%1, сотрудник %2").arg(day, testdb::accountName("second")));
+    const auto cell = [](int column, qsizetype row) { return QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row); };
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const JournalEntry &e = rows[r];
+        const QStringList expected{QString::number(r + 1), e.at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                                   e.clerk, e.workstation, e.text, e.guest};
+        QStringList shown;
+        for (int c = 0; c < expected.size(); ++c)
+            shown << calc.cellText(sheet, cell(c, 4 + r));
+        QCOMPARE(shown, expected);
+    }
+    QVERIFY(calc.cellValue(sheet, cell(0, 4 + rows.size())).isNull());
+    QCOMPARE(calc.selectedRange(), QStringLiteral("A4"));
+    calc.closeWorkbook();
+    QVERIFY(scriptDialogs().shown.isEmpty());
+    QCOMPARE(m_calc.changedTemplate(), QString());
+}
+
 void JournalTest::windowShowsAClerkTheirOwnRows()
 {
     globals().account = testdb::accountName("second");
@@ -373,7 +410,12 @@ void JournalTest::windowShowsAClerkTheirOwnRows()
     chiefs.clerkField()->setText(testdb::accountName("second")); // the demo's own rows are of today too
     chiefs.showButton()->click();
     QCOMPARE(chiefs.table()->rowCount(), 1);
+    QVERIFY(chiefs.transferButton()->isEnabled());
     QCOMPARE(chiefs.table()->item(0, 3)->text(), QStringLiteral("Бронь: 1 место, корп. 1, комн. 103, 01.05–03.05.2030"));
+    chiefs.guestField()->setText(QStringLiteral("НИКТО ТАКОЙ"));
+    chiefs.showButton()->click();
+    QCOMPARE(chiefs.table()->rowCount(), 0);
+    QVERIFY(!chiefs.transferButton()->isEnabled()); // nothing to pass to Calc
     globals().account.clear();
 }
 
