@@ -95,6 +95,7 @@ void ReconnectTest::initTestCase()
     QVERIFY(m_server.start());
     QVERIFY(m_server.run("CREATE DATABASE " + kDatabase.toUtf8() + " CHARACTER SET utf8mb4;"));
     QVERIFY(m_server.runFile(QStringLiteral("data/schema.sql"), kDatabase));
+    QVERIFY(m_server.runFile(QStringLiteral("data/upgrade.sql"), kDatabase));
     QVERIFY(m_server.runFile(QStringLiteral("data/procedures.sql"), kDatabase));
     QVERIFY(m_server.runFile(QStringLiteral("data/account.sql"), kDatabase,
                              "SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = 'localhost', @desk_password = '" +

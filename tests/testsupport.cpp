@@ -210,6 +210,7 @@ TestDatabase::TestDatabase(const QByteArray &defaults) : TestDatabase(Unused{})
     const QByteArray create =
         "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
     m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&
+              loadFile(sourcePath(QStringLiteral("data/upgrade.sql"))) &&
               loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) &&
               setUpDeskAccount(env("STEVARA_DESK_USER"), env("STEVARA_DESK_PASSWORD"));
 }
