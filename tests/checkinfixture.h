@@ -9,14 +9,15 @@
 //   5 ОРЛОВ: no voucher, no period, no stay;
 //   6 КУЗНЕЦОВ: in 101 then, like ПЕТРОВ, with one voucher, period and stay.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "app/windows.h"
-#include "class/mypicbtns.h"
-#include "forms/frmzasel_cs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/mypicbtns.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QToolButton>
 #include <QtTest>

@@ -3,9 +3,9 @@
 // the record list view and "Поиск неудачный".
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "class/booking.h"
+#include "core/booking.h"
 
 #include <QtTest>
 

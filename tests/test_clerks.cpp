@@ -5,8 +5,8 @@
 // clerk cannot log in.
 #include "testsupport.h"
 
-#include "app/login.h"
-#include "class/dictionary.h"
+#include "core/login.h"
+#include "core/dictionary.h"
 
 #include <QtTest>
 

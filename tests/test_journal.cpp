@@ -8,10 +8,10 @@
 #include "scripteddialogs.h"
 #include "testsupport.h"
 
-#include "app/globals.h"
-#include "class/changefeed.h"
-#include "class/journal.h"
-#include "forms/frmjournal.h"
+#include "core/globals.h"
+#include "core/changefeed.h"
+#include "core/journal.h"
+#include "windows/frmjournal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,7 +367,7 @@ void JournalTest::rowsPassToCalc()
     const QVector<JournalEntry> rows = readJournal(*m_admin, filter, false).value();
     QVERIFY(rows.size() >= 2);
     Spreadsheet calc;
-    QVERIFY(transferJournal(calc, rows, journalHeading(filter)));
+    QVERIFY(transferChangeJournal(calc, rows, journalHeading(filter)));
     QVERIFY(!calc.hasLocation());
     QVERIFY(calc.windowShown());
     const QString sheet = calc.activeSheetName();

@@ -4,15 +4,17 @@
 // and whatever fails while the box is open add none, and the next action after the server
 // is back opens the connection again. The test runs its own private server, since it stops it.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
+#include "widgets/qtdialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
-#include "app/windows.h"
-#include "class/mypicbtns.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
+#include "core/errlog.h"
+#include "core/globals.h"
+#include "widgets/windowarea.h"
+#include "widgets/mypicbtns.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
 
 #include <QDialog>
 #include <QFile>

@@ -3,7 +3,7 @@
 // an existing var/db: every row kept, the tables and triggers those of a new database, the
 // desk account able to follow the change feed, a change told in the journal, and a second
 // run changing nothing.
-#include "class/changefeed.h"
+#include "core/changefeed.h"
 #include "testsupport.h"
 
 #include <QtTest>
