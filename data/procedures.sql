@@ -1215,6 +1215,11 @@ BEGIN
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+        -- The journal tells the new stay as the move it is.
+        UPDATE journal
+        SET `text` = CONCAT('Переселение: из ', journal_room(v_old_ckorp, v_old_ckomn), ' в ',
+                            journal_room(p_ckorp, p_ckomn), ', ', journal_moments(v_start, v_ttv))
+        WHERE tbl = 'zasel' AND op = 'I' AND row_key = v_lid;
       END IF;
       IF v_stored THEN
         COMMIT;

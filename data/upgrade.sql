@@ -138,7 +138,8 @@ CREATE TABLE IF NOT EXISTS journal (
   guest VARCHAR(160) NULL,
   `text` VARCHAR(2000) NOT NULL,
   KEY journal_at (at),
-  KEY journal_clerk (clerk, at)
+  KEY journal_clerk (clerk, at),
+  KEY journal_row (tbl, row_key)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- The rows of the connected account (by its login), for every account; the view reads the

@@ -164,7 +164,8 @@ void JournalTest::texts_data()
     QTest::newRow("move") << QStringList{"CALL movezaseltr(@s, '2030-06-05 10:00:00', '1', '105', 0)"}
                           << QStringList{"Проживание изменено: корп. 1, комн. 104, 01.06.2030 14:00–05.06.2030 10:00 "
                                          "(было: корп. 1, комн. 104, 01.06.2030 14:00–11.06.2030 12:00)",
-                                         "Заселение: корп. 1, комн. 105, 05.06.2030 10:00–11.06.2030 12:00"};
+                                         "Переселение: из корп. 1, комн. 104 в корп. 1, комн. 105, "
+                                         "05.06.2030 10:00–11.06.2030 12:00"};
     QTest::newRow("stay deleted") << QStringList{"DELETE FROM zasel WHERE nid = @g AND ckomn = '105'"}
                                   << QStringList{"Проживание удалено: корп. 1, комн. 105, 05.06.2030 10:00–11.06.2030 12:00"};
     QTest::newRow("dictionary") << QStringList{"INSERT INTO diagnoses (name) VALUES ('ТЕСТОВЫЙ')",
