@@ -1,9 +1,9 @@
 #pragma once
 // Timing and memory helpers shared by the benchmarks.
-#include "app/globals.h"
-#include "class/chessboard.h"
-#include "class/meststate.h"
-#include "data/gateway.h"
+#include "core/chessboard.h"
+#include "core/gateway.h"
+#include "core/globals.h"
+#include "core/meststate.h"
 
 #include <QElapsedTimer>
 

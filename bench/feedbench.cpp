@@ -5,10 +5,10 @@
 // over capacity it left; and the server's CPU under the booking load with and without 16
 // desks whose chessboards look at the feed every kFeedInterval.
 // Usage: feedbench [--runs 7] [--seconds 15] "<ODBC connection string>" SERVER_PID
-#include "app/globals.h"
-#include "app/proc_cs.h"
 #include "benchsupport.h"
-#include "class/chessboard.h"
+#include "core/chessboard.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The installed program (cmake --install into a folder of the test's own): its files where
 // it looks for them, whatever the working folder; the desktop entry and its icon; the
 // installed program starting from another folder, its libraries found.
-#include "app/windows.h"
+#include "core/programfile.h"
 
 #include <QDir>
 #include <QFile>
