@@ -83,8 +83,6 @@ QDateTime openingMoment(const QDate &day, const QString &time)
 bool loadRoom(db::Connection *connection, const QString &ckorp, const QString &ckomn, const QDateTime &after,
               RowSet &bookers, RowSet &lines)
 {
-    clearAll(bookers);
-    clearAll(lines);
     if (!connection)
         return false;
     const db::QueryResult r = connection->exec(
@@ -93,7 +91,9 @@ bool loadRoom(db::Connection *connection, const QString &ckorp, const QString &c
                            "WHERE b.ckorp = ? AND b.ckomn = ? AND b.ttk > ? ORDER BY k.nid, b.rowid"),
         {db::Param::text(ckorp.trimmed()), db::Param::text(ckomn.trimmed()), db::Param::moment(after)});
     if (!r.ok)
-        return false;
+        return false; // the rows shown stay
+    clearAll(bookers);
+    clearAll(lines);
     bookers.fill(r.first());
     lines.fill(r.first());
     lines = orderBy(lines, {QStringLiteral("nid"), QStringLiteral("ttn")});
@@ -103,8 +103,6 @@ bool loadRoom(db::Connection *connection, const QString &ckorp, const QString &c
 
 bool loadBooker(db::Connection *connection, qint64 nid, RowSet &bookers, RowSet &lines)
 {
-    clearAll(bookers);
-    clearAll(lines);
     if (!connection)
         return false;
     const db::QueryResult who = connection->exec(
@@ -113,7 +111,9 @@ bool loadBooker(db::Connection *connection, qint64 nid, RowSet &bookers, RowSet 
         QStringLiteral("SELECT ") + kLineColumns + QStringLiteral(" FROM bronir b WHERE b.nid = ? ORDER BY b.rowid"),
         {db::Param::integer(nid)});
     if (!who.ok || !what.ok)
-        return false;
+        return false; // the rows shown stay
+    clearAll(bookers);
+    clearAll(lines);
     bookers.fill(who.first());
     lines.fill(what.first());
     return true;
@@ -412,11 +412,11 @@ ListTable bookerList(const db::ResultSet &found)
     return table;
 }
 
-qint64 searchBooker(db::Connection *connection, const SearchInput &input)
+std::optional<qint64> searchBooker(db::Connection *connection, const SearchInput &input)
 {
     const std::optional<db::ResultSet> found = findBookers(connection, input);
     if (!found)
-        return 0;
+        return std::nullopt;
     if (found->isEmpty()) {
         dialogs().message(kNotFound, kAttention);
         return 0;

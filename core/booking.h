@@ -127,7 +127,7 @@ std::optional<db::ResultSet> findBookers(db::Connection *connection, const Searc
 // The found rows as the record list view shows them, under Russian headings.
 ListTable bookerList(const db::ResultSet &found);
 // "Найти": the found rows in the record list view and the id of the row chosen; with no
-// row "Поиск неудачный" and 0.
-qint64 searchBooker(db::Connection *connection, const SearchInput &input);
+// row "Поиск неудачный" and 0; nothing when the server did not answer.
+std::optional<qint64> searchBooker(db::Connection *connection, const SearchInput &input);
 
 } // namespace booking

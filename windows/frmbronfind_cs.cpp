@@ -49,7 +49,10 @@ void FrmBronSearch::find()
 {
     const booking::SearchInput given{input("cfam")->text(), input("cimya")->text(), input("cotch")->text(),
                                      input("ckorp")->text(), input("ckomn")->text()};
-    m_answer = booking::searchBooker(m_connection, given);
+    const std::optional<qint64> found = booking::searchBooker(m_connection, given);
+    if (!found)
+        return; // the error handler has spoken; the clerk may search again or close
+    m_answer = *found;
     accept();
 }
 
