@@ -35,21 +35,22 @@ QString accountName(const char *role)
     return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
 }
 
-bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output)
+bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output,
+                 const QString &script)
 {
-    QProcess script;
+    QProcess clerk;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STEVARA_DATABASE"), db.name());
-    script.setProcessEnvironment(environment);
-    script.start(sourcePath(QStringLiteral("scripts/clerk")), args);
-    if (!script.waitForStarted())
+    clerk.setProcessEnvironment(environment);
+    clerk.start(script.isEmpty() ? sourcePath(QStringLiteral("scripts/clerk")) : script, args);
+    if (!clerk.waitForStarted())
         return false;
-    script.write(input);
-    script.closeWriteChannel();
-    script.waitForFinished(120000);
+    clerk.write(input);
+    clerk.closeWriteChannel();
+    clerk.waitForFinished(120000);
     if (output)
-        *output = script.readAllStandardOutput();
-    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        *output = clerk.readAllStandardOutput();
+    return clerk.exitStatus() == QProcess::NormalExit && clerk.exitCode() == 0;
 }
 
 bool DeskDatabase::start(const std::function<bool(const TestDatabase &)> &load)

@@ -61,10 +61,10 @@ private:
     bool m_ready = false;
 };
 
-// Runs scripts/clerk on the database (add, remove, list), with `input` (a password) on its
-// standard input; true when it succeeded.
+// Runs scripts/clerk (or the copy at `script`) on the database (add, remove, list), with
+// `input` (a password) on its standard input; true when it succeeded.
 bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input = {},
-                 QByteArray *output = nullptr);
+                 QByteArray *output = nullptr, const QString &script = {});
 
 // A database account's name for this test process: "role_<process id>", so that the tests
 // running at once on the one server never share an account.
