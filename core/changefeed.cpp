@@ -22,7 +22,8 @@ void FeedCursor::start(qint64 last, const QVector<qint64> &recent, qint64 now)
     if (recent.isEmpty())
         return;
     const auto [low, high] = std::minmax_element(recent.begin(), recent.end());
-    for (qint64 id = *low + 1; id < *high; ++id)
+    // Only the latest ids are kept as missed: ids far apart are not walked one by one.
+    for (qint64 id = std::max(*low + 1, *high - kMaxGaps); id < *high; ++id)
         if (!recent.contains(id))
             miss(id, now);
 }
@@ -162,7 +163,11 @@ int ChangeFeed::readPage(const QVector<qint64> &gaps, bool report, qint64 now, F
     if (!r.ok)
         return -1;
     batch->ok = true;
-    const db::ResultSet &set = r.first();
+    return takeFeedRows(r.first(), after, m_cursor, now, batch);
+}
+
+int takeFeedRows(const db::ResultSet &set, qint64 after, FeedCursor &cursor, qint64 now, FeedBatch *batch)
+{
     const int cId = set.column(QStringLiteral("id"));
     const int cTbl = set.column(QStringLiteral("tbl"));
     // Rows deleted before this reader saw them: start afresh.
@@ -174,7 +179,7 @@ int ChangeFeed::readPage(const QVector<qint64> &gaps, bool report, qint64 now, F
         if (!row.value(cId).isValid())
             continue;
         ++read;
-        if (!m_cursor.take(row.value(cId).toLongLong(), now))
+        if (!cursor.take(row.value(cId).toLongLong(), now))
             continue;
         const QString table = textOf(row, cTbl);
         if (table == QLatin1String("korpus") || table == QLatin1String("korpstat")) {

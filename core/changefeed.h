@@ -69,6 +69,12 @@ private:
     QMap<qint64, qint64> m_gaps; // id -> when first missed
 };
 
+// One page of the feed as a reader asks for it (the purge mark, then each row's id, tbl, op
+// and old_ and new_ ckorp, ckomn, from, to, nmest; a row without an id where none came),
+// read after the id `after`: the rows not taken before go into `batch` through `cursor`.
+// Gives the rows read.
+int takeFeedRows(const db::ResultSet &page, qint64 after, FeedCursor &cursor, qint64 now, FeedBatch *batch);
+
 class ChangeFeed {
 public:
     // A look reads pages of kMaxRows rows; a view that missed more than kMaxPages of them

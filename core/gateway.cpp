@@ -121,20 +121,6 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return n;
 }
 
-QDate serverDate(QStringView text)
-{
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
-        return {};
-    return QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-}
-
-QDateTime serverMoment(QStringView text)
-{
-    if (text.size() < 19 || text[10] != u' ' || text[13] != u':' || text[16] != u':')
-        return {};
-    return wallClock(serverDate(text), QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)));
-}
-
 // An exact decimal: whole numbers (a SUM of counts is a DECIMAL without places) as qint64,
 // amounts of at most two places as Money, finer ones as their text, which loses nothing.
 QVariant exactDecimal(const QString &text, SQLSMALLINT places)
@@ -224,6 +210,24 @@ bool readSet(SQLHSTMT stmt, SQLSMALLINT columns, ResultSet *set)
 }
 
 } // namespace
+
+QDate serverDate(QStringView text)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    // A part that is not all digits is none (-1 would read as the year 1 BC).
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
+}
+
+QDateTime serverMoment(QStringView text)
+{
+    if (text.size() < 19 || text[10] != u' ' || text[13] != u':' || text[16] != u':')
+        return {};
+    return wallClock(serverDate(text), QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)));
+}
 
 Param Param::text(const QString &value)
 {

@@ -58,6 +58,12 @@ struct ResultSet {
     bool isEmpty() const { return rows.isEmpty(); }
 };
 
+// The server's date text (YYYY-MM-DD, what follows aside) and moment text (YYYY-MM-DD
+// HH:MM:SS, a fraction aside) as the columns of a result are read; invalid when the text is
+// not one.
+QDate serverDate(QStringView text);
+QDateTime serverMoment(QStringView text);
+
 // What the driver said about a failed call.
 struct DbError {
     int number = 0;   // the server's error number, or -1 when only the driver failed

@@ -445,6 +445,11 @@ void ChessLogTest::cursorAsksForSkippedIdsUntilTheyAreOld()
     QVERIFY(cursor.take(10'000, 0));
     QCOMPARE(cursor.gaps().size(), FeedCursor::kMaxGaps);
     QCOMPARE(cursor.gaps().first(), 10'000 - FeedCursor::kMaxGaps);
+    // Started on ids far apart (a feed whose numbering jumped): only the latest ids below
+    // the highest are awaited, none walked from the lowest.
+    cursor.start(1'000'000'000'000, {1, 1'000'000'000'000}, 0);
+    QCOMPARE(cursor.gaps().size(), FeedCursor::kMaxGaps);
+    QCOMPARE(cursor.gaps().first(), 1'000'000'000'000 - FeedCursor::kMaxGaps);
 }
 
 void ChessLogTest::mirroredCellsMatchAFreshChessboard()

@@ -1,6 +1,7 @@
 // Dates and moments in the server's text forms, the missing-value test, month bounds, ages,
 // the moment rule with a signed check-out hour, and the working-period defaults. The machine
 // is put in a zone with daylight saving: no conversion may shift a moment by it.
+#include "core/gateway.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 
@@ -14,6 +15,8 @@ class DatesTest : public QObject {
 private slots:
     void initTestCase();
     void serverTexts();
+    void serverColumnsReadOnlyWhole_data();
+    void serverColumnsReadOnlyWhole();
     void pusto_data();
     void pusto();
     void monthBounds_data();
@@ -53,6 +56,35 @@ void DatesTest::serverTexts()
     // As the clerk sees them: dd.mm.yyyy and a 24-hour clock with seconds.
     QCOMPARE(showDate(QDate(2016, 1, 5)), QStringLiteral("05.01.2016"));
     QCOMPARE(showMoment(wallClock(QDate(2016, 1, 5), QTime(14, 5, 9))), QStringLiteral("05.01.2016 14:05:09"));
+}
+
+// The gateway's readers of date and moment columns take a text only when every part is
+// digits: a stray character in the year read once as the year 1 BC.
+void DatesTest::serverColumnsReadOnlyWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("moment"); // TimeFoxMysql of the moment read
+    QTest::newRow("a date") << "2016-03-05" << QDate(2016, 3, 5) << "NULL";
+    QTest::newRow("a moment") << "2016-03-05 14:00:00" << QDate(2016, 3, 5) << "2016-03-05 14:00:00";
+    QTest::newRow("a fraction aside") << "2016-03-05 14:00:00.5" << QDate(2016, 3, 5) << "2016-03-05 14:00:00";
+    QTest::newRow("a letter in the year") << "A999-12-31 23:59:59" << QDate() << "NULL";
+    QTest::newRow("a sign in the year") << "-999-12-31" << QDate() << "NULL";
+    QTest::newRow("a bracket in the year") << "9)99-12-30" << QDate() << "NULL";
+    QTest::newRow("a blank in the month") << "2016- 3-05" << QDate() << "NULL";
+    QTest::newRow("the zero date") << "0000-00-00 00:00:00" << QDate() << "NULL";
+    QTest::newRow("a day past the month") << "2016-02-30 10:00:00" << QDate() << "NULL";
+    QTest::newRow("an hour past the day") << "2016-02-03 24:00:00" << QDate(2016, 2, 3) << "NULL";
+    QTest::newRow("a letter in the seconds") << "2016-02-03 10:00:0x" << QDate(2016, 2, 3) << "NULL";
+}
+
+void DatesTest::serverColumnsReadOnlyWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(QString, moment);
+    QCOMPARE(db::serverDate(text), date);
+    QCOMPARE(TimeFoxMysql(db::serverMoment(text)), moment);
 }
 
 void DatesTest::pusto_data()
