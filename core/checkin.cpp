@@ -26,7 +26,7 @@ QVector<Field> guestFields()
 QVector<Field> voucherFields()
 {
     return {Field::integer(QStringLiteral("lnid")), Field::integer(QStringLiteral("pnid")),
-            Field::text(QStringLiteral("cnomer")),  Field::date(QStringLiteral("ddp")),
+            Field::text(QStringLiteral("cnomer"), 50), Field::date(QStringLiteral("ddp")),
             Field::date(QStringLiteral("ddo")),     Field::moment(QStringLiteral("ttp")),
             Field::moment(QStringLiteral("tto")),   Field::integer(QStringLiteral("ntip")),
             Field::flag(QStringLiteral("lotrtalon")), Field::decimal(QStringLiteral("price"))};

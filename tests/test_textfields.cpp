@@ -8,6 +8,11 @@
 #include "scripteddialogs.h"
 #include "core/booking.h"
 #include "core/checkin.h"
+#include "core/checkinvouchers.h"
+#include "core/dictionary.h"
+#include "core/korpstat.h"
+#include "core/proc_cs.h"
+#include "core/roomplan.h"
 #include "widgets/mypicbtns.h"
 #include "widgets/textlimit.h"
 
@@ -41,6 +46,7 @@ private slots:
     void hostileNamesStoredAsTyped_data();
     void hostileNamesStoredAsTyped();
     void longHostileNoteStoredAsTyped();
+    void hostileTextInEveryTable();
 };
 
 void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
@@ -74,7 +80,6 @@ void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
 
 void TextFieldsTest::limitsCountCharacters_data()
 {
-    QTest::addColumn<bool>("told");    // limitText (else limitCharacters: no notice)
     QTest::addColumn<QString>("held"); // the field's text, the cursor at its end unless `at`
     QTest::addColumn<int>("at");
     QTest::addColumn<QString>("how"); // "paste", "key" or "set" (from code)
@@ -83,27 +88,24 @@ void TextFieldsTest::limitsCountCharacters_data()
     QTest::addColumn<bool>("noticed");
     const QString smile = QString::fromUcs4(U"😀");
     const QString ten = QStringLiteral("АБВГДЕЖЗИК");
-    QTest::newRow("ten four-byte characters fit") << true << "" << -1 << "paste" << smile.repeated(10)
+    QTest::newRow("ten four-byte characters fit") << "" << -1 << "paste" << smile.repeated(10)
                                                   << smile.repeated(10) << false;
-    QTest::newRow("eleven cut to ten") << true << "" << -1 << "paste" << smile.repeated(11) << smile.repeated(10)
+    QTest::newRow("eleven cut to ten") << "" << -1 << "paste" << smile.repeated(11) << smile.repeated(10)
                                        << true;
-    QTest::newRow("a four-byte key as the tenth") << true << ten.left(9) << -1 << "key" << smile
+    QTest::newRow("a four-byte key as the tenth") << ten.left(9) << -1 << "key" << smile
                                                   << ten.left(9) + smile << false;
-    QTest::newRow("a key at ten four-byte characters") << true << smile.repeated(10) << -1 << "key" << "Я"
+    QTest::newRow("a key at ten four-byte characters") << smile.repeated(10) << -1 << "key" << "Я"
                                                        << smile.repeated(10) << false;
-    QTest::newRow("a paste in the middle loses its own end") << true << ten.left(8) << 4 << "paste" << "123"
+    QTest::newRow("a paste in the middle loses its own end") << ten.left(8) << 4 << "paste" << "123"
                                                              << "АБВГ12ДЕЖЗ" << true;
-    QTest::newRow("a paste cut between halves of none") << true << ten.left(9) << -1 << "paste"
+    QTest::newRow("a paste cut between halves of none") << ten.left(9) << -1 << "paste"
                                                         << smile + smile << ten.left(9) + smile << true;
-    QTest::newRow("a text from code cut without a word") << true << "" << -1 << "set" << smile.repeated(12)
+    QTest::newRow("a text from code cut without a word") << "" << -1 << "set" << smile.repeated(12)
                                                          << smile.repeated(10) << false;
-    QTest::newRow("a grid cell cuts without a word") << false << "" << -1 << "paste" << smile.repeated(11)
-                                                     << smile.repeated(10) << false;
 }
 
 void TextFieldsTest::limitsCountCharacters()
 {
-    QFETCH(bool, told);
     QFETCH(QString, held);
     QFETCH(int, at);
     QFETCH(QString, how);
@@ -112,7 +114,7 @@ void TextFieldsTest::limitsCountCharacters()
     QFETCH(bool, noticed);
     QLineEdit edit;
     edit.setAccessibleName(QStringLiteral("Имя"));
-    told ? limitText(&edit, 10) : limitCharacters(&edit, 10);
+    limitText(&edit, 10);
     edit.setText(held);
     if (at >= 0)
         edit.setCursorPosition(at);
@@ -201,6 +203,98 @@ void TextFieldsTest::longHostileNoteStoredAsTyped()
         d.admin->exec(QStringLiteral("SELECT prim, addrstr FROM ludi WHERE nid = ?"), {Param::integer(guest)});
     QCOMPARE(back.first().value(0, "prim").toString(), note);
     QCOMPARE(back.first().value(0, "addrstr").toString(), QString(255, u'Ю'));
+}
+
+// A hostile text in a dictionary name, a building code, a room number and a voucher
+// number, each as long as its column takes, is stored as the field holds it (a name in upper
+// case, codes without the blanks the windows drop), never an SQL error; the guest search
+// finds the voucher by it, its wildcards taken as text. One database for all the texts.
+void TextFieldsTest::hostileTextInEveryTable()
+{
+    QString long10k;
+    while (long10k.size() < 10000)
+        long10k += QStringLiteral("'\"\\%_ЖЁ") + QString::fromUcs4(U"😀");
+    const QList<QPair<const char *, QString>> texts{
+        {"quotes", QStringLiteral("o'b \"к\" `x`")},
+        {"backslashes", QStringLiteral("\\a\\\\b\\")},
+        {"wildcards", QStringLiteral("%_%_")},
+        {"statement", QStringLiteral("'); DELETE FROM korpus; --")},
+        {"NUL inside", kWithNul},
+        {"four-byte characters", QString::fromUcs4(U"😀𝔘𝕏😀😀 номер")},
+        {"control characters", QStringLiteral("\t\x07\x1b[0m\x7f")},
+        {"Cyrillic", QStringLiteral("ёжик ЩУКА")},
+        {"10,000 characters", long10k},
+    };
+    testdb::DeskDatabase d;
+    QVERIFY(d.start());
+    QVERIFY(d.admin->exec(QStringLiteral("INSERT INTO tip (nkod, ctip) VALUES (1, 'КУРСОВКА')")).ok);
+    const auto back = [&](const QString &sql, const db::Params &params = {}) {
+        const db::QueryResult r = d.admin->exec(sql, params);
+        return r.ok && !r.first().isEmpty() ? r.first().rows[0].value(0).toString() : QStringLiteral("(none)");
+    };
+    for (int i = 0; i < texts.size(); ++i) {
+        const auto &[name, text] = texts[i];
+        Dictionary diagnoses(dictionaries::diagnoses, *d.desk);
+        QVERIFY(diagnoses.read());
+        diagnoses.rows().setBuffered(true);
+        diagnoses.rows().appendRow({{dictionaries::diagnoses.name, text}});
+        QVERIFY2(diagnoses.store(true) == SaveAnswer::Stored, name);
+        QVERIFY2(back(QStringLiteral("SELECT name FROM diagnoses ORDER BY code DESC LIMIT 1")) ==
+                     dictionaryName(leftCharacters(text, dictionaries::diagnoses.nameWidth)),
+                 name);
+
+        Korpstat buildings(d.desk.get());
+        QVERIFY(buildings.read());
+        buildings.rows().setBuffered(true);
+        buildings.rows().appendRow();
+        buildings.startNewRow();
+        buildings.rows().setValue(QStringLiteral("ckorp"), text);
+        QVERIFY2(buildings.storeCurrent(true), name);
+        const QString code = rtrim(leftCharacters(text, 5));
+        QVERIFY2(back(QStringLiteral("SELECT ckorp FROM korpstat WHERE CAST(ckorp AS BINARY) = CAST(? AS BINARY)"),
+                      {Param::text(code)}) == code,
+                 name);
+
+        RoomPlan plan(d.desk.get(), code, 1);
+        QVERIFY(plan.read());
+        const QPoint at = roomplan::position(1, 1, 0, 0);
+        QVERIFY2(plan.place(at) == RoomPlan::Placed::Done, name);
+        QVERIFY2(plan.update(at, leftCharacters(text, 5), 2, 1) == RoomPlan::Updated::Done, name);
+        QVERIFY2(back(QStringLiteral("SELECT ckomn FROM korpus WHERE CAST(ckorp AS BINARY) = CAST(? AS BINARY)"),
+                      {Param::text(code)}) == leftCharacters(text, 5).trimmed(),
+                 name);
+
+        const qint64 guest = 100 + i;
+        QVERIFY(d.admin->exec(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES (?, 'А', 'Б', 'В')"),
+                              {Param::integer(guest)})
+                    .ok);
+        CheckinTables t;
+        t.curput.appendRow({{QStringLiteral("lnid"), guest},
+                            {QStringLiteral("cnomer"), text},
+                            {QStringLiteral("ddp"), QDate(2030, 5, 1)},
+                            {QStringLiteral("ddo"), QDate(2030, 5, 10)},
+                            {QStringLiteral("ttp"), wallClock(QDate(2030, 5, 1), QTime(14, 0))},
+                            {QStringLiteral("tto"), wallClock(QDate(2030, 5, 11), QTime(12, 0))},
+                            {QStringLiteral("ntip"), 1},
+                            {QStringLiteral("lotrtalon"), true},
+                            {QStringLiteral("price"), QStringLiteral("100.00")}});
+        const auto stay = checkinvouchers::createVoucher(*d.desk, guest, t.curput);
+        QVERIFY2(stay && stay->kind != checkinvouchers::StayInstruction::Kind::NotStored, name);
+        const QString number = leftCharacters(text, 50).trimmed();
+        QCOMPARE(back(QStringLiteral("SELECT p.cnomer FROM putevki p JOIN ludiput lp ON lp.nidput = p.nid "
+                                     "WHERE lp.nidchel = ?"),
+                      {Param::integer(guest)}),
+                 number);
+        QVERIFY2(d.failures.isEmpty(), name);
+    }
+    // Each number finds its own guest only.
+    for (int i = 0; i < texts.size(); ++i) {
+        const std::optional<db::ResultSet> found =
+            searchGuests(*d.desk, GuestSearch{{}, {}, {}, {}, {}, leftCharacters(texts[i].second, 50).trimmed()});
+        QVERIFY2(found && found->size() == 1 && found->value(0, QStringLiteral("lnid")).toLongLong() == 100 + i,
+                 texts[i].first);
+    }
+    QCOMPARE(d.failures.size(), 0);
 }
 
 QTEST_MAIN(TextFieldsTest)

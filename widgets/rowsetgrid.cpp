@@ -326,8 +326,10 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         edit->setAlignment(Qt::AlignRight);
         break;
     case FieldType::Text:
-        if (f && f->width > 0)
-            limitCharacters(edit, f->width);
+        if (f && f->width > 0) {
+            edit->setAccessibleName(column->header); // the cut notice names the column
+            limitText(edit, f->width);
+        }
         break;
     case FieldType::Flag: break;
     }

@@ -81,14 +81,6 @@ private:
     bool m_typing = false;
 };
 
-CharacterLimit *installLimit(QLineEdit *edit, int width)
-{
-    // The validator counts characters; the line edit's own length (UTF-16 units) would cut
-    // a text of four-byte characters at half its width, without a word.
-    auto *limit = new CharacterLimit(width, edit);
-    edit->setValidator(limit);
-    return limit;
-}
 } // namespace
 
 QString cutNotice(const QString &caption, int width)
@@ -96,14 +88,12 @@ QString cutNotice(const QString &caption, int width)
     return QStringLiteral("Поле «%1» вмещает не больше %2 знаков: остальное не вошло.").arg(caption).arg(width);
 }
 
-void limitCharacters(QLineEdit *edit, int width)
-{
-    installLimit(edit, width);
-}
-
 void limitText(QLineEdit *edit, int width)
 {
-    const CharacterLimit *limit = installLimit(edit, width);
+    // The validator counts characters; the line edit's own length (UTF-16 units) would cut
+    // a text of four-byte characters at half its width, without a word.
+    auto *limit = new CharacterLimit(width, edit);
+    edit->setValidator(limit);
     // Shown from its start however it was cut; told only when the clerk's input was.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, limit](const QString &text) {
         if (text == limit->cutText)

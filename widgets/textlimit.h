@@ -12,10 +12,7 @@ class QLineEdit;
 QString cutNotice(const QString &caption, int width);
 
 // The field keeps at most `width` characters: what is put in past them (the end of a paste, a
-// key typed at a full field, the end of a text set from code) does not go in.
-void limitCharacters(QLineEdit *edit, int width);
-
-// limitCharacters, and the clerk is told through the dialog service when a text put in at
-// once (pasted) was cut, naming the field by its accessible name (its caption); a key typed
-// at a full field is simply refused.
+// key typed at a full field, the end of a text set from code) does not go in. The clerk is
+// told through the dialog service when a text put in at once (pasted) was cut, naming the
+// field by its accessible name (its caption); a key typed at a full field is simply refused.
 void limitText(QLineEdit *edit, int width);

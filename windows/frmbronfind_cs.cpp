@@ -25,7 +25,7 @@ FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(i.field));
         edit->setAccessibleName(QString::fromUtf8(i.label));
-        limitCharacters(edit, i.width);
+        limitText(edit, i.width);
         edit->setMinimumWidth(i.width > 5 ? 240 : 80);
         form->addRow(QString::fromUtf8(i.label), edit);
         m_inputs.append(edit);

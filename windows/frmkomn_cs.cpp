@@ -35,7 +35,7 @@ FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly, QWidget *paren
     setWindowTitle(QStringLiteral("Характеристики комнаты"));
 
     m_number->setObjectName(QStringLiteral("ckomn"));
-    limitCharacters(m_number, 5);
+    limitText(m_number, 5);
     m_beds->setObjectName(QStringLiteral("nmest"));
     m_beds->setRange(1, 3);
     m_category->setObjectName(QStringLiteral("nkateg"));
