@@ -340,7 +340,7 @@ void WindowFitTest::dialogsOfTheWindows()
     closeWindow(FormRef(QStringLiteral("FRMKORPSTAT_CS")));
     RoomPlan plan(c, QStringLiteral("1"), 1);
     checkDialog(QStringLiteral("room characteristics"), [&plan] { FrmKomn(plan, QPoint(1, 1)).exec(); });
-    for (const QString mode : {QStringLiteral("period"), QStringLiteral("periods"), QStringLiteral("mydate")})
+    for (const QString &mode : {QStringLiteral("period"), QStringLiteral("periods"), QStringLiteral("mydate")})
         checkDialog(QStringLiteral("dates ") + mode, [mode] { dates(mode).exec(); });
     checkDialog(QStringLiteral("voucher type"), [c] { FrmSelectTip(c).exec(); });
     checkDialog(QStringLiteral("age span"), [c] { FrmAgeStat(c, AgeSpan{}).exec(); });
