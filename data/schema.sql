@@ -1,4 +1,7 @@
--- Tables of the accommodation desk. Running this script again drops and recreates them.
+-- Tables of the accommodation desk, as the first versions of the program made them; what
+-- came since (new tables, checks, the triggers) is data/upgrade.sql, which runs next on a
+-- new database as on an older one. Running this script again drops and recreates every
+-- table of both.
 -- Text is utf8mb4 with a collation that tells apart every character outside the basic
 -- plane, so that searches by pattern match exactly what was typed. The database takes the
 -- same default, whatever it was created with, so that what is created in it later agrees
@@ -8,7 +11,8 @@ ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 SET default_storage_engine = InnoDB;
 
 DROP TABLE IF EXISTS korpstat, korpus, kateg, tip, diagnoses, lpu, soc, `const`, mylog,
-  ktobron, bronir, ludi, putevki, ludiput, priot, zasel, room_claim, change_feed, change_feed_purged;
+  ktobron, bronir, ludi, putevki, ludiput, priot, zasel, room_claim, change_feed, change_feed_purged, journal;
+DROP VIEW IF EXISTS my_journal;
 
 -- Buildings.
 CREATE TABLE korpstat (
@@ -27,19 +31,6 @@ CREATE TABLE korpus (
   nkateg INT NOT NULL DEFAULT 1,
   PRIMARY KEY (ckorp, x, y),
   KEY korpus_room (ckorp, ckomn)
-) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
-
--- One row per room whose capacity a procedure has judged, written by every judgement
--- (the count goes up). On one server its row lock serialises two desks judging the same
--- room, as the rooms' own locked rows do; on a Galera cluster, where a read lock is not
--- seen by the other servers, two desks judging the same room on two servers both write
--- this row, so the cluster refuses the later commit (as a deadlock) and the procedure
--- judges again.
-CREATE TABLE room_claim (
-  ckorp VARCHAR(5) NOT NULL,
-  ckomn VARCHAR(5) NOT NULL,
-  nclaims BIGINT NOT NULL DEFAULT 1,
-  PRIMARY KEY (ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Dictionaries.
@@ -73,16 +64,13 @@ CREATE TABLE soc (
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Site constants: one row. The check-out hour may carry a leading "-" (an offset back
--- from midnight after the last date). Only a real hour is stored: every booking and
--- voucher moment is made from them.
+-- from midnight after the last date).
 CREATE TABLE `const` (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   calchourz VARCHAR(8) NOT NULL DEFAULT '14:00:00',
   calchourv VARCHAR(9) NOT NULL DEFAULT '12:00:00',
   bronbreak INT NULL,
-  nopaybreak INT NULL,
-  CONSTRAINT const_hours CHECK (calchourz REGEXP '^([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$'
-                                AND calchourv REGEXP '^-?([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?$')
+  nopaybreak INT NULL
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
 -- Change log of the current day, through which the chessboards follow each other.
@@ -200,93 +188,6 @@ CREATE TABLE zasel (
   KEY zasel_end (ttv, ttz, ckorp, ckomn),
   KEY zasel_span (nspan, ttz, ttv, ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
-
--- What changed in the stays, the booking lines, the rooms and the buildings: one row per
--- changed row, written by the triggers below in the transaction of the change itself, so
--- that no change is ever stored without its row and no desk can write one (the desk
--- account may only read it). The chessboards and the room state windows learn from it
--- which rooms and moments to read again. A row keeps the server's moment, the database
--- account of the session (USER()) and the workstation it named at connecting
--- (@desk_workstation; NULL for other clients), and the row before and after the change
--- (old_* NULL for an insert, new_* NULL for a delete): the room, the interval and the
--- beds, and for a stay or booking line its key and its guest or booker.
-CREATE TABLE change_feed (
-  id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  at DATETIME(6) NOT NULL,
-  account VARCHAR(384) NOT NULL,
-  workstation VARCHAR(200) NULL,
-  tbl VARCHAR(10) NOT NULL,
-  op CHAR(1) NOT NULL,
-  row_key BIGINT NULL,
-  nid INT NULL,
-  old_ckorp VARCHAR(5) NULL,
-  old_ckomn VARCHAR(5) NULL,
-  old_from DATETIME NULL,
-  old_to DATETIME NULL,
-  old_nmest INT NULL,
-  new_ckorp VARCHAR(5) NULL,
-  new_ckomn VARCHAR(5) NULL,
-  new_from DATETIME NULL,
-  new_to DATETIME NULL,
-  new_nmest INT NULL,
-  KEY change_feed_at (at)
-) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
-
--- The highest id that purge_change_feed has deleted (one row): a reader whose last row
--- read is older knows it has missed rows and builds its view afresh.
-CREATE TABLE change_feed_purged (
-  id TINYINT NOT NULL PRIMARY KEY,
-  upto BIGINT NOT NULL
-) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
-INSERT INTO change_feed_purged (id, upto) VALUES (1, 0);
-
-DELIMITER $$
-CREATE TRIGGER zasel_feed_insert AFTER INSERT ON zasel FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, new_ckorp, new_ckomn, new_from, new_to, new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'zasel', 'I', NEW.rowid, NEW.nid, NEW.ckorp, NEW.ckomn, NEW.ttz, NEW.ttv, 1) $$
-CREATE TRIGGER zasel_feed_update AFTER UPDATE ON zasel FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, old_ckorp, old_ckomn, old_from, old_to,
-                           old_nmest, new_ckorp, new_ckomn, new_from, new_to, new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'zasel', 'U', NEW.rowid, NEW.nid, OLD.ckorp, OLD.ckomn, OLD.ttz, OLD.ttv,
-          1, NEW.ckorp, NEW.ckomn, NEW.ttz, NEW.ttv, 1) $$
-CREATE TRIGGER zasel_feed_delete AFTER DELETE ON zasel FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, old_ckorp, old_ckomn, old_from, old_to, old_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'zasel', 'D', OLD.rowid, OLD.nid, OLD.ckorp, OLD.ckomn, OLD.ttz, OLD.ttv, 1) $$
-CREATE TRIGGER bronir_feed_insert AFTER INSERT ON bronir FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, new_ckorp, new_ckomn, new_from, new_to, new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'bronir', 'I', NEW.rowid, NEW.nid, NEW.ckorp, NEW.ckomn, NEW.ttn, NEW.ttk,
-          NEW.nmest) $$
-CREATE TRIGGER bronir_feed_update AFTER UPDATE ON bronir FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, old_ckorp, old_ckomn, old_from, old_to,
-                           old_nmest, new_ckorp, new_ckomn, new_from, new_to, new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'bronir', 'U', NEW.rowid, NEW.nid, OLD.ckorp, OLD.ckomn, OLD.ttn, OLD.ttk,
-          OLD.nmest, NEW.ckorp, NEW.ckomn, NEW.ttn, NEW.ttk, NEW.nmest) $$
-CREATE TRIGGER bronir_feed_delete AFTER DELETE ON bronir FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, row_key, nid, old_ckorp, old_ckomn, old_from, old_to, old_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'bronir', 'D', OLD.rowid, OLD.nid, OLD.ckorp, OLD.ckomn, OLD.ttn, OLD.ttk,
-          OLD.nmest) $$
--- Rooms and buildings: the layout of every chessboard and plan.
-CREATE TRIGGER korpus_feed_insert AFTER INSERT ON korpus FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, new_ckorp, new_ckomn, new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpus', 'I', NEW.ckorp, NEW.ckomn, NEW.nmest) $$
-CREATE TRIGGER korpus_feed_update AFTER UPDATE ON korpus FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, old_ckorp, old_ckomn, old_nmest, new_ckorp, new_ckomn,
-                           new_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpus', 'U', OLD.ckorp, OLD.ckomn, OLD.nmest, NEW.ckorp, NEW.ckomn,
-          NEW.nmest) $$
-CREATE TRIGGER korpus_feed_delete AFTER DELETE ON korpus FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, old_ckorp, old_ckomn, old_nmest)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpus', 'D', OLD.ckorp, OLD.ckomn, OLD.nmest) $$
-CREATE TRIGGER korpstat_feed_insert AFTER INSERT ON korpstat FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, new_ckorp)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpstat', 'I', NEW.ckorp) $$
-CREATE TRIGGER korpstat_feed_update AFTER UPDATE ON korpstat FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, old_ckorp, new_ckorp)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpstat', 'U', OLD.ckorp, NEW.ckorp) $$
-CREATE TRIGGER korpstat_feed_delete AFTER DELETE ON korpstat FOR EACH ROW
-  INSERT INTO change_feed (at, account, workstation, tbl, op, old_ckorp)
-  VALUES (NOW(6), USER(), @desk_workstation, 'korpstat', 'D', OLD.ckorp) $$
-DELIMITER ;
 
 -- Rows the program expects: the constants and room category 1, given to every newly
 -- placed room.

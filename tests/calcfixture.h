@@ -3,8 +3,8 @@
 // report templates, which the build makes beside the program one folder up, put beside
 // the test's program.
 
-#include "class/reportdata.h"
-#include "class/spreadsheet.h"
+#include "reports/reportdata.h"
+#include "reports/spreadsheet.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -26,7 +26,7 @@
 namespace calcfixture {
 
 inline const QStringList kTemplates{"statistics.xlt", "rpp.xlt", "reports/opp0.xlt", "reports/opp1.xlt",
-                                    "reports/reestr.xlt", "reports/vso.xlt"};
+                                    "reports/reestr.xlt", "reports/vso.xlt", "reports/changes.xlt"};
 
 inline QByteArray fileHash(const QString &path)
 {

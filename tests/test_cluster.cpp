@@ -4,8 +4,8 @@
 // while one server is killed and then rejoins.
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/proc_cs.h"
+#include "core/connect.h"
+#include "core/proc_cs.h"
 #include "bench/deskload.h"
 
 #include <QElapsedTimer>
@@ -103,14 +103,16 @@ void ClusterTest::initTestCase()
 
     m_password = qEnvironmentVariable("STEVARA_DESK_PASSWORD");
     QFile schema(testdb::sourcePath(QStringLiteral("data/schema.sql")));
+    QFile upgrade(testdb::sourcePath(QStringLiteral("data/upgrade.sql")));
     QFile procedures(testdb::sourcePath(QStringLiteral("data/procedures.sql")));
     QFile account(testdb::sourcePath(QStringLiteral("data/account.sql")));
-    QVERIFY(schema.open(QIODevice::ReadOnly) && procedures.open(QIODevice::ReadOnly) && account.open(QIODevice::ReadOnly));
+    QVERIFY(schema.open(QIODevice::ReadOnly) && upgrade.open(QIODevice::ReadOnly) && procedures.open(QIODevice::ReadOnly) && account.open(QIODevice::ReadOnly));
     QVERIFY(testdb::runAdminClient(nodeFile(1, QStringLiteral("mysqld.sock")), {},
                                    "DROP DATABASE IF EXISTS " + kDatabase.toUtf8() + "; CREATE DATABASE " +
                                        kDatabase.toUtf8() + ";"));
     // The scripts as they are, unchanged for a cluster.
     QVERIFY(run(schema.readAll()));
+    QVERIFY(run(upgrade.readAll()));
     QVERIFY(run(procedures.readAll()));
     QVERIFY(run("SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = '127.0.0.1', @desk_password = '" +
                 m_password.toUtf8() + "';\n" + account.readAll()));

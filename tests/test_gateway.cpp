@@ -2,9 +2,9 @@
 // moments, several result sets, errors, and the schema script.
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/errlog.h"
-#include "app/proc_cs.h"
+#include "core/connect.h"
+#include "core/errlog.h"
+#include "core/proc_cs.h"
 
 #include <QElapsedTimer>
 
@@ -245,6 +245,7 @@ void GatewayTest::schemaLoadsTwice()
 {
     m_c->exec(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('1', 2)"));
     QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/schema.sql"))));
+    QVERIFY(m_db->loadFile(testdb::sourcePath(QStringLiteral("data/upgrade.sql"))));
     QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM korpstat")).first().value(0, "n").toInt(), 0);
     const auto constants = m_c->exec(QStringLiteral("SELECT calchourz, calchourv FROM `const`"));
     QCOMPARE(constants.first().size(), 1);

@@ -2,23 +2,24 @@
 // the controls that rebuild the plans, the category filter, the totals box, the floor
 // labels, the bed colours the server's counts give, and the presses on a room.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
-#include "app/proc_cs.h"
-#include "app/windows.h"
-#include "class/calendar.h"
-#include "class/changefeed.h"
-#include "class/deskchanges.h"
-#include "class/mygrid.h"
-#include "class/mypageframe.h"
-#include "class/mystatecont.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmstate_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "core/proc_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/calendar.h"
+#include "core/changefeed.h"
+#include "core/deskchanges.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "widgets/mystatecont.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmstate_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private slots:
     void zoomKeepsPressesOnTheirRooms();
     void demoDatabase();
     void rebuildsWhenAChangeTouchesItsMoment();
+    void followsAnotherDesksMoves();
 
 private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
@@ -676,6 +678,37 @@ void RoomStateWindowTest::rebuildsWhenAChangeTouchesItsMoment()
     w->followChanges();
     QVERIFY(!plan);
     QCOMPARE(w->fieldMoment(), at(3, 10, 12));
+}
+
+// Another desk moving a guest to another room, or a room on its floor plan: the plans show
+// it at the next look, as a fresh window would.
+void RoomStateWindowTest::followsAnotherDesksMoves()
+{
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 12, 12)));
+    auto w = openWindow(at(3, 10, 12));
+    QVERIFY(w);
+    const auto shown = [&](const char *room) {
+        for (const PlanRoom &r : w->plan(0)->rooms())
+            if (r.ckomn == QLatin1String(room))
+                return r;
+        return PlanRoom{};
+    };
+    QCOMPARE(shown("101").beds.value(0).fill, Fill::Occupied);
+    auto other = m_f.db->connectDesk();
+    QVERIFY(other);
+    const db::QueryResult stay = m_f.admin->exec(QStringLiteral("SELECT rowid FROM zasel WHERE nid = 1"));
+    const db::QueryResult moved =
+        other->exec(QStringLiteral("CALL movezaseltr(?, ?, '1', '111', 0)"),
+                    {db::Param::integer(stay.first().value(0, "rowid").toLongLong()), db::Param::moment(at(3, 8, 10))});
+    QVERIFY(moved.ok);
+    QCOMPARE(moved.first().value(0, "otkat").toInt(), 0);
+    w->followChanges();
+    QCOMPARE(shown("101").beds.value(0).fill, Fill::Free);
+    QCOMPARE(shown("111").beds.value(0).fill, Fill::Occupied);
+    QVERIFY(other->exec(QStringLiteral("UPDATE korpus SET x = 121, y = 97 WHERE ckorp = '1' AND ckomn = '102'")).ok);
+    w->followChanges();
+    QCOMPARE(shown("102").at, QPoint(121, 97));
+    QCOMPARE(shown("111").beds.value(0).fill, Fill::Occupied);
 }
 
 QTEST_MAIN(RoomStateWindowTest)

@@ -4,11 +4,12 @@
 // failures told to the clerk, and the Calc the program starts and stops itself.
 #include "calcfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
+#include "widgets/qtdialogs.h"
 #include "scripteddialogs.h"
-#include "app/money.h"
-#include "app/proc_cs.h"
-#include "class/reportdata.h"
+#include "core/money.h"
+#include "core/proc_cs.h"
+#include "reports/reportdata.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -59,6 +60,7 @@ private:
 
 void SpreadsheetTest::initTestCase()
 {
+    installQtDialogs(); // the wait message on screen
     QVERIFY(m_setup.start());
 }
 
@@ -80,6 +82,7 @@ void SpreadsheetTest::templatesMeetTheirReports_data()
     QTest::newRow("opp1") << "reports/opp1.xlt" << QStringList{"Журнал"} << "O3" << "Адрес" << 4;
     QTest::newRow("reestr") << "reports/reestr.xlt" << QStringList{"Реестр"} << "K2" << "Стоимость лечения, руб." << 3;
     QTest::newRow("vso") << "reports/vso.xlt" << QStringList{"Возраст"} << "G3" << "Отъезд" << 4;
+    QTest::newRow("changes") << "reports/changes.xlt" << QStringList{"Журнал"} << "E3" << "Изменение" << 4;
 }
 
 void SpreadsheetTest::templatesMeetTheirReports()
