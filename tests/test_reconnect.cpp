@@ -2,7 +2,8 @@
 // statement that finds the connection lost shows one plain box that no server can be
 // reached (the technical text behind "Подробности" and in the log), the rest of that action
 // and whatever fails while the box is open add none, and the next action after the server
-// is back opens the connection again. The test runs its own private server, since it stops it.
+// is back opens the connection again. With a second server named, the desk goes on there
+// without a box. The test runs its own private server, since it stops it.
 #include "chessfixture.h"
 
 #include "app/dialogs.h"
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <thread>
 
 using namespace chessfixture;
 
@@ -77,6 +80,7 @@ private slots:
     void cleanupTestCase();
     void chessboardWorksAgainAfterTheServerRestarts();
     void bookingWindowWorksAgainAfterTheServerRestarts();
+    void deskGoesOnOnTheNextServerWithoutABox();
 
 private:
     int boxes() const { return int(scriptDialogs().shown.size()); }
@@ -239,6 +243,67 @@ void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
              1);
     delete w;
     globals().gnsoed = nullptr;
+}
+
+// connect.ini names this test's own server first and the tests' shared one second, each
+// with the same room; only the second holds a guest in it. The first stops under an open
+// chessboard: its next read and its next change go to the second without a box, the
+// change stored there once. A change lost while a server runs it tells the clerk so.
+void ReconnectTest::deskGoesOnOnTheNextServerWithoutABox()
+{
+    testdb::TestDatabase second;
+    QVERIFY(second.ready());
+    QVERIFY(second.runSql(QStringLiteral("INSERT INTO korpstat (ckorp) VALUES ('1');\n"
+                                         "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 2);\n"
+                                         "INSERT INTO ludi (nid, cfam) VALUES (1, 'ВТОРОЙ');\n"
+                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
+                                         "(1, '2016-03-05 14:00:00', '2016-03-07 12:00:00', '1', '101');\n")));
+    auto desk = db::Connection::open(
+        QStringList{QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
+                        .arg(m_server.socket(), kDeskUser, m_password, kDatabase),
+                    second.deskConnectionString()});
+    QVERIFY(desk);
+    QCOMPARE(desk->server(), 0);
+    FrmChess window(desk.get(), QStringLiteral("WS-F"));
+    QVERIFY(window.load(kFirst, kLast));
+    const int sixth = window.board().table(0).dayColumn(QDate(2016, 3, 6));
+    const QString onFirst = window.board().table(0).cell(0, sixth);
+    scriptDialogs().shown.clear();
+
+    QVERIFY(m_server.stop());
+    window.refreshButton()->click();
+    QCOMPARE(boxes(), 0);
+    QCOMPARE(desk->server(), 1);
+    QCOMPARE(window.board().table(0).cell(0, sixth), QStringLiteral("  1  0"));
+    QVERIFY(onFirst != QStringLiteral("  1  0"));
+    QVERIFY(m_server.start());
+    // Back on the first server, which then stops with the desk idle: the change goes to the second.
+    auto admin = second.connectAdmin();
+    QVERIFY(admin);
+    QVERIFY(testdb::killConnection(*admin, *desk) >= 0);
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
+    QCOMPARE(desk->server(), 0);
+    QVERIFY(m_server.stop());
+    const qint64 before = logRows(*admin);
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
+    QCOMPARE(boxes(), 0);
+    QCOMPARE(desk->server(), 1);
+    QCOMPARE(logRows(*admin), before + 1);
+
+    // A change lost on its way: the clerk is told that it may be stored, and nothing is sent twice.
+    const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    std::thread killer([&] {
+        QThread::msleep(500);
+        admin->exec(QStringLiteral("KILL CONNECTION ?"), {db::Param::integer(id)});
+    });
+    const bool stored =
+        desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) SELECT NOW(), 'WS-F', 'x' FROM (SELECT SLEEP(3)) s")).ok;
+    killer.join();
+    QVERIFY(!stored);
+    QCOMPARE(boxes(), 1);
+    QCOMPARE(lastBox(), kOutcomeUnknown);
+    QCOMPARE(logRows(*admin), before + 1);
+    QVERIFY(m_server.start());
 }
 
 QTEST_MAIN(ReconnectTest)
