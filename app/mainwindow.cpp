@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
-#include "app/windows.h"
+#include "core/programfile.h"
+#include "widgets/windowarea.h"
 
 #include <QCloseEvent>
 #include <QIcon>

@@ -1,23 +1,23 @@
 #include "app/mmenu.h"
 
-#include "app/proc_cs.h"
+#include "core/proc_cs.h"
 #include "app/reportmenu.h"
-#include "app/windows.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmconst.h"
-#include "forms/frmdiag_cs.h"
-#include "forms/frmgraph_cs.h"
-#include "forms/frminput_cs.h"
-#include "forms/frmjournal.h"
-#include "forms/frmkateg_cs.h"
-#include "forms/frmkorpstat_cs.h"
-#include "forms/frmlpu_cs.h"
-#include "forms/frmrpp_cs.h"
-#include "forms/frmsoc_cs.h"
-#include "forms/frmstate_cs.h"
-#include "forms/frmtip_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmconst.h"
+#include "windows/frmdiag_cs.h"
+#include "windows/frmgraph_cs.h"
+#include "windows/frminput_cs.h"
+#include "windows/frmjournal.h"
+#include "windows/frmkateg_cs.h"
+#include "windows/frmkorpstat_cs.h"
+#include "windows/frmlpu_cs.h"
+#include "windows/frmrpp_cs.h"
+#include "windows/frmsoc_cs.h"
+#include "windows/frmstate_cs.h"
+#include "windows/frmtip_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -154,30 +154,4 @@ void vihod()
     // exit(), not quit(): quit would first ask every window to close, and the main window
     // refuses.
     QCoreApplication::exit(0);
-}
-
-QDate first_day(int month, int year)
-{
-    if (month < 1 || month > 12)
-        return {};
-    return QDate(year, month, 1);
-}
-
-QDate last_day(int month, int year)
-{
-    const QDate first = first_day(month, year);
-    return first.isValid() ? first.addMonths(1).addDays(-1) : QDate();
-}
-
-int age_years(const QDate &birth, const QDate &at)
-{
-    // The empty date is earlier than every date.
-    if (!birth.isValid())
-        return 100;
-    if (!at.isValid())
-        return -1;
-    for (int i = 0; i <= 100; ++i)
-        if (birth.addMonths(12 * i) > at)
-            return i - 1;
-    return 100;
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The main menu: the only way into the program's windows and reports and the only way out.
-// Also the calendar helpers first_day, last_day and age_years.
 
 #include <QDate>
 #include <QString>
@@ -28,10 +27,3 @@ QMenuBar *installMenu(QMainWindow *window, const QVector<MenuEntry> &entries = m
 
 // "ВЫХОД": ends the event loop at once, whatever windows are open; shutdown follows.
 void vihod();
-
-// The first and the last day of a month; a month outside 1 to 12 gives the empty date.
-QDate first_day(int month, int year);
-QDate last_day(int month, int year);
-// Whole years of age at `at`, from -1 (before the birth) to 100 (100 and more, or no birth
-// date); the age goes up on the birthday, on 28.02 for the born on 29.02 in other years.
-int age_years(const QDate &birth, const QDate &at);

@@ -1,11 +1,13 @@
 #include "app/program.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/startup.h"
-#include "app/windows.h"
-#include "forms/mainform.h"
+#include "core/programfile.h"
+#include "widgets/qtdialogs.h"
+#include "widgets/windowarea.h"
+#include "windows/mainform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +18,7 @@ int runDesk(QApplication &app)
 {
     app.setQuitOnLastWindowClosed(false); // only "ВЫХОД" ends the run
     loadQtTranslations();
+    installQtDialogs();
     installWindowRules();
     app.setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
     if (!startUp(QDir::current().absoluteFilePath(QStringLiteral("connect.ini"))))

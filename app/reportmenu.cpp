@@ -1,12 +1,12 @@
 #include "app/reportmenu.h"
 
-#include "app/globals.h"
-#include "class/agestat.h"
-#include "class/monthreports.h"
-#include "forms/dates.h"
-#include "forms/frmagestat_cs.h"
-#include "class/spreadsheet.h"
-#include "forms/frmselecttip_cs.h"
+#include "core/globals.h"
+#include "reports/agestat.h"
+#include "reports/monthreports.h"
+#include "windows/dates.h"
+#include "windows/frmagestat_cs.h"
+#include "reports/spreadsheet.h"
+#include "windows/frmselecttip_cs.h"
 
 namespace {
 // One menu report at a time: Calc's wait lets the menu through, and a second press of a

@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
-#include "app/connect.h"
-#include "app/dialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
-#include "app/login.h"
-#include "app/workstation.h"
-#include "class/changefeed.h"
+#include "core/connect.h"
+#include "core/dialogs.h"
+#include "core/errlog.h"
+#include "core/globals.h"
+#include "core/login.h"
+#include "core/workstation.h"
+#include "core/changefeed.h"
 
 #include <QCoreApplication>
 #include <QDate>

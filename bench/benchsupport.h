@@ -1,7 +1,7 @@
 #pragma once
 // Timing and memory helpers shared by the benchmarks.
-#include "app/globals.h"
-#include "data/gateway.h"
+#include "core/globals.h"
+#include "core/gateway.h"
 
 #include <QElapsedTimer>
 

@@ -6,10 +6,10 @@
 // turn), the hover repaint, and the memory of a process that has only the chessboard open.
 // Usage: chessbench [--days 31,92,366] [--runs 7] "<ODBC connection string>"...
 //        chessbench --memory DAYS "<ODBC connection string>"
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/mygrid.h"
-#include "forms/frmchess_cs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "widgets/mygrid.h"
+#include "windows/frmchess_cs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "bench/deskload.h"
 
-#include "app/proc_cs.h"
+#include "core/proc_cs.h"
 
 #include <QElapsedTimer>
 #include <QSet>

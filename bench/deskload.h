@@ -4,7 +4,7 @@
 // few rooms and in a seeded order of each desk's own; what every call answered, for the
 // checks afterwards. Shared by the cluster test and the cluster benchmark.
 
-#include "data/gateway.h"
+#include "core/gateway.h"
 
 #include <QDate>
 #include <QString>

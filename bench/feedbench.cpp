@@ -4,8 +4,8 @@
 // 16 connections; and the server's CPU under that write load with and without 16 desks
 // whose chessboards look at the feed every kFeedInterval.
 // Usage: feedbench [--runs 7] [--seconds 15] "<ODBC connection string>" SERVER_PID
-#include "app/globals.h"
-#include "class/chessboard.h"
+#include "core/globals.h"
+#include "core/chessboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,12 +7,13 @@
 // Usage: reportbench "<ODBC connection string>"
 #include "calcfixture.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/monthreports.h"
-#include "class/occupancychart.h"
-#include "class/reportdata.h"
-#include "class/voucherreport.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "reports/monthreports.h"
+#include "reports/occupancychart.h"
+#include "reports/reportdata.h"
+#include "reports/voucherreport.h"
+#include "widgets/qtdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ void monthReport(const QString &what, const QString &templateName, Compute compu
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    installQtDialogs(); // the wait message shows as in the program
     if (argc < 2) {
         out << "usage: reportbench \"<ODBC connection string>\"\n";
         return 2;

@@ -9,15 +9,16 @@
 // Usage: showbench "<ODBC connection string>" [RUNS [PAUSE]]
 #include "calcfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/agestat.h"
-#include "class/monthreports.h"
-#include "class/occupancychart.h"
-#include "class/reportdata.h"
-#include "class/voucherreport.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "reports/agestat.h"
+#include "reports/monthreports.h"
+#include "reports/occupancychart.h"
+#include "reports/reportdata.h"
+#include "reports/voucherreport.h"
+#include "widgets/qtdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     }
     // A failure is printed, not left waiting in a box nobody sees.
     setDialogs(std::make_unique<ScriptedDialogs>());
+    installQtDialogs(); // the wait message shows as in the program
     globals().calchourz = QStringLiteral("14:00:00");
     globals().calchourv = QStringLiteral("12:00:00");
     if (!calcfixture::installTemplates()) {

@@ -5,11 +5,11 @@
 // Usage: statebench "<ODBC connection string>"
 #include "bench/benchsupport.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/mypageframe.h"
-#include "class/roomstate.h"
-#include "forms/frmstate_cs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "widgets/mypageframe.h"
+#include "core/roomstate.h"
+#include "windows/frmstate_cs.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 // A change-log row's event text as any workstation (or anyone with the desk's rights) may
 // have written it: the reader takes only the exact cell update form, and what it takes
 // writes back to the same text.
-#include "class/chessboard.h"
+#include "core/chessboard.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,7 +2,7 @@
 // connection strings made of them (one per server of HOST), and those strings read back. No
 // value may end its attribute and add one of its own, and the password read back is the one
 // of [PASSWORD] PWD.
-#include "app/connect.h"
+#include "core/connect.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

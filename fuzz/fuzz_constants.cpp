@@ -2,8 +2,8 @@
 // the check-out hour after it, the minus sign from the last byte. What the check accepts is
 // two normalised hours of the day, the check-out one smaller, and each normalised hour
 // stays as it is when checked again.
-#include "app/proc_cs.h"
-#include "class/constants.h"
+#include "core/proc_cs.h"
+#include "core/constants.h"
 #include "fuzzcheck.h"
 
 #include <QRegularExpression>

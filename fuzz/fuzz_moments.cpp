@@ -1,7 +1,7 @@
 // Dates, moments and hours of the day as the clerk types them or the constants hold them:
 // what reads as a date or a moment shows as the same text again and reads back the same,
 // always as a wall-clock moment; an hour of the day gives a moment of that day or none.
-#include "app/proc_cs.h"
+#include "core/proc_cs.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,8 +2,8 @@
 // names (and others) in any order, holding numbers, texts or NULL. Stored means answered
 // and not rolled back; a key only with a stored change; the cause of a rollback goes to
 // ErrLog exactly when the answer names one.
-#include "app/dialogs.h"
-#include "data/stayanswer.h"
+#include "core/dialogs.h"
+#include "core/stayanswer.h"
 #include "fuzzcheck.h"
 
 namespace {

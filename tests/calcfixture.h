@@ -3,8 +3,8 @@
 // report templates, which the build makes beside the program one folder up, put beside
 // the test's program.
 
-#include "class/reportdata.h"
-#include "class/spreadsheet.h"
+#include "reports/reportdata.h"
+#include "reports/spreadsheet.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

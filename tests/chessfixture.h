@@ -4,8 +4,8 @@
 // period of March to May 2016 (92 days).
 #include "testsupport.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "loadcheck.h"
 
-#include "app/errlog.h"
-#include "app/proc_cs.h"
-#include "class/changefeed.h"
-#include "class/chessboard.h"
+#include "core/errlog.h"
+#include "core/proc_cs.h"
+#include "core/changefeed.h"
+#include "core/chessboard.h"
 
 #include <QElapsedTimer>
 #include <QMap>

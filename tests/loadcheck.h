@@ -12,7 +12,7 @@
 // whole or not at all, never in part. Used by the load test (small) and bench/loadbench
 // (full, with server kills); the servers are any list of connection strings, so that the
 // desks may be spread over the nodes of a cluster.
-#include "data/gateway.h"
+#include "core/gateway.h"
 
 #include <QDate>
 #include <QString>

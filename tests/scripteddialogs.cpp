@@ -1,6 +1,6 @@
 #include "scripteddialogs.h"
 
-#include "app/logindialog.h"
+#include "core/dialogs.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // and no test waits on a modal window. Only test builds have it: the program a clerk runs
 // always asks the clerk.
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 
 #include <QString>
 #include <QVector>

@@ -3,20 +3,20 @@
 // constants and the layout editor with its room dialog are for reading only (change
 // buttons greyed, a press on them doing nothing, the read-only line shown once); for the
 // administrator they are as before.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "class/accountrights.h"
-#include "class/dictionary.h"
-#include "class/mypicbtns.h"
-#include "class/mysbcont.h"
-#include "class/roomplan.h"
-#include "forms/frmconst.h"
-#include "forms/frmdictionary.h"
-#include "forms/frmkomn_cs.h"
-#include "forms/frmkorpstat_cs.h"
-#include "forms/frmvvodkomn_cs.h"
+#include "core/accountrights.h"
+#include "core/dictionary.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/mysbcont.h"
+#include "core/roomplan.h"
+#include "windows/frmconst.h"
+#include "windows/frmdictionary.h"
+#include "windows/frmkomn_cs.h"
+#include "windows/frmkorpstat_cs.h"
+#include "windows/frmvvodkomn_cs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // their correction with its checks and the server's answer, the header pickers and delete.
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/windows.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QHeaderView>
 #include <QPushButton>

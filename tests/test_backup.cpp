@@ -3,15 +3,15 @@
 // when bookings kept coming while the backup ran (the dump is one moment of the database).
 #include "testsupport.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/agestat.h"
-#include "class/chessboard.h"
-#include "class/monthreports.h"
-#include "class/occupancychart.h"
-#include "class/reportdata.h"
-#include "class/roomstate.h"
-#include "class/voucherreport.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "reports/agestat.h"
+#include "core/chessboard.h"
+#include "reports/monthreports.h"
+#include "reports/occupancychart.h"
+#include "reports/reportdata.h"
+#include "core/roomstate.h"
+#include "reports/voucherreport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // the record list view and "Поиск неудачный".
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "class/booking.h"
+#include "core/booking.h"
 
 #include <QtTest>
 
@@ -82,7 +82,7 @@ void BronSearchTest::matches()
 void BronSearchTest::chosenRowAnswersItsBooker()
 {
     scriptDialogs().rows = {1};
-    const qint64 nid = booking::searchBooker(m_desk.get(), {"", "", "", "2", ""});
+    const qint64 nid = booking::searchBooker(m_desk.get(), {"", "", "", "2", ""}).value_or(-1);
     QCOMPARE(scriptDialogs().shown.size(), 1);
     const auto &list = scriptDialogs().shown[0];
     QCOMPARE(list.kind, QStringLiteral("list"));
@@ -96,7 +96,7 @@ void BronSearchTest::chosenRowAnswersItsBooker()
 
 void BronSearchTest::noMatchSaysSo()
 {
-    QCOMPARE(booking::searchBooker(m_desk.get(), {"Я", "", "", "", ""}), 0);
+    QCOMPARE(booking::searchBooker(m_desk.get(), {"Я", "", "", "", ""}), std::optional<qint64>(0));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Поиск неудачный"));
     QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));

@@ -4,17 +4,17 @@
 // open window, and the chessboard cells and change-log rows every stored change makes.
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/windows.h"
-#include "class/checkinmove.h"
-#include "class/checkinstays.h"
-#include "class/deskchanges.h"
-#include "class/mygrid.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmmovedialog.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "core/checkinmove.h"
+#include "core/checkinstays.h"
+#include "core/deskchanges.h"
+#include "widgets/mygrid.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmmovedialog.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -4,13 +4,13 @@
 // rule. The window opens on room 101 at 7 March noon: ПЕТРОВ (1) and КУЗНЕЦОВ (6).
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/windows.h"
-#include "class/checkinvouchers.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmzasel_cs.h"
+#include "core/errlog.h"
+#include "widgets/windowarea.h"
+#include "core/checkinvouchers.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -6,18 +6,18 @@
 // "Обновить", and the server rows and the change log are as the steps make them.
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/windows.h"
-#include "class/checkinstays.h"
-#include "class/deskchanges.h"
-#include "class/checkinvouchers.h"
-#include "class/mygrid.h"
-#include "class/mypageframe.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmmovedialog.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "core/checkinstays.h"
+#include "core/deskchanges.h"
+#include "core/checkinvouchers.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmmovedialog.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,15 +3,15 @@
 // from a cancelled booking, save with its checks and NULLs, delete kept by the server).
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
-#include "app/windows.h"
-#include "class/mygrid.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/mygrid.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QApplication>
 #include <QCheckBox>

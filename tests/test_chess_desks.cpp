@@ -5,7 +5,7 @@
 // opened afresh, cell by cell.
 #include "chessfixture.h"
 
-#include "class/chessboard.h"
+#include "core/chessboard.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

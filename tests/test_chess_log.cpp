@@ -3,10 +3,10 @@
 // chessboard kept by cell updates against a fresh one.
 #include "chessfixture.h"
 
-#include "app/windows.h"
-#include "class/chessboard.h"
-#include "class/deskchanges.h"
-#include "forms/frmchess_cs.h"
+#include "widgets/windowarea.h"
+#include "core/chessboard.h"
+#include "core/deskchanges.h"
+#include "windows/frmchess_cs.h"
 
 #include <QtTest>
 

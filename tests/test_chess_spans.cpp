@@ -5,10 +5,10 @@
 // window shows is three years.
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/proc_cs.h"
-#include "class/chessboard.h"
+#include "core/proc_cs.h"
+#include "core/chessboard.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

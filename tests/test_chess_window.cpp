@@ -2,14 +2,14 @@
 // scrolling with the headers, resizing, hovering and the middle button.
 #include "chessfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/windows.h"
-#include "class/mygrid.h"
-#include "class/mypageframe.h"
-#include "class/changefeed.h"
-#include "class/mysbcont.h"
-#include "forms/frmchess_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "core/changefeed.h"
+#include "widgets/mysbcont.h"
+#include "windows/frmchess_cs.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

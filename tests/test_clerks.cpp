@@ -4,8 +4,8 @@
 // and the rights anew; a removed clerk cannot log in.
 #include "testsupport.h"
 
-#include "app/login.h"
-#include "class/dictionary.h"
+#include "core/login.h"
+#include "core/dictionary.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 // while one server is killed and then rejoins.
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/proc_cs.h"
+#include "core/connect.h"
+#include "core/proc_cs.h"
 #include "bench/deskload.h"
 
 #include <QElapsedTimer>

@@ -3,14 +3,14 @@
 // the running program keeping the hours it started with.
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "app/windows.h"
-#include "class/constants.h"
-#include "forms/frmconst.h"
+#include "core/errlog.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "widgets/windowarea.h"
+#include "core/constants.h"
+#include "windows/frmconst.h"
 
 #include <QApplication>
 #include <QCheckBox>

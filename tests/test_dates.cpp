@@ -1,9 +1,8 @@
 // Dates and moments in the server's text forms, the missing-value test, month bounds, ages,
 // the moment rule with a signed check-out hour, and the working-period defaults. The machine
 // is put in a zone with daylight saving: no conversion may shift a moment by it.
-#include "app/globals.h"
-#include "app/mmenu.h"
-#include "app/proc_cs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
 
 #include <QtTest>
 

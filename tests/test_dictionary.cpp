@@ -1,18 +1,19 @@
 // The five reference dictionaries on the private server, offscreen: each window's rows,
 // grid and buttons, the store of new and changed names, delete, undo, statements the
 // server refuses, and the reference menu opening each window.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
+#include "core/errlog.h"
+#include "core/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
-#include "app/windows.h"
-#include "class/dictionary.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmdictionary.h"
+#include "widgets/windowarea.h"
+#include "core/dictionary.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmdictionary.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -3,18 +3,19 @@
 // and cell rules, saving bookers and lines, the line checks and refusals, cancelling beds,
 // and the chessboard cells and change log that follow every accepted change.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
 #include "app/mmenu.h"
-#include "app/windows.h"
-#include "class/calendar.h"
-#include "class/mygrid.h"
-#include "class/mypicbtns.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmbronfind_cs.h"
-#include "forms/frmchess_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/calendar.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmbronfind_cs.h"
+#include "windows/frmchess_cs.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

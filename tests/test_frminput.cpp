@@ -1,12 +1,13 @@
 // The working period dialog: fields bound to statdate0 and statdate1, calendar buttons inert
 // on an empty field, OK, and its effect on the next chessboard only.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 #include "scripteddialogs.h"
 
-#include "app/windows.h"
-#include "class/mygrid.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frminput_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/mygrid.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frminput_cs.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 // moments, several result sets, errors, and the schema script.
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/errlog.h"
-#include "app/proc_cs.h"
+#include "core/connect.h"
+#include "core/errlog.h"
+#include "core/proc_cs.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -2,12 +2,12 @@
 // check-in window's Locate opens it (found, nobody found, closed without a search).
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/windows.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmludifind_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmludifind_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

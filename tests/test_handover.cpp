@@ -4,18 +4,18 @@
 // press that picks the room of a move. The clerk's next click lands on that window.
 #include "checkinfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
 #include "app/mainwindow.h"
-#include "app/windows.h"
-#include "class/mygrid.h"
-#include "class/mypageframe.h"
-#include "class/mystatecont.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmstate_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "widgets/mystatecont.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmstate_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,9 +1,9 @@
 // The chessboard grid, its headers and a floor plan on a screen of device pixel ratio 2
 // (offscreen, QT_SCALE_FACTOR=2), also zoomed: every edge falls on whole device pixels, so
 // a cell, a grid line and a bed's border show in their own colours, never blended.
-#include "class/chessboard.h"
-#include "class/mygrid.h"
-#include "class/mystatecont.h"
+#include "core/chessboard.h"
+#include "widgets/mygrid.h"
+#include "widgets/mystatecont.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,7 +1,10 @@
 // The installed program (cmake --install into a folder of the test's own): its files where
 // it looks for them, whatever the working folder; the desktop entry and its icon; the
-// installed program starting from another folder, its libraries found.
-#include "app/windows.h"
+// installed program starting from another folder, its libraries found; the administrator's
+// installed scripts working on the server with the SQL installed beside them.
+#include "testsupport.h"
+
+#include "core/programfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@ private slots:
     void besideTheProgramFirst();
     void desktopEntryAndIcon();
     void installedProgramStartsAnywhere();
+    void installedAdministratorsScripts();
 
 private:
     QTemporaryDir m_prefix;
@@ -99,6 +103,57 @@ void InstallTest::installedProgramStartsAnywhere()
     QVERIFY2(!run.waitForFinished(5000), run.readAllStandardError().constData());
     run.kill();
     QVERIFY(run.waitForFinished(10000));
+}
+
+namespace {
+
+bool runInstalled(const QString &script, const QStringList &args)
+{
+    // The desk account of a restore is the test server's, for connections over TCP here.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STEVARA_DESK_HOST"), QStringLiteral("127.0.0.1"));
+    p.setProcessEnvironment(env);
+    p.start(script, args + QStringList{QStringLiteral("--no-defaults"),
+                                       QStringLiteral("--socket=") + qEnvironmentVariable("STEVARA_DB_SOCKET"),
+                                       QStringLiteral("--user=") + qEnvironmentVariable("STEVARA_DB_ADMIN")});
+    p.waitForFinished(120000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qWarning("%s: %s", qPrintable(script), p.readAllStandardError().constData());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+void InstallTest::installedAdministratorsScripts()
+{
+    // Run from the installed folder, away from the checkout: a clerk's account added, listed
+    // and removed; a backup restored into a new database that the desk account reaches.
+    const QString scripts = m_prefix.filePath(QStringLiteral("share/stevara/scripts/"));
+    testdb::TestDatabase db;
+    QVERIFY(db.ready());
+    QVERIFY(testdb::loadDemo(db));
+    const QString clerk = scripts + QStringLiteral("clerk"), name = testdb::accountName("installed");
+    const auto listed = [&] {
+        QByteArray list;
+        return testdb::clerkScript(db, {QStringLiteral("list")}, {}, &list, clerk) &&
+               QString::fromUtf8(list).simplified().contains(name + QStringLiteral(" 127.0.0.1 clerk"));
+    };
+    QVERIFY(testdb::clerkScript(db, {QStringLiteral("add"), name}, "installed pw\n", nullptr, clerk));
+    QVERIFY(listed());
+    QVERIFY(db.connectAs(name, QStringLiteral("installed pw")));
+    QVERIFY(testdb::clerkScript(db, {QStringLiteral("remove"), name}, {}, nullptr, clerk));
+    QVERIFY(!listed());
+
+    QTemporaryDir dumps;
+    const QString file = dumps.filePath(QStringLiteral("desk.sql.gz"));
+    QVERIFY(runInstalled(scripts + QStringLiteral("backup"), {file, db.name()}));
+    auto restored = testdb::TestDatabase::unused();
+    QVERIFY(runInstalled(scripts + QStringLiteral("restore"), {file, restored->name()}));
+    auto desk = restored->connectDesk();
+    QVERIFY(desk);
+    const QString rooms = QStringLiteral("SELECT COUNT(*), SUM(nmest) FROM korpus");
+    QCOMPARE(desk->exec(rooms).first().rows, db.connectAdmin()->exec(rooms).first().rows);
 }
 
 QTEST_MAIN(InstallTest)

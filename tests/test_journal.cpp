@@ -4,10 +4,10 @@
 // guest; the window shows a clerk only their own rows.
 #include "testsupport.h"
 
-#include "app/globals.h"
-#include "class/changefeed.h"
-#include "class/journal.h"
-#include "forms/frmjournal.h"
+#include "core/globals.h"
+#include "core/changefeed.h"
+#include "core/journal.h"
+#include "windows/frmjournal.h"
 
 #include <QLineEdit>
 #include <QPushButton>

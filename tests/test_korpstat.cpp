@@ -1,16 +1,16 @@
 // The buildings list "Корпуса и этажи" against the server: the grid, Save and Delete with
 // the building each leaves current, refusals shown only by the list read again, the floor
 // spinner's limits, and the layout button opening the editor only while browsing.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "app/windows.h"
-#include "class/mypicbtns.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmkorpstat_cs.h"
-#include "forms/frmvvodkomn_cs.h"
+#include "core/globals.h"
+#include "widgets/windowarea.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmkorpstat_cs.h"
+#include "windows/frmvvodkomn_cs.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -4,11 +4,11 @@
 // the log or to any box. The login dialog itself hides the password and hands it over once.
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "app/login.h"
-#include "app/logindialog.h"
+#include "core/globals.h"
+#include "core/login.h"
+#include "widgets/logindialog.h"
 #include "app/startup.h"
 
 #include <QLabel>

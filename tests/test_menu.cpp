@@ -1,19 +1,20 @@
 // The main menu, the main window and the title window, offscreen: every pad and bar, greying
 // while a window of each name is open, "ВЫХОД" ending the run and shutdown closing the
 // connection, the main window's close box, the title window closing by timer and by click.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "forms/frmchess_cs.h"
-#include "forms/frminput_cs.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frminput_cs.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
+#include "widgets/qtdialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "app/startup.h"
-#include "app/windows.h"
-#include "forms/mainform.h"
+#include "widgets/windowarea.h"
+#include "windows/mainform.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

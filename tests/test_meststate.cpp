@@ -1,6 +1,6 @@
 // The chessboard's cell text, its colour rule, the grid table's fields and the change-log
 // event form, without a server.
-#include "class/chessboard.h"
+#include "core/chessboard.h"
 
 #include <QtTest>
 

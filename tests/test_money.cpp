@@ -1,5 +1,5 @@
 // Money: exact reading, text, sums and the proportional price.
-#include "app/money.h"
+#include "core/money.h"
 
 #include <QtTest>
 

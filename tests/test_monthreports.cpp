@@ -4,16 +4,16 @@
 #include "calcfixture.h"
 #include "test_procedures.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/reportmenu.h"
-#include "class/agestat.h"
-#include "class/monthreports.h"
-#include "class/reportdata.h"
-#include "forms/dates.h"
-#include "forms/frmagestat_cs.h"
-#include "forms/frmselecttip_cs.h"
+#include "reports/agestat.h"
+#include "reports/monthreports.h"
+#include "reports/reportdata.h"
+#include "windows/dates.h"
+#include "windows/frmagestat_cs.h"
+#include "windows/frmselecttip_cs.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The record navigation and edit bar: button states over a row set, the button actions,
 // the window's own actions, setallprop over every kind of control, and the grid companion.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "class/mypicbtns.h"
-#include "class/rowset.h"
-#include "class/rowsetgrid.h"
+#include "widgets/mypicbtns.h"
+#include "core/rowset.h"
+#include "widgets/rowsetgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The calendar pickers, driven offscreen: start values from the exchange slots, the
 // write-back on close to every target set, and the window they open as.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/globals.h"
-#include "app/proc_cs.h"
-#include "class/calendar.h"
-#include "class/rowset.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "widgets/calendar.h"
+#include "core/rowset.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // edited and stored as the kopecks they are, never as floating point.
 #include "testsupport.h"
 
-#include "class/rowset.h"
-#include "class/rowsetgrid.h"
+#include "core/rowset.h"
+#include "widgets/rowsetgrid.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // place as administrator, procedures called as the desk account the program uses.
 #include "testsupport.h"
 
-#include "app/proc_cs.h"
+#include "core/proc_cs.h"
 
 #include <QtTest>
 

@@ -3,14 +3,14 @@
 #include "calcfixture.h"
 #include "test_procedures.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "class/occupancychart.h"
-#include "class/reportdata.h"
-#include "class/voucherreport.h"
-#include "forms/frmgraph_cs.h"
-#include "forms/frmrpp_cs.h"
+#include "core/globals.h"
+#include "reports/occupancychart.h"
+#include "reports/reportdata.h"
+#include "reports/voucherreport.h"
+#include "windows/frmgraph_cs.h"
+#include "windows/frmrpp_cs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,15 +4,14 @@
 #include "calcfixture.h"
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "app/mmenu.h"
-#include "app/proc_cs.h"
-#include "class/agestat.h"
-#include "class/monthreports.h"
-#include "class/occupancychart.h"
-#include "class/voucherreport.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "reports/agestat.h"
+#include "reports/monthreports.h"
+#include "reports/occupancychart.h"
+#include "reports/voucherreport.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The room state view's rules without a window: the fill of every bed from a room's counts,
 // the room's caption, the reading of the `state` answer, the room under a press, and the
 // occupancy totals with their exact widths.
-#include "class/roomstate.h"
+#include "core/roomstate.h"
 
 #include <QtTest>
 

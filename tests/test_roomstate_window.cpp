@@ -2,23 +2,24 @@
 // the controls that rebuild the plans, the category filter, the totals box, the floor
 // labels, the bed colours the server's counts give, and the presses on a room.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
-#include "app/proc_cs.h"
-#include "app/windows.h"
-#include "class/calendar.h"
-#include "class/changefeed.h"
-#include "class/deskchanges.h"
-#include "class/mygrid.h"
-#include "class/mypageframe.h"
-#include "class/mystatecont.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmstate_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "core/proc_cs.h"
+#include "widgets/windowarea.h"
+#include "widgets/calendar.h"
+#include "core/changefeed.h"
+#include "core/deskchanges.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "widgets/mystatecont.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmstate_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

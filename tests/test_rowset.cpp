@@ -3,8 +3,8 @@
 #include "testsupport.h"
 #include "scripteddialogs.h"
 
-#include "app/proc_cs.h"
-#include "class/rowset.h"
+#include "core/proc_cs.h"
+#include "core/rowset.h"
 
 #include <QtTest>
 

@@ -2,9 +2,9 @@
 // header clicks, and the spinner, drop-down list and check box of a column.
 #include "testsupport.h"
 
-#include "app/proc_cs.h"
-#include "class/rowset.h"
-#include "class/rowsetgrid.h"
+#include "core/proc_cs.h"
+#include "core/rowset.h"
+#include "widgets/rowsetgrid.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -3,14 +3,14 @@
 // the workstation identity and the hand-over tables.
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/dialogs.h"
+#include "core/connect.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "app/globals.h"
-#include "app/proc_cs.h"
+#include "core/errlog.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
 #include "app/startup.h"
-#include "app/workstation.h"
+#include "core/workstation.h"
 
 #include <QDir>
 #include <QFile>

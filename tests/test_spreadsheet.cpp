@@ -4,11 +4,12 @@
 // failures told to the clerk, and the Calc the program starts and stops itself.
 #include "calcfixture.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
+#include "widgets/qtdialogs.h"
 #include "scripteddialogs.h"
-#include "app/money.h"
-#include "app/proc_cs.h"
-#include "class/reportdata.h"
+#include "core/money.h"
+#include "core/proc_cs.h"
+#include "reports/reportdata.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -59,6 +60,7 @@ private:
 
 void SpreadsheetTest::initTestCase()
 {
+    installQtDialogs(); // the wait message on screen
     QVERIFY(m_setup.start());
 }
 

@@ -4,10 +4,10 @@
 // for a full room.
 #include "test_procedures.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/errlog.h"
-#include "data/stayanswer.h"
+#include "core/errlog.h"
+#include "core/stayanswer.h"
 
 class StayAnswerTest : public QObject {
     Q_OBJECT

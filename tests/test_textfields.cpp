@@ -4,12 +4,12 @@
 // that says so, the field showing the text from its start; never an SQL error.
 #include "testsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "class/booking.h"
-#include "class/checkin.h"
-#include "class/mypicbtns.h"
-#include "class/textlimit.h"
+#include "core/booking.h"
+#include "core/checkin.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/textlimit.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // the change feed, with rows in them) to what the program now uses, as scripts/run does for
 // an existing var/db: every row kept, the tables and triggers those of a new database, the
 // desk account able to follow the change feed, and a second run changing nothing.
-#include "class/changefeed.h"
+#include "core/changefeed.h"
 #include "testsupport.h"
 
 #include <QtTest>

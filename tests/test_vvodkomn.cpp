@@ -1,18 +1,18 @@
 // The room layout editor and its room dialog against the server: the plan geometry, the
 // marker's moves, placing, removing and editing rooms, and a new building's rooms becoming
 // a page of the chessboard on the demo database.
-#include "testsupport.h"
+#include "widgetsupport.h"
 
-#include "app/dialogs.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "class/chessboard.h"
-#include "class/mypicbtns.h"
-#include "class/mysbcont.h"
-#include "class/rowsetgrid.h"
-#include "forms/frmkomn_cs.h"
-#include "forms/frmkorpstat_cs.h"
-#include "forms/frmvvodkomn_cs.h"
+#include "core/globals.h"
+#include "core/chessboard.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/mysbcont.h"
+#include "widgets/rowsetgrid.h"
+#include "windows/frmkomn_cs.h"
+#include "windows/frmkorpstat_cs.h"
+#include "windows/frmvvodkomn_cs.h"
 
 #include <QApplication>
 #include <QComboBox>

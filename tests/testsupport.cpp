@@ -1,25 +1,16 @@
 #include "testsupport.h"
 
-#include "app/connect.h"
-#include "app/dialogs.h"
+#include "core/connect.h"
+#include "core/dialogs.h"
 #include "scripteddialogs.h"
-#include "app/globals.h"
-#include "class/calendar.h"
-#include "class/mypicbtns.h"
+#include "core/globals.h"
 
-#include <QApplication>
 #include <QAtomicInt>
-#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
 #include <QProcess>
-#include <QSpinBox>
 #include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 #include <QtGlobal>
 
@@ -44,21 +35,22 @@ QString accountName(const char *role)
     return QStringLiteral("%1_%2").arg(QLatin1String(role)).arg(QCoreApplication::applicationPid());
 }
 
-bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output)
+bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input, QByteArray *output,
+                 const QString &script)
 {
-    QProcess script;
+    QProcess clerk;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STEVARA_DATABASE"), db.name());
-    script.setProcessEnvironment(environment);
-    script.start(sourcePath(QStringLiteral("scripts/clerk")), args);
-    if (!script.waitForStarted())
+    clerk.setProcessEnvironment(environment);
+    clerk.start(script.isEmpty() ? sourcePath(QStringLiteral("scripts/clerk")) : script, args);
+    if (!clerk.waitForStarted())
         return false;
-    script.write(input);
-    script.closeWriteChannel();
-    script.waitForFinished(120000);
+    clerk.write(input);
+    clerk.closeWriteChannel();
+    clerk.waitForFinished(120000);
     if (output)
-        *output = script.readAllStandardOutput();
-    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        *output = clerk.readAllStandardOutput();
+    return clerk.exitStatus() == QProcess::NormalExit && clerk.exitCode() == 0;
 }
 
 bool DeskDatabase::start(const std::function<bool(const TestDatabase &)> &load)
@@ -290,93 +282,12 @@ bool TestDatabase::runSql(const QString &sql) const
     return runClient(m_name, sql.toUtf8());
 }
 
-QList<QAction *> menuEntries(QMenuBar *bar)
-{
-    QList<QAction *> actions;
-    for (QAction *pad : bar->actions()) {
-        if (pad->menu())
-            actions += pad->menu()->actions();
-        else
-            actions << pad;
-    }
-    return actions;
-}
-
-QAction *menuEntry(QMenuBar *bar, const QString &prompt)
-{
-    for (QAction *a : menuEntries(bar))
-        if (a->text() == prompt)
-            return a;
-    return nullptr;
-}
-
 QStringList shownTexts()
 {
     QStringList texts;
     for (const ScriptedDialogs::Shown &box : scriptDialogs().shown)
         texts << box.text;
     return texts;
-}
-
-QStringList barButtons(const mypicbtns &bar, bool enabledOnly)
-{
-    QStringList names;
-    for (int b = 0; b < mypicbtns::buttonCount; ++b) {
-        const QToolButton *button = bar.button(mypicbtns::Button(b));
-        if (!button->isHidden() && (!enabledOnly || button->isEnabled()))
-            names << button->objectName();
-    }
-    return names;
-}
-
-QString enabledButtons(const mypicbtns &bar)
-{
-    return barButtons(bar).join(u' ');
-}
-
-void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive)
-{
-    QWidget *before = QApplication::activeModalWidget();
-    QTimer watch;
-    int ticks = 0;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (modal && modal != before) {
-            watch.stop();
-            // Keys go to the focus widget: on a busy machine the window is active only later.
-            QTest::qWaitForWindowActive(modal);
-            drive(modal);
-            if (modal && modal->isVisible())
-                modal->close();
-        } else if (++ticks > 3000) { // 30 s: a loaded machine opens windows slowly
-            watch.stop();
-        }
-    });
-    watch.start(10);
-    open();
-    while (watch.isActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void pickNextDay(QString &title, const QDate &day)
-{
-    onNextDialog<calendar>(nullptr, [&title, day](calendar *picker) {
-        title = picker->windowTitle();
-        const Qt::DayOfWeek firstDay = picker->calendarControl()->firstDayOfWeek();
-        picker->calendarControl()->setSelectedDate(day);
-        picker->close(); // before the check, so that a failed one leaves no window open
-        QCOMPARE(firstDay, Qt::Monday);
-    });
-}
-
-void pickNextTime(QString &title, int hours, int minutes)
-{
-    onNextDialog<timecalendar>(nullptr, [&title, hours, minutes](timecalendar *picker) {
-        title = picker->windowTitle();
-        picker->spnHours->setValue(hours);
-        picker->spnMin->setValue(minutes);
-        picker->spnSec->setValue(0);
-    });
 }
 
 bool readLoggedCell(const QString &event, LoggedCell *out)

@@ -4,24 +4,15 @@
 // administrator, over the socket), STEVARA_DESK_USER and STEVARA_DESK_PASSWORD (the desk's
 // own account, over TCP as the program connects).
 
-#include "data/gateway.h"
+#include "core/gateway.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QDialog>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVector>
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
-class QAction;
-class QMenuBar;
-class QWidget;
-class mypicbtns;
 
 namespace testdb {
 
@@ -70,10 +61,10 @@ private:
     bool m_ready = false;
 };
 
-// Runs scripts/clerk on the database (add, remove, list), with `input` (a password) on its
-// standard input; true when it succeeded.
+// Runs scripts/clerk (or the copy at `script`) on the database (add, remove, list), with
+// `input` (a password) on its standard input; true when it succeeded.
 bool clerkScript(const TestDatabase &db, const QStringList &args, const QByteArray &input = {},
-                 QByteArray *output = nullptr);
+                 QByteArray *output = nullptr, const QString &script = {});
 
 // A database account's name for this test process: "role_<process id>", so that the tests
 // running at once on the one server never share an account.
@@ -107,50 +98,6 @@ struct DeskDatabase {
 // scripts work as they do for a person.
 bool runAdminClient(const QString &socket, const QString &database, const QByteArray &input,
                     QByteArray *output = nullptr);
-
-// Runs `drive` on the modal window that `open` shows, then closes that window if `drive`
-// left it open; nothing is left waiting on a modal window whatever happens. The window may
-// open at once or after the event that `open` caused has been handled.
-void onModal(const std::function<void()> &open, const std::function<void(QWidget *)> &drive);
-
-// Arms `drive` for the dialog of type Dialog that the next event opens at once (a header
-// press, a button, a menu item), then closes that dialog if `drive` left it open;
-// `*opened` (when given) tells whether one came. Unlike onModal it does not wait: when no
-// such dialog opens nothing is done, so that a test sees a press that opened none (letting
-// the events run once, QCoreApplication::processEvents, before what `drive` captured goes).
-template <class Dialog = QDialog>
-void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *)>> drive = {})
-{
-    if (opened)
-        *opened = false;
-    QTimer::singleShot(0, [opened, drive] {
-        QPointer<Dialog> dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (opened)
-            *opened = true;
-        if (drive)
-            drive(dialog);
-        if (dialog && dialog->isVisible())
-            dialog->close();
-    });
-}
-
-// onNextDialog for the pickers: the date picker selects `day` (its week starts on Monday),
-// the time picker is set to hours:minutes:00, and either is closed with its title in
-// `title`; `title` stays as it was when no picker opens.
-void pickNextDay(QString &title, const QDate &day);
-void pickNextTime(QString &title, int hours, int minutes);
-
-// Every entry the clerk can choose on a menu bar: its pop-ups' entries and its pads that
-// have no pop-up; and the one with a prompt (none when no entry has it).
-QList<QAction *> menuEntries(QMenuBar *bar);
-QAction *menuEntry(QMenuBar *bar, const QString &prompt);
-
-// A bar's buttons by name, in the bar's order: those shown, or only those shown and enabled.
-QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
-// The bar's enabled buttons as one text: "cmdSave cmdUndo".
-QString enabledButtons(const mypicbtns &bar);
 
 // The texts of the boxes the scripted dialog service has shown, in order.
 QStringList shownTexts();

@@ -6,13 +6,14 @@
 #include "tests/scripteddialogs.h"
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
-#include "app/proc_cs.h"
+#include "core/proc_cs.h"
 #include "app/startup.h"
-#include "app/windows.h"
-#include "forms/frmbron_cs.h"
-#include "forms/frmchess_cs.h"
-#include "forms/frmstate_cs.h"
-#include "forms/frmzasel_cs.h"
+#include "core/programfile.h"
+#include "widgets/windowarea.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
+#include "windows/frmstate_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,168 @@
+#include "core/checkinstays.h"
+
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "core/roomcheck.h"
+#include "core/stayanswer.h"
+
+namespace stays {
+
+namespace {
+// The row as stored (before this editing began) or as it is now.
+CellChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
+{
+    const auto v = [&](const char *field) {
+        return stored ? curzasel.oldValue(row, QLatin1String(field)) : curzasel.value(row, QLatin1String(field));
+    };
+    return occupiedChange(v("ckorp"), v("ckomn"), delta, v("ttz").toDateTime(), v("ttv").toDateTime());
+}
+
+} // namespace
+
+CellChange occupiedChange(const QVariant &ckorp, const QVariant &ckomn, int delta, const QDateTime &ttz,
+                          const QDateTime &ttv)
+{
+    return CellChange{ckorp.toString().trimmed(), ckomn.toString().trimmed(), CellPart::Occupied, delta, ttz.date(),
+                      ttz, ttv};
+}
+
+db::Param roomCode(const QVariant &value)
+{
+    return db::Param::text(value.toString().trimmed());
+}
+
+void trimRoom(RowSet &curzasel)
+{
+    for (const char *field : {"ckorp", "ckomn"})
+        curzasel.setValue(QLatin1String(field), curzasel.value(QLatin1String(field)).toString().trimmed());
+}
+
+SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
+                                  qint64 *lid)
+{
+    const auto call = [&](int force) {
+        return db::readStayAnswer(connection->exec(sql, db::Params(values) << db::Param::integer(force)), sql);
+    };
+    // Over-full: answered, not rolled back, and the server said "0" rather than "1".
+    const auto overfull = [](const db::StayAnswer &a) { return a.answered && !a.rolledBack && !a.stored; };
+    db::StayAnswer answer = call(0);
+    if (overfull(answer)) {
+        if (dialogs().ask(kOverfill, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+            return SaveAnswer::Refused;
+        answer = call(1);
+    }
+    if (!answer.answered)
+        return SaveAnswer::Failed;
+    if (answer.rolledBack || overfull(answer))
+        return SaveAnswer::Refused;
+    if (answer.lid <= 0)
+        return SaveAnswer::Failed;
+    *lid = answer.lid;
+    return SaveAnswer::Stored;
+}
+
+
+void startNewStay(RowSet &curzasel, RowSet &curnewzasel, const RowSet &vouchers, const QDateTime &now)
+{
+    curzasel.setValue("ttz", now);
+    curnewzasel.clearFilter();
+    if (curnewzasel.first())
+        for (const char *field : {"ckorp", "ckomn"})
+            curzasel.setValue(QLatin1String(field), curnewzasel.value(QLatin1String(field)));
+    curnewzasel.deleteAll();
+    QVariant latest;
+    for (int r = 0; r < vouchers.count(); ++r) {
+        const QVariant tto = vouchers.value(r, "tto");
+        if (!pusto(tto) && (latest.isNull() || tto.toDateTime() > latest.toDateTime()))
+            latest = tto;
+    }
+    curzasel.setValue("ttv", latest);
+}
+
+void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel)
+{
+    for (const char *field : {"ckorp", "ckomn"})
+        curzasel.setValue(QLatin1String(field), curbronzasel.value(0, QLatin1String(field)));
+}
+
+bool stayReady(const RowSet &curzasel)
+{
+    for (const char *field : {"ttz", "ckorp", "ckomn", "ttv"})
+        if (pusto(curzasel.value(QLatin1String(field)))) {
+            dialogs().message(kIncomplete, kAttention);
+            return false;
+        }
+    if (curzasel.value("ttv").toDateTime() < curzasel.value("ttz").toDateTime()) {
+        dialogs().message(kOutOfOrder, kAttention);
+        return false;
+    }
+    return true;
+}
+
+SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
+                     QVector<CellChange> *changes)
+{
+    if (!stayReady(curzasel))
+        return SaveAnswer::Invalid;
+    if (!connection)
+        return SaveAnswer::Failed;
+    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
+        return SaveAnswer::Invalid;
+    const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value("znid").toLongLong());
+    const db::Params values{who,
+                            db::Param::moment(curzasel.value("ttz").toDateTime()),
+                            db::Param::moment(curzasel.value("ttv").toDateTime()),
+                            roomCode(curzasel.value("ckorp")),
+                            roomCode(curzasel.value("ckomn"))};
+    const QString sql = adding ? QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)")
+                               : QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, ?)");
+    qint64 lid = 0;
+    const SaveAnswer answer = callConfirmingOverfill(connection, sql, values, &lid);
+    if (answer != SaveAnswer::Stored)
+        return answer;
+    curzasel.setValue("znid", lid);
+    curzasel.setValue("lnid", guest);
+    trimRoom(curzasel);
+    if (changes) {
+        const int row = curzasel.current();
+        if (!adding)
+            changes->append(rowChange(curzasel, row, -1, true));
+        changes->append(rowChange(curzasel, row, 1, false));
+    }
+    return SaveAnswer::Stored;
+}
+
+bool deleteStay(db::Connection *connection, qint64 stayId)
+{
+    return connection &&
+           connection->exec(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {db::Param::integer(stayId)}).ok;
+}
+
+CellChange currentStayOff(const RowSet &curzasel)
+{
+    return rowChange(curzasel, curzasel.current(), -1, false);
+}
+
+QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
+{
+    if (!curzasel.hasCurrent())
+        return {};
+    QString filled;
+    if (pusto(curzasel.value("ttz"))) {
+        curzasel.setValue("ttz", startMoment(day, globals().calchourz));
+        filled = QStringLiteral("ttz");
+    } else if (pusto(curzasel.value("ttv"))) {
+        curzasel.setValue("ttv", endMoment(day, globals().calchourv));
+        filled = QStringLiteral("ttv");
+    }
+    if (editing) {
+        curzasel.setValue("ckorp", ckorp.trimmed());
+        curzasel.setValue("ckomn", ckomn.trimmed());
+        if (filled.isEmpty())
+            filled = QStringLiteral("ckomn");
+    }
+    return filled;
+}
+
+} // namespace stays

@@ -1,0 +1,158 @@
+#include "core/checkinvouchers.h"
+
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "core/money.h"
+#include "core/proc_cs.h"
+
+namespace checkinvouchers {
+
+namespace {
+const QStringList kVoucherFields{QStringLiteral("pnid"), QStringLiteral("cnomer"),    QStringLiteral("ddp"),
+                                 QStringLiteral("ddo"),  QStringLiteral("ttp"),       QStringLiteral("tto"),
+                                 QStringLiteral("ntip"), QStringLiteral("lotrtalon"), QStringLiteral("price")};
+
+// The voucher's values after its id, as newputzaseltr and editputtr take them.
+db::Params voucherParams(const RowSet &curput)
+{
+    const auto v = [&curput](const char *field) { return curput.value(QLatin1String(field)); };
+    const std::optional<Money> price = moneyValue(v("price"));
+    return {db::Param::text(v("cnomer").toString().trimmed()),
+            db::Param::date(v("ddp").toDate()),
+            db::Param::date(v("ddo").toDate()),
+            db::Param::moment(v("ttp").toDateTime()),
+            db::Param::moment(v("tto").toDateTime()),
+            db::Param::integer(v("ntip").toLongLong()),
+            db::Param::integer(v("lotrtalon").toBool() ? 1 : 0),
+            price ? db::Param::text(price->toText()) : db::Param::null()};
+}
+
+std::optional<StayInstruction> instructionOf(const db::QueryResult &r)
+{
+    if (!r.ok || r.first().isEmpty())
+        return std::nullopt;
+    return readInstruction(r.first());
+}
+} // namespace
+
+void startNew(RowSet &curput, const QDate &today)
+{
+    curput.setValue(QStringLiteral("ddp"), today);
+    curput.setValue(QStringLiteral("lotrtalon"), true);
+}
+
+std::optional<db::ResultSet> existingVouchers(db::Connection &connection)
+{
+    const db::QueryResult r = connection.exec(
+        QStringLiteral("SELECT p.nid AS pnid, p.cnomer, p.ddp, p.ddo, p.ttp, p.tto, p.ntip, p.lotrtalon, p.price, "
+                       "l.cfam, l.cimya, l.cotch "
+                       "FROM putevki p JOIN ludiput lp ON lp.nidput = p.nid JOIN ludi l ON l.nid = lp.nidchel "
+                       "ORDER BY p.ttp, p.nid, l.nid"));
+    if (!r.ok)
+        return std::nullopt;
+    return r.first();
+}
+
+ListTable existingList(const db::ResultSet &vouchers)
+{
+    ListTable table = listTable(vouchers);
+    table.headings = {QStringLiteral("Код"),           QStringLiteral("Номер"),         QStringLiteral("Дата приезда"),
+                      QStringLiteral("Дата отъезда"),  QStringLiteral("Время приезда"), QStringLiteral("Время отъезда"),
+                      QStringLiteral("Тип"),           QStringLiteral("Отр. талон"),    QStringLiteral("Цена"),
+                      QStringLiteral("Фамилия"),       QStringLiteral("Имя"),           QStringLiteral("Отчество")};
+    return table;
+}
+
+void takeExisting(RowSet &curput, const db::ResultSet &vouchers, int row)
+{
+    if (row < 0 || row >= vouchers.size())
+        return;
+    for (const QString &field : kVoucherFields)
+        curput.setValue(field, vouchers.value(row, field));
+}
+
+void arrivalDateLeft(RowSet &curput)
+{
+    followStartDate(curput, QStringLiteral("ddp"), QStringLiteral("ttp"));
+}
+
+void departureDateLeft(RowSet &curput)
+{
+    followEndDate(curput, QStringLiteral("ddo"), QStringLiteral("tto"));
+}
+
+Check check(const RowSet &curput)
+{
+    for (const char *field : {"cnomer", "ddp", "ddo", "ttp", "tto", "ntip", "price"})
+        if (pusto(curput.value(QLatin1String(field))))
+            return Check::Missing;
+    if (curput.value(QStringLiteral("lotrtalon")).isNull())
+        return Check::Missing;
+    if (curput.value(QStringLiteral("ddo")).toDate() < curput.value(QStringLiteral("ddp")).toDate() ||
+        curput.value(QStringLiteral("tto")).toDateTime() < curput.value(QStringLiteral("ttp")).toDateTime())
+        return Check::OutOfOrder;
+    return Check::Complete;
+}
+
+StayInstruction readInstruction(const db::ResultSet &answer)
+{
+    StayInstruction out;
+    if (answer.isEmpty() || answer.columns.isEmpty())
+        return out;
+    const QString first = answer.columns.first();
+    if (first.compare(QLatin1String("m_rowid"), Qt::CaseInsensitive) != 0) {
+        // The procedures answer newzasel 0 when they stored nothing (the guest or the
+        // voucher is gone): no stay to enter then.
+        const QVariant stored = answer.rows[0].value(0);
+        const bool nothingStored = first.compare(QLatin1String("newzasel"), Qt::CaseInsensitive) == 0 &&
+                                   (stored.isNull() || stored.toString().trimmed() == QLatin1String("0"));
+        out.kind = nothingStored ? StayInstruction::Kind::NotStored : StayInstruction::Kind::NewStay;
+        if (nothingStored) {
+            const QString cause = answer.value(0, QStringLiteral("cerror")).toString().trimmed();
+            out.refusal = cause.isEmpty() ? kNotStored : cause;
+        }
+        return out;
+    }
+    out.kind = StayInstruction::Kind::EditStay;
+    out.stayId = answer.value(0, QStringLiteral("m_rowid")).toLongLong();
+    out.ttz = answer.value(0, QStringLiteral("m_ttz")).toDateTime();
+    const int end = answer.column(QStringLiteral("m_tto")) >= 0 ? answer.column(QStringLiteral("m_tto"))
+                                                                : answer.column(QStringLiteral("p_tto"));
+    if (end >= 0)
+        out.ttv = answer.rows[0].value(end).toDateTime();
+    return out;
+}
+
+std::optional<StayInstruction> createVoucher(db::Connection &connection, qint64 guestId, const RowSet &curput)
+{
+    db::Params params{db::Param::integer(guestId)};
+    params << voucherParams(curput);
+    return instructionOf(connection.exec(QStringLiteral("CALL newputzaseltr(?, ?, ?, ?, ?, ?, ?, ?, ?)"), params));
+}
+
+std::optional<StayInstruction> attachVoucher(db::Connection &connection, qint64 guestId, qint64 voucherId)
+{
+    return instructionOf(connection.exec(QStringLiteral("CALL existputzaseltr(?, ?)"),
+                                         {db::Param::integer(guestId), db::Param::integer(voucherId)}));
+}
+
+bool editVoucher(db::Connection &connection, const RowSet &curput)
+{
+    db::Params params{db::Param::integer(curput.value(QStringLiteral("pnid")).toLongLong())};
+    params << voucherParams(curput);
+    return connection.exec(QStringLiteral("CALL editputtr(?, ?, ?, ?, ?, ?, ?, ?, ?)"), params).ok;
+}
+
+Removal removeVoucher(db::Connection &connection, qint64 voucherId, qint64 guestId)
+{
+    const db::QueryResult r = connection.exec(QStringLiteral("CALL deleteputtr(?, ?)"),
+                                              {db::Param::integer(voucherId), db::Param::integer(guestId)});
+    if (!r.ok || r.first().isEmpty() || r.first().column(QStringLiteral("m_zcount")) < 0)
+        return Removal::Failed;
+    if (r.first().value(0, QStringLiteral("m_zcount")).toLongLong() == 0)
+        return Removal::Removed;
+    warn(kVoucherKept);
+    return Removal::Kept;
+}
+
+} // namespace checkinvouchers

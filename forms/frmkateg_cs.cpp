@@ -1,8 +1,0 @@
-#include "forms/frmkateg_cs.h"
-
-#include "forms/frmdictionary.h"
-
-void frmkateg_cs()
-{
-    openDictionary(dictionaries::kateg);
-}

@@ -1,8 +1,0 @@
-#include "forms/frmsoc_cs.h"
-
-#include "forms/frmdictionary.h"
-
-void frmsoc_cs()
-{
-    openDictionary(dictionaries::soc);
-}

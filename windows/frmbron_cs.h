@@ -1,0 +1,101 @@
+#pragma once
+// The booking window "Бронирование" (window FRMBRON_CS): one booker at a time (surname,
+// first name, patronymic, birth date) with the grid of that booker's booking lines, the
+// booker bar mypicbtns1 over the bookers and the line bar mypicbtns2 over the lines. Saving,
+// deleting and cancelling go to the server through class/booking; every accepted change
+// of booked beds goes to the open chessboard's cell update.
+
+#include "core/booking.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class RowSetGrid;
+class mypicbtns;
+namespace db {
+class Connection;
+}
+
+class FrmBron : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmBron(db::Connection *connection, QWidget *parent = nullptr);
+
+    // Both tables empty.
+    void loadEmpty();
+    // The lines of a room not ended by the day at the time of day "HH:MM:SS", with their
+    // bookers.
+    void loadRoom(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &time);
+    // One booker with all of their lines (0: nothing).
+    void loadBooker(qint64 nid);
+
+    RowSet &bookers() { return m_bookers; }
+    RowSet &lines() { return m_lines; }
+    mypicbtns *bookerBar() const { return m_bar1; }
+    mypicbtns *lineBar() const { return m_bar2; }
+    RowSetGrid *grid() const { return m_grid; }
+    QLineEdit *box(const QString &field) const;
+    QPushButton *birthDateButton() const { return m_ddrButton; }
+
+    // A pointer press on a room and day of the chessboard or a floor plan fills the current
+    // line (see booking::fillFromCell); the window comes to the front with the focus in the
+    // cell filled.
+    void fillFromCell(const QString &ckorp, const QString &ckomn, const QDate &day);
+
+private:
+    void buildControls();
+    void bindTables();
+    void showBooker();
+    // The lines of the current booker; `firstLine` makes the first of them current.
+    void showBookerLines(bool firstLine);
+    void setBookerBoxesReadOnly(bool on);
+
+    void bookerMove(int button);
+    void bookerNew();
+    void bookerEdit();
+    void bookerDelete();
+    void bookerUndo();
+    void bookerLocate();
+    void afterBookerSave(SaveAnswer answer);
+
+    void lineNew();
+    void lineEdit();
+    void lineUndo();
+    void lineCancel();
+    SaveAnswer storeLine();
+    void afterLineSave(SaveAnswer answer);
+
+    void headerClicked(const QString &field);
+    void birthDatePicked();
+    // The moments that follow a date cell the cursor leaves while a line is edited.
+    void dateCellLeft(int column);
+
+    db::Connection *m_connection;
+    RowSet m_bookers;
+    RowSet m_lines;
+    mypicbtns *m_bar1;
+    mypicbtns *m_bar2;
+    RowSetGrid *m_grid;
+    QLineEdit *m_cfam;
+    QLineEdit *m_cimya;
+    QLineEdit *m_cotch;
+    QLineEdit *m_ddr;
+    QPushButton *m_ddrButton;
+    bool m_placingCursor = false; // the window, not the clerk, moves the grid's cursor
+};
+
+// Opens the booking window: without arguments empty; with a building, room, date and time
+// of day ("HH:MM:SS") on the lines of that room not ended by then. An open booking window
+// is brought to the front instead.
+void frmbron_cs(const QString &ckorp = {}, const QString &ckomn = {}, const QDate &day = {},
+                const QString &time = {});
+
+// The left button on a room and day (chessboard, floor plans): with the booking window open
+// on a current line that line is filled; otherwise the room and day are left in curnewbron
+// for the next new line and the window opens on the room, the day and the time of day
+// (the chessboard's "12:00:00", a floor plan's own time).
+void bronFromCell(const QString &ckorp, const QString &ckomn, const QDate &day,
+                  const QString &time = QStringLiteral("12:00:00"));

@@ -1,0 +1,418 @@
+#include "windows/frmchess_cs.h"
+
+#include "core/dialogs.h"
+#include "core/globals.h"
+#include "widgets/windowarea.h"
+#include "core/deskchanges.h"
+#include "widgets/mygrid.h"
+#include "widgets/mypageframe.h"
+#include "widgets/mysbcont.h"
+#include "widgets/zoom.h"
+#include "windows/frmbron_cs.h"
+#include "windows/frmzasel_cs.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+const QStringList kHelpLines{
+    QStringLiteral("Строки - номера (всего мест)"),
+    QStringLiteral("************"),
+    QStringLiteral("Столбцы - даты"),
+    QStringLiteral("************"),
+    QStringLiteral("Для каждого номера даны количество занятых и забр. мест"),
+    QStringLiteral("************"),
+    QStringLiteral("Левая кнопка мыши - бронир."),
+    QStringLiteral("************"),
+    QStringLiteral("Правая кнопка мыши - засел."),
+    QStringLiteral("************"),
+    QStringLiteral("Средняя кнопка мыши - состояние"),
+};
+// The same from the keyboard, and the zoom: the help's tooltip.
+const QString kKeyHelp = QStringLiteral(
+    "Tab - на клетки шахматки, стрелки, Home, End, PgUp, PgDn - по клеткам\n"
+    "Enter - бронир., Shift+F10 или клавиша меню - засел., Пробел - состояние\n"
+    "Ctrl+колесо мыши, Ctrl++, Ctrl+- - масштаб; Ctrl+0 - по размеру окна; Ctrl+1 - 100%\n"
+    "F5 - обновить");
+
+// The header containers' client areas reach this far past their labels, so that they can
+// follow the grid to its very end although the grid's own scrollbar takes some of its view.
+constexpr int kHeaderSlack = 100;
+constexpr int kDayLabelHeight = 12;
+
+QFont labelFont(int pointSize)
+{
+    QFont f;
+    if (pointSize > 0)
+        f.setPointSize(pointSize);
+    f.setBold(true);
+    // "|30 СЕН" must fit in its 40-pixel day column.
+    f.setStretch(QFont::Condensed);
+    return f;
+}
+
+// A container built anew gets its scroll range only once it is laid out: the value is set
+// as soon as the range holds it.
+void scrollOnceInRange(QScrollBar *bar, int value)
+{
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, connection](int, int maximum) {
+        bar->setValue(value);
+        if (maximum >= value)
+            QObject::disconnect(*connection);
+    });
+}
+} // namespace
+
+FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent)
+    : QWidget(parent),
+      m_connection(connection),
+      m_board(connection, workstation),
+      m_help(new QPlainTextEdit(this)),
+      m_refresh(new QPushButton(QStringLiteral("Обновить"), this)),
+      m_pgf(new mypageframe(this)),
+      m_feedTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("FRMCHESS_CS"));
+    setWindowTitle(QStringLiteral("Шахматка"));
+    m_refresh->setObjectName(QStringLiteral("cmdRefresh"));
+    m_refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    m_refresh->setToolTip(QStringLiteral("Обновить (F5)"));
+    connect(m_refresh, &QPushButton::clicked, this, &FrmChess::cmdRefresh);
+    m_help->setReadOnly(true);
+    m_help->setFocusPolicy(Qt::NoFocus); // Tab goes from "Обновить" straight to the grid
+    m_help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont helpFont;
+    helpFont.setPointSize(7);
+    m_help->setFont(helpFont);
+    m_help->setPlainText(kHelpLines.join(u'\n'));
+    m_help->setToolTip(kKeyHelp);
+    m_pgf->setObjectName(QStringLiteral("pgfexecproc"));
+    connect(m_pgf, &mypageframe::activePageChanged, this, &FrmChess::restoreLabels);
+    zoom::addShortcuts(
+        this, [this] { return m_zoom; }, [this](double scale) { setZoom(scale); }, [this] { return fitZoom(); });
+    m_feedTimer->setInterval(kFeedInterval);
+    connect(m_feedTimer, &QTimer::timeout, this, &FrmChess::refreshQuietly);
+    // This desk's own change shows at once, and the change log takes it for desks of
+    // earlier versions; the server's cells follow right after.
+    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
+        cellUpdate(changes);
+        refreshQuietly();
+    });
+    connect(&deskChanges(), &DeskChanges::layoutStored, this, &FrmChess::refreshQuietly);
+    resize(900, 600);
+}
+
+FrmChess::~FrmChess()
+{
+    clearPages();
+}
+
+bool FrmChess::load(const QDate &first, const QDate &last)
+{
+    if (!m_board.open(first, last))
+        return false;
+    buildPages();
+    m_feedTimer->start();
+    return true;
+}
+
+void FrmChess::buildPages()
+{
+    // The old pages paint the grid tables just replaced: they go before anything paints.
+    clearPages();
+    m_pages.resize(m_board.pageCount());
+    for (int i = 0; i < m_board.pageCount(); ++i)
+        buildPage(i);
+    layoutPages();
+}
+
+void FrmChess::buildPage(int i)
+{
+    const ChessTable &t = m_board.table(i);
+    Page &p = m_pages[i];
+    const QString n = QString::number(i + 1);
+    p.page = m_pgf->addPage(t.caption);
+
+    p.dates = new mysbconth(p.page);
+    p.dates->setObjectName(QStringLiteral("dates") + n);
+    QVector<myheader::Caption> days(2 * t.dayCount());
+    for (int j = 0; j < t.dayCount(); ++j) {
+        const QDate day = t.day(j);
+        const QString month = globals().months.value(day.month() - 1).left(3);
+        const QString weekday = globals().weekdays.value(day.dayOfWeek() - 1);
+        days[j] = {QRect(mygrid::kPitchX * j, 0, mygrid::kPitchX, kDayLabelHeight),
+                   u'|' + QString::number(day.day()) + u' ' + month, Qt::black};
+        days[t.dayCount() + j] = {QRect(mygrid::kPitchX * j, kDayLabelHeight, mygrid::kPitchX, kDayLabelHeight),
+                                  u'|' + weekday, day.dayOfWeek() == Qt::Sunday ? QColor(255, 0, 0) : Qt::black};
+    }
+    p.dayHeader = new myheader(days, labelFont(8), p.dates->clientArea());
+    p.dayHeader->setAccessibleName(QStringLiteral("Даты"));
+
+    p.numbers = new mysbcontv(p.page);
+    p.numbers->setObjectName(QStringLiteral("numbers") + n);
+    p.numbers->move(0, kHeaderHeight);
+    QVector<myheader::Caption> rooms(t.rowCount());
+    for (int r = 0; r < t.rowCount(); ++r)
+        rooms[r] = {QRect(0, mygrid::kPitchY * r, kRoomColumnWidth, mygrid::kPitchY),
+                    t.ckomn(r).trimmed() + u'(' + QString::number(t.nmest(r)) + u')', Qt::black};
+    p.roomHeader = new myheader(rooms, labelFont(0), p.numbers->clientArea());
+    p.roomHeader->setAccessibleName(QStringLiteral("Номера"));
+
+    p.setka = new mysbcontmain(p.page);
+    p.setka->setObjectName(QStringLiteral("setka") + n);
+    p.setka->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the grid's cursor inside it
+    p.setka->move(kRoomColumnWidth, kHeaderHeight);
+    p.grid = new mygrid(&t, p.setka->clientArea());
+    p.shape = new myshape(p.setka->clientArea());
+    p.shape->setAccessibleName(QStringLiteral("Шахматка, ") + t.caption);
+    applyZoom(p);
+    connect(p.setka, &mysbcontmain::scrolled, this, [this, i](int direction) {
+        Page &q = m_pages[i];
+        if (direction <= 3)
+            q.numbers->setClientTop(q.setka->clientTop());
+        else
+            q.dates->setClientLeft(q.setka->clientLeft());
+    });
+    // A page built while the window is shown shows its containers only when told to.
+    for (QWidget *container : std::initializer_list<QWidget *>{p.dates, p.numbers, p.setka})
+        container->show();
+    connect(p.shape, &myshape::moved, this, [this, i](QPoint pos) { pointerMoved(i, pos); });
+    connect(p.shape, &myshape::left, this, &FrmChess::restoreLabels);
+    connect(p.shape, &myshape::pressed, this,
+            [this, i](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint pos) { pointerPressed(i, b, m, pos); });
+    connect(p.shape, &myshape::cursorKey, this, [this, i](int key) { cursorKey(i, key); });
+    connect(p.shape, &myshape::zoomWheel, this, [this](int steps) { setZoom(zoom::stepped(m_zoom, steps)); });
+}
+
+int FrmChess::zoomed(int length) const
+{
+    return int(std::lround(length * m_zoom));
+}
+
+void FrmChess::applyZoom(Page &p)
+{
+    p.grid->setZoom(m_zoom);
+    p.shape->setZoom(m_zoom, p.grid->gridSize());
+    p.dayHeader->setZoom(m_zoom);
+    p.roomHeader->setZoom(m_zoom);
+    const QSize grid = p.grid->size();
+    p.setka->setClientSize(grid.width(), grid.height());
+    p.dates->setClientSize(grid.width() + kHeaderSlack, zoomed(kHeaderHeight));
+    p.numbers->setClientSize(zoomed(kRoomColumnWidth), grid.height() + kHeaderSlack);
+}
+
+void FrmChess::setZoom(double scale)
+{
+    scale = std::clamp(scale, zoom::kMin, zoom::kMax);
+    if (scale == m_zoom)
+        return;
+    // Every page keeps the middle of its view on the same place of its grid.
+    QVector<QPointF> middles;
+    for (const Page &p : m_pages) {
+        const QSize view = p.setka->viewport()->size(), grid = p.grid->size();
+        middles << QPointF((view.width() / 2.0 - p.setka->clientLeft()) / std::max(1, grid.width()),
+                           (view.height() / 2.0 - p.setka->clientTop()) / std::max(1, grid.height()));
+    }
+    m_zoom = scale;
+    for (Page &p : m_pages)
+        applyZoom(p);
+    layoutPages();
+    for (int i = 0; i < m_pages.size(); ++i) {
+        Page &p = m_pages[i];
+        const QSize view = p.setka->viewport()->size(), grid = p.grid->size();
+        p.setka->setClientLeft(-int(middles[i].x() * grid.width() - view.width() / 2.0));
+        p.setka->setClientTop(-int(middles[i].y() * grid.height() - view.height() / 2.0));
+        p.dates->setClientLeft(p.setka->clientLeft());
+        p.numbers->setClientTop(p.setka->clientTop());
+    }
+}
+
+double FrmChess::fitZoom() const
+{
+    const int active = m_pgf->activePage();
+    if (active < 0 || active >= m_pages.size())
+        return m_zoom;
+    const Page &p = m_pages[active];
+    const QSize content = p.grid->gridSize() + QSize(kRoomColumnWidth, kHeaderHeight);
+    const QSize bars(p.setka->verticalScrollBar()->sizeHint().width(), p.setka->horizontalScrollBar()->sizeHint().height());
+    return zoom::fit(content, QSize(m_pgf->width(), m_pgf->pageHeight()) - bars);
+}
+
+void FrmChess::cursorKey(int page, int key)
+{
+    const ChessTable &t = m_board.table(page);
+    Page &p = m_pages[page];
+    if (t.rowCount() == 0 || t.dayCount() == 0)
+        return;
+    const std::optional<QPoint> at = key ? cellAt(page, p.shape->keyCursor().center()) : std::nullopt;
+    // The cursor starts on today's column when the period holds it.
+    QPoint cell = at.value_or(QPoint(std::max(0, t.dayColumn(QDate::currentDate())), 0));
+    const int pageRows = std::max(1, int(p.setka->viewport()->height() / (mygrid::kPitchY * m_zoom)) - 1);
+    if (at) {
+        switch (key) {
+        case Qt::Key_Left: cell.rx() -= 1; break;
+        case Qt::Key_Right: cell.rx() += 1; break;
+        case Qt::Key_Up: cell.ry() -= 1; break;
+        case Qt::Key_Down: cell.ry() += 1; break;
+        case Qt::Key_Home: cell.setX(0); break;
+        case Qt::Key_End: cell.setX(t.dayCount() - 1); break;
+        case Qt::Key_PageUp: cell.ry() -= pageRows; break;
+        case Qt::Key_PageDown: cell.ry() += pageRows; break;
+        default: break;
+        }
+    }
+    cell = QPoint(std::clamp(cell.x(), 0, t.dayCount() - 1), std::clamp(cell.y(), 0, t.rowCount() - 1));
+    p.shape->setKeyCursor(QRect(cell.x() * mygrid::kPitchX, cell.y() * mygrid::kPitchY, mygrid::kPitchX, mygrid::kPitchY));
+}
+
+void FrmChess::clearPages()
+{
+    m_pages.clear();
+    m_pgf->clear();
+}
+
+void FrmChess::closeEvent(QCloseEvent *event)
+{
+    m_feedTimer->stop();
+    disconnect(&deskChanges(), nullptr, this, nullptr);
+    QWidget::closeEvent(event);
+}
+
+void FrmChess::resizeEvent(QResizeEvent *)
+{
+    layoutPages();
+}
+
+void FrmChess::layoutPages()
+{
+    m_refresh->setGeometry(2, 2, kStripWidth - 4, 26);
+    m_help->setGeometry(0, 32, kStripWidth, std::max(0, height() - 32));
+    m_pgf->setGeometry(kStripWidth, 0, std::max(0, width() - kStripWidth), height());
+    m_pgf->relayout();
+    // The room column and the dates header grow with the zoom; at 100 % they are 50 and 30.
+    const int column = zoomed(kRoomColumnWidth), header = zoomed(kHeaderHeight);
+    const int w = std::max(0, m_pgf->width() - column);
+    const int h = std::max(0, m_pgf->pageHeight() - header);
+    for (Page &p : m_pages) {
+        p.dates->setGeometry(column, 0, w, header);
+        p.numbers->setGeometry(0, header, column, h);
+        p.setka->setGeometry(column, header, w, h);
+    }
+}
+
+std::optional<QPoint> FrmChess::cellAt(int page, const QPoint &position) const
+{
+    const ChessTable &t = m_board.table(page);
+    if (position.x() < 0 || position.y() < 0)
+        return std::nullopt;
+    const int column = position.x() / mygrid::kPitchX;
+    const int row = position.y() / mygrid::kPitchY;
+    if (column >= t.dayCount() || row >= t.rowCount())
+        return std::nullopt;
+    return QPoint(column, row);
+}
+
+void FrmChess::pointerMoved(int page, const QPoint &position)
+{
+    const std::optional<QPoint> cell = cellAt(page, position);
+    if (!cell)
+        return;
+    // Only the captions that change are repainted.
+    m_pages[page].dayHeader->setLit(cell->x());
+    m_pages[page].roomHeader->setLit(cell->y());
+}
+
+void FrmChess::restoreLabels()
+{
+    for (Page &p : m_pages) {
+        p.dayHeader->setLit(-1);
+        p.roomHeader->setLit(-1);
+    }
+}
+
+void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                              const QPoint &position)
+{
+    if ((button != Qt::MiddleButton && button != Qt::LeftButton && button != Qt::RightButton) ||
+        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return;
+    const std::optional<QPoint> cell = cellAt(page, position);
+    if (!cell)
+        return;
+    const ChessTable &t = m_board.table(page);
+    const QString room = t.ckomn(cell->y()).trimmed();
+    if (button == Qt::LeftButton)
+        return bronFromCell(t.ckorp, room, t.day(cell->x()));
+    if (button == Qt::RightButton)
+        return zaselFromCell(t.ckorp, room, t.day(cell->x()));
+    if (const auto lines = roomOccupants(m_connection, t.ckorp, room, t.day(cell->x())))
+        dialogs().message(*lines, QStringLiteral("Корпус ") + t.ckorp + QStringLiteral("; Комната ") + room);
+}
+
+bool FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
+                          const QDateTime &start, const QDateTime &end)
+{
+    return cellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
+}
+
+bool FrmChess::cellUpdate(const QVector<CellChange> &changes)
+{
+    bool logged = true;
+    for (const int page : m_board.cellUpdate(changes, &logged))
+        m_pages[page].grid->update();
+    return logged;
+}
+
+void FrmChess::cmdRefresh()
+{
+    showRefresh(m_board.refresh(true));
+}
+
+void FrmChess::refreshQuietly()
+{
+    showRefresh(m_board.refresh(false));
+}
+
+void FrmChess::showRefresh(const Chessboard::Refreshed &done)
+{
+    if (!done.rebuilt) {
+        for (const int page : done.pages)
+            m_pages[page].grid->update();
+        return;
+    }
+    const int active = m_pgf->activePage();
+    QVector<QPoint> scrolled;
+    for (const Page &p : m_pages)
+        scrolled << QPoint(p.setka->clientLeft(), p.setka->clientTop());
+    buildPages();
+    if (active >= 0 && active < m_pages.size())
+        m_pgf->setActivePage(active);
+    for (int i = 0; i < m_pages.size() && i < scrolled.size(); ++i) {
+        Page &p = m_pages[i];
+        scrollOnceInRange(p.setka->horizontalScrollBar(), -scrolled[i].x());
+        scrollOnceInRange(p.setka->verticalScrollBar(), -scrolled[i].y());
+    }
+}
+
+void frmchess_cs(bool firstOpening)
+{
+    if (bringForwardOpen(QStringLiteral("FRMCHESS_CS")))
+        return;
+    auto *window = new FrmChess(globals().gnsoed, globals().workstation);
+    if (!window->load(globals().statdate0(), globals().statdate1())) {
+        delete window; // the error handler has told the clerk why
+        return;
+    }
+    showWindow(window);
+    if (firstOpening)
+        maximiseWindow(window);
+}
