@@ -4,6 +4,7 @@
 #include "widgets/windowarea.h"
 #include "core/accountrights.h"
 #include "widgets/datebox.h"
+#include "widgets/taborder.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -31,7 +32,7 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
             g.setValue(QLatin1String(name), QDate::currentDate());
 
     auto *filters = new QGridLayout;
-    periodBoxes(QLatin1String(kFrom), QLatin1String(kTo), filters, 0, this);
+    const PeriodBoxes period = periodBoxes(QLatin1String(kFrom), QLatin1String(kTo), filters, 0, this);
     const auto addFilter = [&](int row, QLineEdit *field) {
         auto *label = new QLabel(field->accessibleName(), this);
         label->setBuddy(field);
@@ -67,6 +68,10 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     }
     layout->addLayout(filters);
     layout->addWidget(m_table, 1);
+    // Row by row: the period's first day beside the clerk, its last beside the room,
+    // "Показать" beside the guest.
+    tabInOrder({period.first.field, period.first.calendar, m_clerk, period.last.field, period.last.calendar, m_room,
+                m_show, m_guest, m_table});
     connect(m_show, &QPushButton::clicked, this, &FrmJournal::showRows);
     resize(1000, 560);
     showRows();
