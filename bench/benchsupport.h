@@ -1,7 +1,9 @@
 #pragma once
 // Timing and memory helpers shared by the benchmarks.
-#include "core/globals.h"
+#include "core/chessboard.h"
 #include "core/gateway.h"
+#include "core/globals.h"
+#include "core/meststate.h"
 
 #include <QElapsedTimer>
 
@@ -60,6 +62,23 @@ inline std::unique_ptr<db::Connection> connectFromArguments(int argc, char *argv
     });
     globals().gnsoed = c.get();
     return c;
+}
+
+// Room-days over capacity at noon in a period, as the chessboard shows them.
+inline int overCapacity(db::Connection &c, const QDate &first, const QDate &last)
+{
+    Chessboard board(&c, globals().workstation);
+    board.open(first, last);
+    int over = 0;
+    for (int p = 0; p < board.pageCount(); ++p) {
+        const ChessTable &t = board.table(p);
+        for (int r = 0; r < t.rowCount(); ++r)
+            for (int d = 0; d < t.dayCount(); ++d) {
+                const meststate m = meststate::read(t.cell(r, d));
+                over += m.zan + m.bron > t.nmest(r);
+            }
+    }
+    return over;
 }
 
 } // namespace bench

@@ -6,6 +6,7 @@
 // turn), the hover repaint, and the memory of a process that has only the chessboard open.
 // Usage: chessbench [--days 31,92,366] [--runs 7] "<ODBC connection string>"...
 //        chessbench --memory DAYS "<ODBC connection string>"
+#include "benchsupport.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "widgets/mygrid.h"
@@ -180,23 +181,6 @@ double hoverRepaint(FrmChess &w)
     return millis(t) / moves;
 }
 
-// Room-days over capacity at noon in a period, as the chessboard shows them.
-int overCapacity(db::Connection &c, const QDate &first, const QDate &last)
-{
-    Chessboard board(&c, globals().workstation);
-    board.open(first, last);
-    int over = 0;
-    for (int p = 0; p < board.pageCount(); ++p) {
-        const ChessTable &t = board.table(p);
-        for (int r = 0; r < t.rowCount(); ++r)
-            for (int d = 0; d < t.dayCount(); ++d) {
-                const meststate m = meststate::read(t.cell(r, d));
-                over += m.zan + m.bron > t.nmest(r);
-            }
-    }
-    return over;
-}
-
 // Entries of the stays' and lines' indexes the server reads for the compact opening's
 // procedure, and the rows it answers (one per stay or line counting a day of the period).
 // The server counts them per index while its user statistics are on (bench/run turns them
@@ -240,8 +224,8 @@ qint64 benchResort(db::Connection &c, const QVector<int> &periods, int runs)
     const QDate today = QDate::currentDate();
     const int longest = *std::max_element(periods.begin(), periods.end());
     out << "  room-days over capacity, " << longest << " days from today: "
-        << overCapacity(c, today, today.addDays(longest - 1)) << "; 366 days four years back: "
-        << overCapacity(c, today.addYears(-4), today.addYears(-4).addDays(365)) << "\n";
+        << bench::overCapacity(c, today, today.addDays(longest - 1)) << "; 366 days four years back: "
+        << bench::overCapacity(c, today.addYears(-4), today.addYears(-4).addDays(365)) << "\n";
 
     for (int days : withQuarter(periods)) {
         const auto period = [&](const QDate &first, const char *name) {

@@ -1,11 +1,14 @@
 // The change feed on a large resort: a chessboard's refresh after one changed room (and
 // after more) against a fresh opening of the quarter; the write path as the program sends a
-// booking line (the procedure and the change-log rows) against plain single-row inserts, at
-// 16 connections; and the server's CPU under that write load with and without 16 desks
-// whose chessboards look at the feed every kFeedInterval.
+// booking line and a stay (the room check, the procedure and the change-log rows) against
+// plain single-row inserts, at 1, 4 and 16 connections, with the errors and the room-days
+// over capacity it left; and the server's CPU under the booking load with and without 16
+// desks whose chessboards look at the feed every kFeedInterval.
 // Usage: feedbench [--runs 7] [--seconds 15] "<ODBC connection string>" SERVER_PID
-#include "core/globals.h"
+#include "benchsupport.h"
 #include "core/chessboard.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,44 +94,93 @@ Rooms rooms(db::Connection &c)
     return r;
 }
 
-// One booking line of one bed as the booking window stores it: the procedure, then the
-// change-log rows of its days in one statement. True when stored.
-bool bookAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &random, const QDate &from, int span)
+// What one call of the write path did.
+enum class Sent { Stored, Refused, Failed };
+
+// The program's room check, the call and its answer: stored, refused (by the rules, 1644,
+// or a stay's room full), or failed (any other error).
+Sent sendChange(db::Connection &c, const QString &ckorp, const QString &ckomn, const QString &call,
+                const db::Params &params)
+{
+    const db::QueryResult placed = c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM korpus WHERE ckorp = ? AND ckomn = ?"),
+                                          {db::Param::text(ckorp), db::Param::text(ckomn)});
+    if (!placed.ok)
+        return Sent::Failed;
+    const db::QueryResult answer = c.exec(call, params);
+    if (!answer.ok || answer.first().isEmpty())
+        return Sent::Failed;
+    if (answer.first().value(0, "neperesek").toString() == QStringLiteral("1"))
+        return Sent::Stored;
+    // A stay into a full room is answered without a cause (the desk would ask to force it).
+    const QVariant cause = answer.first().value(0, "nerror");
+    return cause.isNull() || cause.toInt() == 1644 ? Sent::Refused : Sent::Failed;
+}
+
+// The change-log rows of a stored change's days, in one statement, as the chessboard
+// writes them.
+bool logDays(db::Connection &c, const QString &ckomn, const QDate &first, const QDate &last)
+{
+    QStringList rows;
+    db::Params params;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        rows << QStringLiteral("(NOW(), ?, ?)");
+        params << db::Param::text(QStringLiteral("bench"))
+               << db::Param::text(cellEventText(QStringLiteral("curfull1"), dayField(d), QStringLiteral("  0  1"), ckomn));
+    }
+    return c.exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES ") + rows.join(u','), params).ok;
+}
+
+// One booking line of one bed as the booking window stores it, all for booker 1 (the
+// busiest booker there can be).
+Sent bookAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &random, const QDate &from, int span)
 {
     const int i = random.bounded(int(r.korp.size()));
     const QDate ddn = from.addDays(random.bounded(span));
     const QDate ddk = ddn.addDays(random.bounded(3));
-    const db::QueryResult answer =
-        c.exec(QStringLiteral("CALL bronirtr(1, ?, ?, 1, ?, ?, NULL, NULL)"),
-               {db::Param::date(ddn), db::Param::date(ddk), db::Param::text(r.korp[i]), db::Param::text(r.komn[i])});
-    if (!answer.ok || answer.first().value(0, "neperesek").toString() != QStringLiteral("1"))
-        return false;
-    QStringList rows;
-    db::Params params;
-    for (QDate d = ddn.addDays(1); d <= ddk.addDays(1); d = d.addDays(1)) {
-        rows << QStringLiteral("(NOW(), ?, ?)");
-        params << db::Param::text(QStringLiteral("bench"))
-               << db::Param::text(cellEventText(QStringLiteral("curfull1"), dayField(d), QStringLiteral("  0  1"), r.komn[i]));
-    }
-    c.exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES ") + rows.join(u','), params);
-    return true;
+    const Sent sent = sendChange(
+        c, r.korp[i], r.komn[i], QStringLiteral("CALL bronirtr(1, ?, ?, 1, ?, ?, NULL, NULL)"),
+        {db::Param::date(ddn), db::Param::date(ddk), db::Param::text(r.korp[i]), db::Param::text(r.komn[i])});
+    if (sent == Sent::Stored && !logDays(c, r.komn[i], ddn.addDays(1), ddk.addDays(1)))
+        return Sent::Failed;
+    return sent;
 }
 
-// `kConnections` threads doing `work` for `seconds`; calls per second.
-double rate(const QString &connectionString, int seconds,
-            const std::function<void(db::Connection &, QRandomGenerator &)> &work)
+// One stay of a guest out of `guests` as the check-in window stores it.
+Sent stayAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &random, const QDate &from, int span,
+                      int guests)
 {
-    std::atomic<long> calls{0};
+    const int i = random.bounded(int(r.korp.size()));
+    const QDate in = from.addDays(random.bounded(span));
+    const QDate out = in.addDays(1 + random.bounded(3));
+    const Sent sent = sendChange(c, r.korp[i], r.komn[i], QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, 0)"),
+                                 {db::Param::integer(1 + random.bounded(guests)), db::Param::moment(wallClock(in, QTime(14, 0))),
+                                  db::Param::moment(wallClock(out, QTime(12, 0))), db::Param::text(r.korp[i]),
+                                  db::Param::text(r.komn[i])});
+    if (sent == Sent::Stored && !logDays(c, r.komn[i], in.addDays(1), out))
+        return Sent::Failed;
+    return sent;
+}
+
+struct Rate {
+    double calls = 0; // per second
+    long failed = 0;
+};
+
+// `connections` threads doing `work` for `seconds`.
+Rate rate(const QString &connectionString, int connections, int seconds,
+          const std::function<Sent(db::Connection &, QRandomGenerator &)> &work)
+{
+    std::atomic<long> calls{0}, failed{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kConnections; ++t)
+    for (int t = 0; t < connections; ++t)
         threads.emplace_back([&, t] {
             auto c = connect(connectionString);
             if (!c)
                 return;
             QRandomGenerator random(quint32(1000 + t));
             while (!stop) {
-                work(*c, random);
+                failed += work(*c, random) == Sent::Failed;
                 ++calls;
             }
         });
@@ -136,7 +188,7 @@ double rate(const QString &connectionString, int seconds,
     stop = true;
     for (std::thread &t : threads)
         t.join();
-    return calls / double(seconds);
+    return Rate{calls / double(seconds), failed};
 }
 
 // Desks whose chessboards of the quarter look at the feed every kFeedInterval.
@@ -250,24 +302,46 @@ int main(int argc, char *argv[])
             << QString::number(refresh.median / open.median, 'f', 3) << " x the opening)\n";
     }
 
-    // The write path at 16 connections: booking lines a year and more ahead, as the program
-    // sends them, against plain single-row inserts of the same durability.
-    out << "Write path, " << kConnections << " connections, " << seconds << " s each\n";
+    // The write path: booking lines and stays a year and more ahead (bench/run clears those
+    // of earlier runs), as the program sends them, against plain single-row inserts of the
+    // same durability on as many connections.
+    out << "Write path, " << seconds << " s each: calls/s (x plain inserts), calls failed\n";
+    const QDate ahead = today.addYears(1);
+    const int guests = a->exec(QStringLiteral("SELECT MAX(nid) AS n FROM ludi")).first().value(0, "n").toInt();
+    const auto booking = [&](db::Connection &c, QRandomGenerator &r) { return bookAsTheProgram(c, all, r, ahead, 365); };
+    const auto stay = [&](db::Connection &c, QRandomGenerator &r) {
+        return stayAsTheProgram(c, all, r, ahead, 365, std::max(guests, 1));
+    };
     a->exec(QStringLiteral("DROP TABLE IF EXISTS chessraw"));
     a->exec(QStringLiteral("CREATE TABLE chessraw (id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, ckorp VARCHAR(5), "
                            "ckomn VARCHAR(5), curdate DATE, zanmest INT, bronmest INT)"));
-    const double plain = rate(connectionString, seconds, [](db::Connection &c, QRandomGenerator &r) {
-        c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) VALUES (?, ?, CURDATE(), ?, 0)"),
-               {db::Param::text(QStringLiteral("1")), db::Param::text(QStringLiteral("101")),
-                db::Param::integer(r.bounded(3))});
-    });
+    const auto plainInsert = [](db::Connection &c, QRandomGenerator &r) {
+        return c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) "
+                                     "VALUES (?, ?, CURDATE(), ?, 0)"),
+                      {db::Param::text(QStringLiteral("1")), db::Param::text(QStringLiteral("101")),
+                       db::Param::integer(r.bounded(3))})
+                       .ok
+                   ? Sent::Stored
+                   : Sent::Failed;
+    };
+    for (const int connections : {1, 4, kConnections}) {
+        const Rate plain = rate(connectionString, connections, seconds, plainInsert);
+        const Rate lines = rate(connectionString, connections, seconds, booking);
+        const Rate stays = rate(connectionString, connections, seconds, stay);
+        const auto shown = [&](const Rate &r) {
+            return QStringLiteral("%1 (%2 x), %3 failed")
+                .arg(r.calls, 0, 'f', 0)
+                .arg(r.calls / plain.calls, 0, 'f', 2)
+                .arg(r.failed);
+        };
+        out << "  " << connections << (connections == 1 ? " connection" : " connections")
+            << ": plain inserts " << QString::number(plain.calls, 'f', 0) << ", " << plain.failed
+            << " failed; booking lines " << shown(lines) << "; stays " << shown(stays) << "\n";
+        out.flush();
+    }
     a->exec(QStringLiteral("DROP TABLE chessraw"));
-    const QDate ahead = today.addYears(1);
-    const auto booking = [&](db::Connection &c, QRandomGenerator &r) { bookAsTheProgram(c, all, r, ahead, 365); };
-    const double program = rate(connectionString, seconds, booking);
-    out << "  plain single-row inserts: " << QString::number(plain, 'f', 0) << " calls/s\n";
-    out << "  booking lines as the program sends them (bronirtr, then the change-log rows): "
-        << QString::number(program, 'f', 0) << " calls/s, " << QString::number(program / plain, 'f', 2) << " x\n";
+    out << "  room-days over capacity from a year ahead on: "
+        << bench::overCapacity(*a, ahead, ahead.addDays(368)) << "\n";
 
     // The server's CPU under that write load, alone and with 16 desks looking at the feed.
     out << "Server CPU, " << seconds << " s each\n";
@@ -291,14 +365,14 @@ int main(int argc, char *argv[])
             << QString::number(pollers.looks() / double(seconds), 'f', 1) << " looks/s\n";
     }
     double writes = 0;
-    const auto [loadCpu, loadQps] = window([&] { writes = rate(connectionString, seconds, booking); });
+    const auto [loadCpu, loadQps] = window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
     out << "  write load alone: " << QString::number(writes, 'f', 0) << " bookings/s, "
         << QString::number(loadCpu * 100, 'f', 1) << " % of a core, " << QString::number(loadQps, 'f', 0)
         << " queries/s\n";
     {
         Pollers pollers(connectionString, kConnections);
         const long before = pollers.looks();
-        const auto [cpu, qps] = window([&] { writes = rate(connectionString, seconds, booking); });
+        const auto [cpu, qps] = window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
         out << "  write load and " << kConnections << " desks looking: " << QString::number(writes, 'f', 0)
             << " bookings/s, " << QString::number(cpu * 100, 'f', 1) << " % of a core ("
             << QString::number((cpu - loadCpu) / loadCpu * 100, 'f', 1) << " % more), " << QString::number(qps, 'f', 0)

@@ -230,14 +230,10 @@ bool lineInOrder(const RowSet &lines)
 
 // The line as the server stored it: its booking date and moments follow the server's rule
 // for the dates sent, whatever was typed into the moments.
-void takeStoredMoments(db::Connection *connection, RowSet &lines)
+void takeStoredMoments(const db::ResultSet &answer, RowSet &lines)
 {
-    const db::QueryResult r = connection->exec(QStringLiteral("SELECT ddub, ttn, ttk FROM bronir WHERE rowid = ?"),
-                                               {db::Param::integer(lines.value("rowid").toLongLong())});
-    if (!r.ok || r.first().isEmpty())
-        return;
     for (const char *field : {"ddub", "ttn", "ttk"})
-        lines.setValue(QLatin1String(field), r.first().value(0, QLatin1String(field)));
+        lines.setValue(QLatin1String(field), answer.value(0, QLatin1String(field)));
 }
 
 BookedChange lineChange(const RowSet &lines, int sign, bool old)
@@ -297,7 +293,7 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     lines.setValue("rowid", lid);
     lines.setValue("ckorp", lines.value("ckorp").toString().trimmed());
     lines.setValue("ckomn", lines.value("ckomn").toString().trimmed());
-    takeStoredMoments(connection, lines);
+    takeStoredMoments(*set, lines);
     if (changes) {
         if (!isNew)
             changes->append(lineChange(lines, -1, true));

@@ -178,6 +178,7 @@ int ChangeFeed::readPage(const QVector<qint64> &gaps, bool report, qint64 now, F
             continue;
         const QString table = textOf(row, cTbl);
         if (table == QLatin1String("korpus") || table == QLatin1String("korpstat")) {
+            batch->plans = true;
             batch->afresh = batch->afresh || changesLayout(set, i);
             continue;
         }

@@ -38,6 +38,7 @@ struct RoomChange {
 struct FeedBatch {
     bool ok = false;     // the server answered
     bool afresh = false; // rooms or buildings changed, or rows went unread: build the view again
+    bool plans = false;  // a room or building changed on the floor plans, if only moved there
     QVector<RoomChange> rooms;
 };
 

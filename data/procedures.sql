@@ -10,7 +10,11 @@
 -- The procedures that judge capacity run in one READ COMMITTED transaction and lock first
 -- the guest or booker, then the stay or line being changed, then the rooms in ascending
 -- order of (ckorp, ckomn): two workstations taking the last bed at once are served one
--- after the other, and the fixed order leaves no lock cycle. On a Galera cluster the
+-- after the other, and the fixed order leaves no lock cycle. A guest is locked for update
+-- (a guest is in one room at a time, judged over all the guest's stays); a booker, when
+-- a line is added or changed, only for share, against its deletion, so that desks booking
+-- lines of one booker (a tour operator's, say) in different rooms do not wait for each
+-- other. On a Galera cluster the
 -- locks hold on one server only: the judgement also writes the room's claim row, and of
 -- two judgements of one room on two servers the cluster refuses the later commit with a
 -- deadlock error, which is answered as any deadlock is (the attempt is made again and
@@ -157,7 +161,10 @@ END $$
 -- period: each adds its beds on the first day it counts there and takes them off the day
 -- after its last; the running sum on the days where a count changes is the count of those
 -- days, and between them it stays. So the work grows with the rows, whatever the length of
--- the period. A row that counts no day adds and takes off on the same day.
+-- the period. A row that counts no day adds and takes off on the same day. Most rooms hold
+-- fewer rows over the period than beds: when all of them together leave room for n more,
+-- no day can be over-full, and the sweep (whose working tables cost more than the rest of
+-- a booking) is not needed.
 DROP FUNCTION IF EXISTS room_overfull $$
 CREATE FUNCTION room_overfull(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_from DATETIME, p_to DATETIME,
                               p_n INT, p_skip_stay INT, p_skip_line INT) RETURNS TINYINT
@@ -171,6 +178,17 @@ BEGIN
     RETURN 0; -- no noon inside the period: no day counts
   END IF;
   SELECT COALESCE(SUM(nmest), 0) INTO v_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn;
+  -- SELECT ... INTO, not SET = (SELECT ...), which would lock the rows it reads.
+  SELECT (SELECT COUNT(*) FROM zasel
+          WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_stay
+            AND ttz <= TIMESTAMP(v_d1, '12:00:00') AND ttv >= TIMESTAMP(v_d0, '12:00:00'))
+       + (SELECT COALESCE(SUM(nmest), 0) FROM bronir
+          WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
+            AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00'))
+  INTO v_peak;
+  IF v_peak + p_n <= v_beds THEN
+    RETURN 0;
+  END IF;
   SELECT COALESCE(MAX(taken), 0) INTO v_peak
   FROM (SELECT SUM(SUM(n)) OVER (ORDER BY d) AS taken
         FROM (WITH span AS (
@@ -536,15 +554,19 @@ RETURNS TINYINT
 DETERMINISTIC NO SQL
 RETURN desk_moment(p_ddn) AND desk_moment(p_ddk) AND p_ddk >= p_ddn AND real_date(p_ddso) AND real_date(p_ddo) $$
 
--- The answer of the booking procedures: neperesek "1" stored with the line's id in lid;
--- "0" nothing stored, with the cause in nerror and cerror: 1644 and a line for the clerk
--- for a refusal by the rules (no such booker, line or room, dates or beds no desk means,
--- a room that would be over-full), another number and the server's text for an error.
+-- The answer of the booking procedures: neperesek "1" stored with the line's id in lid and
+-- the booking date and moments it was stored with (ddub, ttn, ttk), so that the desk need
+-- not read the line back; "0" nothing stored, with the cause in nerror and cerror: 1644
+-- and a line for the clerk for a refusal by the rules (no such booker, line or room, dates
+-- or beds no desk means, a room that would be over-full), another number and the server's
+-- text for an error.
 DROP PROCEDURE IF EXISTS answer_booking $$
 CREATE PROCEDURE answer_booking(IN p_stored TINYINT, IN p_lid INT, IN p_nerror INT, IN p_cerror VARCHAR(512))
-NO SQL
+READS SQL DATA
 SELECT IF(p_stored, '1', '0') AS neperesek, IF(p_stored, p_lid, NULL) AS lid,
-       IF(p_stored, NULL, p_nerror) AS nerror, IF(p_stored, NULL, p_cerror) AS cerror $$
+       IF(p_stored, NULL, p_nerror) AS nerror, IF(p_stored, NULL, p_cerror) AS cerror,
+       b.ddub, b.ttn, b.ttk
+FROM (SELECT 1) answer LEFT JOIN bronir b ON p_stored AND b.rowid = p_lid $$
 
 -- The refusals of a booking line or a stay that name its room.
 DROP PROCEDURE IF EXISTS refuse_no_room $$
@@ -604,7 +626,7 @@ BEGIN
       CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, 1);
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
-      SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid FOR UPDATE;
+      SELECT nid INTO v_booker FROM ktobron WHERE nid = p_nid LOCK IN SHARE MODE;
       IF v_booker IS NULL THEN
         CALL refuse('Бронировавший не найден: его удалили на другом рабочем месте.');
       END IF;
@@ -664,7 +686,7 @@ BEGIN
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
-      SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
+      SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked LOCK IN SHARE MODE;
       SELECT nid, ckorp, ckomn INTO v_nid, v_old_ckorp, v_old_ckomn FROM bronir WHERE rowid = p_rowid FOR UPDATE;
       IF v_nid IS NULL THEN
         CALL refuse('Строка брони не найдена: её удалили на другом рабочем месте.');
@@ -714,6 +736,7 @@ BEGIN
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
+      -- For update: the booker goes with its last line.
       SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked FOR UPDATE;
       SELECT nid, nmest - GREATEST(COALESCE(p_count, 0), 0) INTO v_nid, v_left FROM bronir WHERE rowid = p_rowid FOR UPDATE;
       IF v_nid IS NULL THEN
@@ -1215,6 +1238,11 @@ BEGIN
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+        -- The journal tells the new stay as the move it is.
+        UPDATE journal
+        SET `text` = CONCAT('Переселение: из ', journal_room(v_old_ckorp, v_old_ckomn), ' в ',
+                            journal_room(p_ckorp, p_ckomn), ', ', journal_moments(v_start, v_ttv))
+        WHERE tbl = 'zasel' AND op = 'I' AND row_key = v_lid;
       END IF;
       IF v_stored THEN
         COMMIT;
@@ -1227,5 +1255,74 @@ BEGIN
   SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid,
          v_nerror AS nerror, v_cerror AS cerror;
 END $$
+
+
+-- ---------------------------------------------------------------------------------------
+-- The journal of changes: what its triggers (schema.sql) write, in Russian
+-- ---------------------------------------------------------------------------------------
+
+-- One row of the journal: `what` happened, `detail` says to what; nothing when `detail` is
+-- NULL (an update that changed nothing the journal tells).
+DROP PROCEDURE IF EXISTS journal_write $$
+CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key BIGINT, IN p_ckorp VARCHAR(5),
+                               IN p_ckomn VARCHAR(5), IN p_guest VARCHAR(160), IN p_what VARCHAR(100),
+                               IN p_detail VARCHAR(1800))
+MODIFIES SQL DATA
+  IF p_detail IS NOT NULL THEN
+    INSERT INTO journal (at, account, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text`)
+    VALUES (NOW(6), USER(), SUBSTRING_INDEX(USER(), '@', 1), @desk_workstation, p_tbl, p_op, p_key, p_ckorp,
+            p_ckomn, NULLIF(p_guest, ''), LEFT(CONCAT(p_what, ': ', p_detail), 2000));
+  END IF $$
+
+-- "1 место", "2 места", "5 мест".
+DROP FUNCTION IF EXISTS journal_beds $$
+CREATE FUNCTION journal_beds(p_n INT) RETURNS VARCHAR(20) DETERMINISTIC NO SQL
+  RETURN CONCAT(p_n, ' ', CASE WHEN p_n MOD 100 BETWEEN 11 AND 14 OR p_n MOD 10 = 0 OR p_n MOD 10 >= 5 THEN 'мест'
+                               WHEN p_n MOD 10 = 1 THEN 'место' ELSE 'места' END) $$
+
+-- "01.05–03.05.2030" within a year, "30.12.2030–02.01.2031" across one.
+DROP FUNCTION IF EXISTS journal_days $$
+CREATE FUNCTION journal_days(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(30) DETERMINISTIC NO SQL
+  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
+            CONCAT(COALESCE(DATE_FORMAT(p_from, IF(YEAR(p_from) <=> YEAR(p_to), '%d.%m', '%d.%m.%Y')), '…'), '–',
+                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y'), '…'))) $$
+
+-- "01.05.2030 14:00–03.05.2030 12:00".
+DROP FUNCTION IF EXISTS journal_moments $$
+CREATE FUNCTION journal_moments(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
+  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
+            CONCAT(COALESCE(DATE_FORMAT(p_from, '%d.%m.%Y %H:%i'), '…'), '–',
+                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y %H:%i'), '…'))) $$
+
+-- "корп. 1, комн. 102".
+DROP FUNCTION IF EXISTS journal_room $$
+CREATE FUNCTION journal_room(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5)) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
+  RETURN CONCAT('корп. ', TRIM(p_ckorp), ', комн. ', TRIM(p_ckomn)) $$
+
+-- "ИВАНОВ ИВАН ИВАНОВИЧ".
+DROP FUNCTION IF EXISTS journal_name $$
+CREATE FUNCTION journal_name(p_cfam VARCHAR(50), p_cimya VARCHAR(50), p_cotch VARCHAR(50)) RETURNS VARCHAR(160)
+DETERMINISTIC NO SQL
+  RETURN TRIM(CONCAT_WS(' ', NULLIF(TRIM(p_cfam), ''), NULLIF(TRIM(p_cimya), ''), NULLIF(TRIM(p_cotch), ''))) $$
+
+-- What a row is after an update and what it was; NULL when the two read the same.
+DROP FUNCTION IF EXISTS journal_was $$
+CREATE FUNCTION journal_was(p_new VARCHAR(800), p_old VARCHAR(800)) RETURNS VARCHAR(1800) DETERMINISTIC NO SQL
+  RETURN IF(p_new <=> p_old, NULL, CONCAT(COALESCE(p_new, ''), ' (было: ', COALESCE(p_old, ''), ')')) $$
+
+-- A booking line: "2 места, корп. 1, комн. 102, 01.05–03.05.2030", with its invoice and
+-- payment dates when it has them.
+DROP FUNCTION IF EXISTS journal_booking $$
+CREATE FUNCTION journal_booking(p_nmest INT, p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_ttn DATETIME,
+                                p_ttk DATETIME, p_ddso DATE, p_ddo DATE) RETURNS VARCHAR(200) DETERMINISTIC NO SQL
+  RETURN CONCAT_WS(', ', journal_beds(p_nmest), journal_room(p_ckorp, p_ckomn), journal_days(p_ttn, p_ttk),
+                   CONCAT('счёт ', DATE_FORMAT(p_ddso, '%d.%m.%Y')), CONCAT('оплата ', DATE_FORMAT(p_ddo, '%d.%m.%Y'))) $$
+
+-- A voucher: "№ 123, САНАТОРНО-КУРОРТНАЯ, 01.05–21.05.2030, 15000.00".
+DROP FUNCTION IF EXISTS journal_voucher $$
+CREATE FUNCTION journal_voucher(p_cnomer VARCHAR(50), p_ntip INT, p_ttp DATETIME, p_tto DATETIME,
+                                p_price DECIMAL(10, 2), p_lotrtalon TINYINT) RETURNS VARCHAR(300) READS SQL DATA
+  RETURN CONCAT_WS(', ', CONCAT('№ ', NULLIF(TRIM(p_cnomer), '')), (SELECT ctip FROM tip WHERE nkod = p_ntip),
+                   journal_moments(p_ttp, p_tto), CAST(p_price AS CHAR), IF(p_lotrtalon, 'с талоном', NULL)) $$
 
 DELIMITER ;

@@ -105,6 +105,8 @@ private slots:
     void deadlockVictimTriesAgain();
     void lastTryFailsWithTheError_data();
     void lastTryFailsWithTheError();
+    void bookerOfManyDesks_data();
+    void bookerOfManyDesks();
 
 private:
     ProcedureFixture f;
@@ -263,6 +265,47 @@ void ConcurrencyTest::lastTryFailsWithTheError()
     QCOMPARE(answer.error.number, 1205);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 1);
     QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@in_transaction AS t")).first().value(0, QStringLiteral("t")).toInt(), 0);
+}
+
+// Another desk's booking of the same booker in flight (its share lock on the booker): the
+// desk's own lines of that booker are stored and changed without waiting, while
+// the booker's deletion still waits for it.
+void ConcurrencyTest::bookerOfManyDesks_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("ofTheLine"); // the call names the booker's line, not the booker
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("bronirtr") << "CALL bronirtr(?, '2026-07-01', '2026-07-03', 1, '1', '102', NULL, NULL)" << false
+                              << false;
+    QTest::newRow("edit_bronirtr")
+        << "CALL edit_bronirtr(?, '2026-06-01', '2026-07-01', '2026-07-04', 1, '1', '102', NULL, NULL)" << true << false;
+    QTest::newRow("delete_ktobron") << "CALL delete_ktobron(?)" << false << true;
+}
+
+void ConcurrencyTest::bookerOfManyDesks()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, ofTheLine);
+    QFETCH(bool, waits);
+    f.room(QStringLiteral("1"), QStringLiteral("102"), 2);
+    const qint64 b = f.booker();
+    const qint64 line = ofTheLine ? f.line(b, at("2026-07-01 14:00:00"), at("2026-07-05 12:00:00"), QStringLiteral("1"),
+                                           QStringLiteral("102"), 1)
+                                  : 0;
+    db::Connection &other = f.admin();
+    QVERIFY(other.exec(QStringLiteral("START TRANSACTION")).ok);
+    QVERIFY(other.exec(QStringLiteral("SELECT nid FROM ktobron WHERE nid = ? LOCK IN SHARE MODE"), {Param::integer(b)}).ok);
+    QVERIFY(f.desk().exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 0")).ok);
+    const auto answer = f.desk().tryExec(call, {Param::integer(ofTheLine ? line : b)});
+    QVERIFY(other.exec(QStringLiteral("COMMIT")).ok);
+    if (waits) {
+        QVERIFY(!answer.ok);
+        QCOMPARE(answer.error.number, 1205);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ktobron")), 1);
+    } else {
+        QVERIFY2(answer.ok, qPrintable(answer.error.message));
+        QCOMPARE(answer.first().value(0, QStringLiteral("neperesek")).toString(), QStringLiteral("1"));
+    }
 }
 
 QTEST_GUILESS_MAIN(ConcurrencyTest)

@@ -80,6 +80,7 @@ private slots:
     void zoomKeepsPressesOnTheirRooms();
     void demoDatabase();
     void rebuildsWhenAChangeTouchesItsMoment();
+    void followsAnotherDesksMoves();
 
 private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
@@ -677,6 +678,37 @@ void RoomStateWindowTest::rebuildsWhenAChangeTouchesItsMoment()
     w->followChanges();
     QVERIFY(!plan);
     QCOMPARE(w->fieldMoment(), at(3, 10, 12));
+}
+
+// Another desk moving a guest to another room, or a room on its floor plan: the plans show
+// it at the next look, as a fresh window would.
+void RoomStateWindowTest::followsAnotherDesksMoves()
+{
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 12, 12)));
+    auto w = openWindow(at(3, 10, 12));
+    QVERIFY(w);
+    const auto shown = [&](const char *room) {
+        for (const PlanRoom &r : w->plan(0)->rooms())
+            if (r.ckomn == QLatin1String(room))
+                return r;
+        return PlanRoom{};
+    };
+    QCOMPARE(shown("101").beds.value(0).fill, Fill::Occupied);
+    auto other = m_f.db->connectDesk();
+    QVERIFY(other);
+    const db::QueryResult stay = m_f.admin->exec(QStringLiteral("SELECT rowid FROM zasel WHERE nid = 1"));
+    const db::QueryResult moved =
+        other->exec(QStringLiteral("CALL movezaseltr(?, ?, '1', '111', 0)"),
+                    {db::Param::integer(stay.first().value(0, "rowid").toLongLong()), db::Param::moment(at(3, 8, 10))});
+    QVERIFY(moved.ok);
+    QCOMPARE(moved.first().value(0, "otkat").toInt(), 0);
+    w->followChanges();
+    QCOMPARE(shown("101").beds.value(0).fill, Fill::Free);
+    QCOMPARE(shown("111").beds.value(0).fill, Fill::Occupied);
+    QVERIFY(other->exec(QStringLiteral("UPDATE korpus SET x = 121, y = 97 WHERE ckorp = '1' AND ckomn = '102'")).ok);
+    w->followChanges();
+    QCOMPARE(shown("102").at, QPoint(121, 97));
+    QCOMPARE(shown("111").beds.value(0).fill, Fill::Occupied);
 }
 
 QTEST_MAIN(RoomStateWindowTest)

@@ -102,10 +102,10 @@ bool FrmState::touches(const QDateTime &moment, const QDateTime &from, const QDa
 void FrmState::followChanges()
 {
     const FeedBatch batch = m_feed.read(false);
-    if (batch.afresh) {
+    if (batch.afresh)
         m_feed.start(false);
+    if (batch.afresh || batch.plans)
         m_stale = m_listsStale = true;
-    }
     for (const RoomChange &c : batch.rooms)
         m_stale = m_stale || touches(m_moment, c.from, c.to);
     rebuildWhenIdle();
