@@ -13,11 +13,13 @@
 #include "reports/spreadsheet.h"
 #include "scripteddialogs.h"
 #include "widgets/calendar.h"
+#include "widgets/mygrid.h"
 #include "widgets/mypicbtns.h"
 #include "widgets/windowarea.h"
 #include "windows/dates.h"
 #include "windows/frmagestat_cs.h"
 #include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
 #include "windows/frmkomn_cs.h"
 #include "windows/frmkorpstat_cs.h"
 #include "windows/frmselecttip_cs.h"
@@ -27,6 +29,7 @@
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -122,7 +125,7 @@ QStringList tabFaults(const QString &window, QWidget *root)
 void press(QDialog *d, int key)
 {
     d->activateWindow();
-    QTest::qWaitForWindowActive(d);
+    static_cast<void>(QTest::qWaitForWindowActive(d)); // one that is not active takes the key itself
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && d->isAncestorOf(focus) ? focus : d, Qt::Key(key));
 }
@@ -138,6 +141,7 @@ private slots:
     void menuWindowsTabInReadingOrder();
     void dialogs_data();
     void dialogs();
+    void windowsOpenedFromTheChessboardTakeTheKeyboard();
 
 private:
     testdb::DeskDatabase m_f;
@@ -277,6 +281,42 @@ void KeyboardTest::dialogs()
     QCOMPARE(pressKey(Qt::Key_Return, nullptr), expected(enter));
     if (!owner.isEmpty())
         closeWindow(FormRef(owner));
+}
+
+// Enter (the left button) and Shift+F10 (the right one) on the chessboard's keyboard cursor
+// open the booking and the check-in window on the cell; the typing goes there at once, so
+// that their keys work without the mouse.
+void KeyboardTest::windowsOpenedFromTheChessboardTakeTheKeyboard()
+{
+    frmchess_cs(false);
+    auto *board = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS")));
+    QVERIFY(board);
+    myshape *cursor = board->page(0).shape;
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    const struct {
+        QKeyCombination key;
+        const char *window;
+    } presses[] = {{Qt::Key_Return, "FRMBRON_CS"}, {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), "FRMZASEL_CS"}};
+    for (const auto &press : presses) {
+        bringForward(board);
+        cursor->setFocus(Qt::TabFocusReason);
+        QVERIFY(cursor->hasFocus());
+        QTest::keyClick(cursor, press.key.key(), press.key.keyboardModifiers());
+        QCoreApplication::processEvents();
+        QWidget *opened = FormRef(QString::fromLatin1(press.window));
+        QVERIFY2(opened, press.window);
+        QVERIFY2(opened->isAncestorOf(QApplication::focusWidget()), press.window);
+    }
+    // The booking window's bar answers its key: Ctrl+N starts a new booker.
+    auto *booking = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
+    bringForward(booking);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(booking->box(QStringLiteral("cfam"))->hasFocus());
+    QVERIFY(booking->box(QStringLiteral("cfam"))->text().isEmpty());
+    booking->bookerBar()->click(mypicbtns::cmdUndo);
+    for (const char *name : {"FRMZASEL_CS", "FRMBRON_CS", "FRMCHESS_CS"})
+        closeWindow(FormRef(QString::fromLatin1(name)));
 }
 
 QTEST_MAIN(KeyboardTest)
