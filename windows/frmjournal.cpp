@@ -28,12 +28,12 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал изменений"));
     setAccessibleName(windowTitle());
     Globals &g = globals();
-    for (const char *name : {kFrom, kTo})
-        if (!g.value(QLatin1String(name)).toDate().isValid())
-            g.setValue(QLatin1String(name), QDate::currentDate());
+    for (const Named name : {kFrom, kTo})
+        if (!g.value(name).toDate().isValid())
+            g.setValue(name, QDate::currentDate());
 
     auto *filters = new QGridLayout;
-    const PeriodBoxes period = periodBoxes(QLatin1String(kFrom), QLatin1String(kTo), filters, 0, this);
+    const PeriodBoxes period = periodBoxes(kFrom, kTo, filters, 0, this);
     const auto addFilter = [&](int row, QLineEdit *field) {
         auto *label = new QLabel(field->accessibleName(), this);
         label->setBuddy(field);
@@ -97,7 +97,7 @@ QLineEdit *FrmJournal::filterField(const QString &name, const QString &label)
 JournalFilter FrmJournal::filter() const
 {
     const Globals &g = globals();
-    return {g.value(QLatin1String(kFrom)).toDate(), g.value(QLatin1String(kTo)).toDate(), m_clerk->text(),
+    return {g.value(kFrom).toDate(), g.value(kTo).toDate(), m_clerk->text(),
             m_room->text(), m_guest->text()};
 }
 

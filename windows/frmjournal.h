@@ -6,6 +6,8 @@
 
 #include "core/journal.h"
 
+#include "core/globals.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -15,8 +17,8 @@ class QTableWidget;
 class FrmJournal : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kFrom = "jdate0"; // the period's program-wide values
-    static constexpr const char *kTo = "jdate1";
+    static constexpr Named kFrom = Named::jdate0; // the period's program-wide values
+    static constexpr Named kTo = Named::jdate1;
 
     explicit FrmJournal(db::Connection &connection, QWidget *parent = nullptr);
 
