@@ -218,18 +218,19 @@ void KeyboardTest::dialogs_data()
     db::Connection *c = m_f.desk.get();
     static RoomPlan plan(c, QStringLiteral("1"), 1);
     using Open = std::function<void()>;
-    for (const QString &mode : {QStringLiteral("period"), QStringLiteral("periods"), QStringLiteral("mydate")})
-        QTest::newRow(qPrintable(QStringLiteral("dates ") + mode))
-            << Open([mode] { dates(mode).exec(); }) << Does::Default << Does::Closes << QString();
-    QTest::newRow("voucher type") << Open([c] { FrmSelectTip(c).exec(); }) << Does::Default << Does::Closes << QString();
+    for (const auto &[name, mode] : {std::pair{"dates period", DatesMode::Month},
+                                     std::pair{"dates periods", DatesMode::Months}, std::pair{"dates mydate", DatesMode::Day}})
+        QTest::newRow(name) << Open([mode] { dates(mode).exec(); }) << Does::Default << Does::Closes << QString();
+    QTest::newRow("voucher type") << Open([c] { FrmSelectTip(c, 14).exec(); }) << Does::Default << Does::Closes
+                                  << QString();
     QTest::newRow("age span") << Open([c] { FrmAgeStat(c, AgeSpan{}).exec(); }) << Does::Default << Does::Closes
                               << QString();
     QTest::newRow("room characteristics") << Open([] { FrmKomn(plan, QPoint(1, 1)).exec(); }) << Does::Default
                                           << Does::Closes << QString();
     // The pickers have no buttons: closing them is the choice, by Enter as by Escape.
-    QTest::newRow("date picker") << Open([] { pickDate(QStringLiteral("m_ddn"), QDate::currentDate(), nullptr); })
+    QTest::newRow("date picker") << Open([] { pickDate(Named::m_ddn, QDate::currentDate(), nullptr); })
                                  << Does::Closes << Does::Closes << QString();
-    QTest::newRow("time picker") << Open([] { pickMoment(QStringLiteral("m_ttn"), nowMoment(), nullptr); })
+    QTest::newRow("time picker") << Open([] { pickMoment(Named::m_ttn, nowMoment(), nullptr); })
                                  << Does::Closes << Does::Closes << QString();
     QTest::newRow("booking search") << Open([] {
         frmbron_cs();
