@@ -26,13 +26,14 @@ private:
     bool m_first;
 };
 
-// The month the picker leaves in "period" (the current month when it was closed otherwise).
-int askMonth()
+// The month the clerk picks; the current month when the picker was closed otherwise.
+int pickedMonth()
 {
-    globals().setValue(QStringLiteral("period"), monthPeriod(QDate::currentDate()));
-    askDates(QStringLiteral("period"));
-    return globals().value(QStringLiteral("period")).toInt();
+    return askMonth().value_or(monthPeriod(QDate::currentDate()));
 }
+
+// The voucher type the report offers first.
+constexpr int kFirstVoucherType = 14;
 } // namespace
 
 void opp0()
@@ -41,15 +42,13 @@ void opp0()
     if (!report.alone())
         return;
     prestartCalc(); // ready by the time the clerk has answered
-    const int period = askMonth();
-    globals().setValue(QStringLiteral("tip"), 14);
-    globals().setValue(QStringLiteral("ctip"), QString());
+    const int period = pickedMonth();
     // Without a type there is nothing to report on.
-    if (!frmselecttip_cs())
+    const std::optional<VoucherType> type = frmselecttip_cs(kFirstVoucherType);
+    if (!type)
         return;
     Spreadsheet calc;
-    opp0Report(*globals().gnsoed, calc, period, globals().value(QStringLiteral("ctip")).toString(), globals().calchourz,
-               globals().calchourv);
+    opp0Report(*globals().gnsoed, calc, period, type->ctip, globals().calchourz, globals().calchourv);
 }
 
 void opp1()
@@ -59,11 +58,9 @@ void opp1()
         return;
     prestartCalc(); // ready by the time the clerk has answered
     const QDate today = QDate::currentDate();
-    globals().setValue(QStringLiteral("mydate"), today);
-    askDates(QStringLiteral("mydate"));
+    const QDate day = askDay().value_or(today);
     Spreadsheet calc;
-    journalReport(*globals().gnsoed, calc, globals().value(QStringLiteral("mydate")).toDate(), today,
-                  globals().calchourz, globals().calchourv);
+    journalReport(*globals().gnsoed, calc, day, today, globals().calchourz, globals().calchourv);
 }
 
 void reestr()
@@ -72,7 +69,7 @@ void reestr()
     if (!report.alone())
         return;
     prestartCalc(); // ready by the time the clerk has answered
-    const int period = askMonth();
+    const int period = pickedMonth();
     Spreadsheet calc;
     registerReport(*globals().gnsoed, calc, period, globals().calchourz, globals().calchourv);
 }
@@ -84,12 +81,7 @@ void agestat()
         return;
     prestartCalc(); // ready by the time the clerk has answered
     const int current = monthPeriod(QDate::currentDate());
-    globals().setValue(QStringLiteral("period0"), current);
-    globals().setValue(QStringLiteral("period1"), current);
-    askDates(QStringLiteral("periods"));
-    FrmAgeStat dialog(globals().gnsoed,
-                      ageSpan(globals().value(QStringLiteral("period0")).toInt(),
-                              globals().value(QStringLiteral("period1")).toInt(), globals().calchourz,
-                              globals().calchourv));
+    const auto [first, last] = askMonths().value_or(std::pair{current, current});
+    FrmAgeStat dialog(globals().gnsoed, ageSpan(first, last, globals().calchourz, globals().calchourv));
     dialog.exec();
 }

@@ -190,13 +190,13 @@ int main(int argc, char **argv)
         fetchWindow(window.t0, window.t1));
     const QDateTime since = startMoment(monthStart, globals().calchourz);
     const QDate lastDay = monthStart.addMonths(1).addDays(-1);
-    monthReport<QVector<JournalRow>>(
+    monthReport<QVector<VoucherJournalRow>>(
         QStringLiteral("Journal since %1").arg(showDate(monthStart)), QStringLiteral("reports/opp1.xlt"),
         [&](const QVector<StayRow> &r) { return journalRows(r, since, globals().calchourv); },
-        [](Spreadsheet &calc, const QVector<JournalRow> &r) { transferJournal(calc, r); },
-        [](const QVector<JournalRow> &rows) {
+        [](Spreadsheet &calc, const QVector<VoucherJournalRow> &r) { transferJournal(calc, r); },
+        [](const QVector<VoucherJournalRow> &rows) {
             QVector<SheetRow> cells;
-            for (const JournalRow &r : rows)
+            for (const VoucherJournalRow &r : rows)
                 cells.append({1, r.cnomer, r.ttp, r.tto, r.ttpf, r.ttof, r.cfam, r.koikodni, r.prakt1mes, r.prakt2mes,
                               r.prakt1mes + r.prakt2mes, r.soc, r.birth, r.document, r.addrstr});
             return cells;

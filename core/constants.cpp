@@ -12,6 +12,12 @@ int leadingNumber(QStringView text)
         n = n * 10 + text[i].digitValue();
     return n;
 }
+
+// The seconds of a normalised HH:MM:SS from midnight.
+int secondsOf(const QString &hour)
+{
+    return hour.left(2).toInt() * 3600 + hour.mid(3, 2).toInt() * 60 + hour.mid(6, 2).toInt();
+}
 } // namespace
 
 std::optional<QString> normalisedHour(const QString &typed)
@@ -35,6 +41,10 @@ std::optional<SiteHours> checkedHours(const QString &checkIn, const QString &che
     const std::optional<QString> in = normalisedHour(checkIn);
     std::optional<QString> out = normalisedHour(checkOut);
     if (!in || !out)
+        return std::nullopt;
+    // A signed hour counts back from the midnight after the last day: a one-day stay must
+    // still end after it began that day.
+    if (minus && 24 * 3600 - secondsOf(*out) <= secondsOf(*in))
         return std::nullopt;
     if (minus)
         out->prepend(u'-');

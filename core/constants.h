@@ -23,7 +23,10 @@ std::optional<QString> normalisedHour(const QString &typed);
 
 // Both fields checked and normalised, the check-out hour with a leading "-" when `minus`;
 // nothing unless both are valid and the check-out text is smaller than the check-in text
-// (compared as text, so a signed check-out hour is always smaller).
+// (compared as text, so a signed check-out hour is always smaller). A signed hour counts
+// back from the midnight after a stay's last day, so that moment must still come after the
+// check-in hour of that day, or a one-day voucher would end before it began: with
+// 14:00:00, "-09:59:59" (14:00:01) is stored, "-10:00:00" and "-23:00:00" are not.
 std::optional<SiteHours> checkedHours(const QString &checkIn, const QString &checkOut, bool minus);
 
 // A stored hour as its masked field shows it: the time without a sign.

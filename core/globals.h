@@ -5,10 +5,27 @@
 #include "core/gateway.h"
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <array>
+#include <optional>
+
+// The program-wide values that windows and the calendar pickers exchange: the working
+// periods and the pickers' slots, each of which holds a date, a moment, a text or nothing.
+// An enumerator each, so that a misspelt name does not compile.
+enum class Named {
+    statdate0, statdate1,   // the chessboard's working period
+    gstatdate0, gstatdate1, // the charts' period
+    jdate0, jdate1,         // the journal of changes' period
+    m_ddr, m_ddub, m_ddn, m_ddk, m_ttn, m_ttk, m_ddp, m_ddo, m_ttp, m_tto, m_ttpf, m_ttof, m_ttz, m_ttv,
+};
+inline constexpr int kNamedCount = int(Named::m_ttv) + 1;
+// The value's name as the program writes it ("statdate0", "m_ddr").
+QString nameOf(Named name);
+// The picker slot of a grid column: m_ddn for ddn; nothing for a column without one.
+std::optional<Named> pickerSlot(const QString &column);
 
 struct Globals {
     db::Connection *gnsoed = nullptr; // the one server connection of the run
@@ -47,22 +64,24 @@ struct Globals {
                        {Field::date(QStringLiteral("ddz")), Field::moment(QStringLiteral("ttz")),
                         Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
 
-    // Values that windows and the calendar pickers exchange by name: the working periods
-    // statdate0, statdate1, gstatdate0, gstatdate1 and the picker slots m_ddr ... m_ttv.
-    // A name never set reads as an empty value.
-    QVariant value(const QString &name) const { return named.value(name.toLower()); }
-    void setValue(const QString &name, const QVariant &v) { named.insert(name.toLower(), v); }
+    // The values that windows and the calendar pickers exchange (see Named); one never set
+    // reads as an empty value.
+    QVariant value(Named name) const { return named[size_t(name)]; }
+    void setValue(Named name, const QVariant &v) { named[size_t(name)] = v; }
 
     // The values of start-up: every value back to its first state, and both working periods
     // from today to three calendar months on (the month's last day where that day number
     // does not exist: 30.11 gives the end of February).
     void reset(const QDate &today);
 
-    QDate statdate0() const { return value(QStringLiteral("statdate0")).toDate(); }
-    QDate statdate1() const { return value(QStringLiteral("statdate1")).toDate(); }
+    // The chessboard's working period and the charts' period.
+    QDate statdate0() const { return value(Named::statdate0).toDate(); }
+    QDate statdate1() const { return value(Named::statdate1).toDate(); }
+    QDate gstatdate0() const { return value(Named::gstatdate0).toDate(); }
+    QDate gstatdate1() const { return value(Named::gstatdate1).toDate(); }
 
 private:
-    QHash<QString, QVariant> named;
+    std::array<QVariant, kNamedCount> named;
 };
 
 Globals &globals();

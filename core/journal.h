@@ -1,9 +1,10 @@
 #pragma once
-// The journal of changes "Журнал изменений": who stored which booking line, stay, room or
-// building, from which workstation and when, read from the server's change feed (written
-// by the server's triggers in the transaction of each change, with the session's account).
-// Each row is told in Russian. An administrator reads every clerk's rows; a clerk reads
-// their own.
+// The journal of changes "Журнал изменений": who stored which booking, stay, guest,
+// voucher, arrival, booker, room, building, dictionary entry or constant, from which
+// workstation and when. The server's triggers write it (table journal) in the transaction
+// of each change, with the session's account, each row told in Russian; it is kept for
+// good. An administrator reads every clerk's rows; a clerk reads their own, through the
+// view my_journal (the server refuses them the table).
 
 #include "core/gateway.h"
 
@@ -13,6 +14,8 @@
 #include <QVector>
 
 #include <optional>
+
+class Spreadsheet;
 
 // Which rows to read: the days from `from` to `to`, and when not empty the clerk's login,
 // the room number and the start of the guest's (or booker's) surname.
@@ -24,23 +27,27 @@ struct JournalFilter {
     QString guest;
 };
 
-struct JournalRow {
+struct JournalEntry {
     QDateTime at;        // the server's moment of the change
     QString clerk;       // the login of the account that made it
     QString workstation; // as the workstation named itself; empty for other clients
     QString text;        // "Бронь: 2 места, корп. 1, комн. 102, 01.05–03.05.2030"
-    QString guest;       // "ИВАНОВ ИВАН ИВАНОВИЧ" for a stay or booking line
+    QString guest;       // "ИВАНОВ ИВАН ИВАНОВИЧ" for a stay, booking line, guest or booker
 };
 
 // At most this many rows, the newest.
 inline constexpr int kJournalRows = 5000;
 
+// Whether the connection's account may read every clerk's rows (an administrator's).
+bool readsEveryClerk(db::Connection &connection);
+
 // The rows of the filter, newest first; only the connection's own login's with `ownOnly`.
 // Nothing when the statement failed (the error handler has been told).
-std::optional<QVector<JournalRow>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly);
+std::optional<QVector<JournalEntry>> readJournal(db::Connection &connection, const JournalFilter &filter, bool ownOnly);
 
-// One feed row in words. `table` and `op` as the feed has them (bronir, zasel, korpus,
-// korpstat; I, U, D); the room, interval and beds after the change, or before it for a
-// delete.
-QString journalText(const QString &table, const QString &op, const QString &ckorp, const QString &ckomn,
-                    const QDateTime &from, const QDateTime &to, const QVariant &beds);
+// "За период 01.05.2030–03.05.2030, сотрудник ivanova, комната 102, гость ИВАН": what the
+// rows are of.
+QString journalHeading(const JournalFilter &filter);
+
+// The rows as a new workbook of reports/changes.xlt in Calc, shown to the clerk.
+bool transferChangeJournal(Spreadsheet &calc, const QVector<JournalEntry> &rows, const QString &heading);

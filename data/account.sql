@@ -28,8 +28,18 @@ EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON lpu TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON soc TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON `const` TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, INSERT, DELETE ON mylog TO ', @desk_account);
--- The change feed is written by the server's triggers only: the desk reads it.
-EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed TO ', @desk_account);
+-- The change feed is written by the server's triggers only: the desk reads what changed,
+-- not who changed it (that is the journal's, below). An account set up before read every
+-- column.
+DELIMITER $$
+BEGIN NOT ATOMIC
+  DECLARE CONTINUE HANDLER FOR 1147 BEGIN END; -- no such grant: nothing to take back
+  EXECUTE IMMEDIATE CONCAT('REVOKE SELECT ON change_feed FROM ', @desk_account);
+END $$
+DELIMITER ;
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT (id, at, tbl, op, row_key, nid, old_ckorp, old_ckomn, old_from, old_to, ',
+                         'old_nmest, new_ckorp, new_ckomn, new_from, new_to, new_nmest) ON change_feed TO ',
+                         @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON change_feed_purged TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, UPDATE ON ktobron TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON bronir TO ', @desk_account);
@@ -38,18 +48,24 @@ EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON ludiput TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON putevki TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, DELETE ON priot TO ', @desk_account);
 EXECUTE IMMEDIATE CONCAT('GRANT SELECT, DELETE ON zasel TO ', @desk_account);
+-- The journal of changes is written by the server's triggers only; each account reads its
+-- own rows through the view (every clerk's rows are the administrator's, below).
+EXECUTE IMMEDIATE CONCAT('GRANT SELECT ON my_journal TO ', @desk_account);
 
--- The administrator's windows change these tables for every desk: granted to an
--- administrator's account, taken from a clerk's, so that the server itself refuses a
--- clerk's change whatever client sends it.
+-- The administrator's windows change these tables for every desk, and the administrator
+-- reads every clerk's rows of the journal: granted to an administrator's account, taken
+-- from a clerk's, so that the server itself refuses a clerk's change or read whatever
+-- client sends it.
 DELIMITER $$
 BEGIN NOT ATOMIC
+  DECLARE CONTINUE HANDLER FOR 1147 BEGIN END; -- a clerk who never read the journal
   FOR r IN (SELECT 'korpstat' AS t, 'INSERT, UPDATE, DELETE' AS p UNION ALL
             SELECT 'korpus', 'INSERT, UPDATE, DELETE' UNION ALL
             SELECT 'diagnoses', 'INSERT, UPDATE, DELETE' UNION ALL
             SELECT 'lpu', 'INSERT, UPDATE, DELETE' UNION ALL
             SELECT 'soc', 'INSERT, UPDATE, DELETE' UNION ALL
-            SELECT '`const`', 'UPDATE') DO
+            SELECT '`const`', 'UPDATE' UNION ALL
+            SELECT 'journal', 'SELECT') DO
     IF @desk_admin THEN
       EXECUTE IMMEDIATE CONCAT('GRANT ', r.p, ' ON ', r.t, ' TO ', @desk_account);
     ELSE

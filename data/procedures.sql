@@ -1238,6 +1238,11 @@ BEGIN
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+        -- The journal tells the new stay as the move it is.
+        UPDATE journal
+        SET `text` = CONCAT('Переселение: из ', journal_room(v_old_ckorp, v_old_ckomn), ' в ',
+                            journal_room(p_ckorp, p_ckomn), ', ', journal_moments(v_start, v_ttv))
+        WHERE tbl = 'zasel' AND op = 'I' AND row_key = v_lid;
       END IF;
       IF v_stored THEN
         COMMIT;
@@ -1250,5 +1255,74 @@ BEGIN
   SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid,
          v_nerror AS nerror, v_cerror AS cerror;
 END $$
+
+
+-- ---------------------------------------------------------------------------------------
+-- The journal of changes: what its triggers (schema.sql) write, in Russian
+-- ---------------------------------------------------------------------------------------
+
+-- One row of the journal: `what` happened, `detail` says to what; nothing when `detail` is
+-- NULL (an update that changed nothing the journal tells).
+DROP PROCEDURE IF EXISTS journal_write $$
+CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key BIGINT, IN p_ckorp VARCHAR(5),
+                               IN p_ckomn VARCHAR(5), IN p_guest VARCHAR(160), IN p_what VARCHAR(100),
+                               IN p_detail VARCHAR(1800))
+MODIFIES SQL DATA
+  IF p_detail IS NOT NULL THEN
+    INSERT INTO journal (at, account, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text`)
+    VALUES (NOW(6), USER(), SUBSTRING_INDEX(USER(), '@', 1), @desk_workstation, p_tbl, p_op, p_key, p_ckorp,
+            p_ckomn, NULLIF(p_guest, ''), LEFT(CONCAT(p_what, ': ', p_detail), 2000));
+  END IF $$
+
+-- "1 место", "2 места", "5 мест".
+DROP FUNCTION IF EXISTS journal_beds $$
+CREATE FUNCTION journal_beds(p_n INT) RETURNS VARCHAR(20) DETERMINISTIC NO SQL
+  RETURN CONCAT(p_n, ' ', CASE WHEN p_n MOD 100 BETWEEN 11 AND 14 OR p_n MOD 10 = 0 OR p_n MOD 10 >= 5 THEN 'мест'
+                               WHEN p_n MOD 10 = 1 THEN 'место' ELSE 'места' END) $$
+
+-- "01.05–03.05.2030" within a year, "30.12.2030–02.01.2031" across one.
+DROP FUNCTION IF EXISTS journal_days $$
+CREATE FUNCTION journal_days(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(30) DETERMINISTIC NO SQL
+  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
+            CONCAT(COALESCE(DATE_FORMAT(p_from, IF(YEAR(p_from) <=> YEAR(p_to), '%d.%m', '%d.%m.%Y')), '…'), '–',
+                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y'), '…'))) $$
+
+-- "01.05.2030 14:00–03.05.2030 12:00".
+DROP FUNCTION IF EXISTS journal_moments $$
+CREATE FUNCTION journal_moments(p_from DATETIME, p_to DATETIME) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
+  RETURN IF(p_from IS NULL AND p_to IS NULL, NULL,
+            CONCAT(COALESCE(DATE_FORMAT(p_from, '%d.%m.%Y %H:%i'), '…'), '–',
+                   COALESCE(DATE_FORMAT(p_to, '%d.%m.%Y %H:%i'), '…'))) $$
+
+-- "корп. 1, комн. 102".
+DROP FUNCTION IF EXISTS journal_room $$
+CREATE FUNCTION journal_room(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5)) RETURNS VARCHAR(40) DETERMINISTIC NO SQL
+  RETURN CONCAT('корп. ', TRIM(p_ckorp), ', комн. ', TRIM(p_ckomn)) $$
+
+-- "ИВАНОВ ИВАН ИВАНОВИЧ".
+DROP FUNCTION IF EXISTS journal_name $$
+CREATE FUNCTION journal_name(p_cfam VARCHAR(50), p_cimya VARCHAR(50), p_cotch VARCHAR(50)) RETURNS VARCHAR(160)
+DETERMINISTIC NO SQL
+  RETURN TRIM(CONCAT_WS(' ', NULLIF(TRIM(p_cfam), ''), NULLIF(TRIM(p_cimya), ''), NULLIF(TRIM(p_cotch), ''))) $$
+
+-- What a row is after an update and what it was; NULL when the two read the same.
+DROP FUNCTION IF EXISTS journal_was $$
+CREATE FUNCTION journal_was(p_new VARCHAR(800), p_old VARCHAR(800)) RETURNS VARCHAR(1800) DETERMINISTIC NO SQL
+  RETURN IF(p_new <=> p_old, NULL, CONCAT(COALESCE(p_new, ''), ' (было: ', COALESCE(p_old, ''), ')')) $$
+
+-- A booking line: "2 места, корп. 1, комн. 102, 01.05–03.05.2030", with its invoice and
+-- payment dates when it has them.
+DROP FUNCTION IF EXISTS journal_booking $$
+CREATE FUNCTION journal_booking(p_nmest INT, p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_ttn DATETIME,
+                                p_ttk DATETIME, p_ddso DATE, p_ddo DATE) RETURNS VARCHAR(200) DETERMINISTIC NO SQL
+  RETURN CONCAT_WS(', ', journal_beds(p_nmest), journal_room(p_ckorp, p_ckomn), journal_days(p_ttn, p_ttk),
+                   CONCAT('счёт ', DATE_FORMAT(p_ddso, '%d.%m.%Y')), CONCAT('оплата ', DATE_FORMAT(p_ddo, '%d.%m.%Y'))) $$
+
+-- A voucher: "№ 123, САНАТОРНО-КУРОРТНАЯ, 01.05–21.05.2030, 15000.00".
+DROP FUNCTION IF EXISTS journal_voucher $$
+CREATE FUNCTION journal_voucher(p_cnomer VARCHAR(50), p_ntip INT, p_ttp DATETIME, p_tto DATETIME,
+                                p_price DECIMAL(10, 2), p_lotrtalon TINYINT) RETURNS VARCHAR(300) READS SQL DATA
+  RETURN CONCAT_WS(', ', CONCAT('№ ', NULLIF(TRIM(p_cnomer), '')), (SELECT ctip FROM tip WHERE nkod = p_ntip),
+                   journal_moments(p_ttp, p_tto), CAST(p_price AS CHAR), IF(p_lotrtalon, 'с талоном', NULL)) $$
 
 DELIMITER ;

@@ -11,7 +11,8 @@ ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci;
 SET default_storage_engine = InnoDB;
 
 DROP TABLE IF EXISTS korpstat, korpus, kateg, tip, diagnoses, lpu, soc, `const`, mylog,
-  ktobron, bronir, ludi, putevki, ludiput, priot, zasel, room_claim, change_feed, change_feed_purged;
+  ktobron, bronir, ludi, putevki, ludiput, priot, zasel, room_claim, change_feed, change_feed_purged, journal;
+DROP VIEW IF EXISTS my_journal;
 
 -- Buildings.
 CREATE TABLE korpstat (

@@ -113,3 +113,220 @@ CREATE OR REPLACE TRIGGER korpstat_feed_delete AFTER DELETE ON korpstat FOR EACH
   INSERT INTO change_feed (at, account, workstation, tbl, op, old_ckorp)
   VALUES (NOW(6), USER(), @desk_workstation, 'korpstat', 'D', OLD.ckorp) $$
 DELIMITER ;
+
+-- The journal of changes: who stored what, from which workstation and when, one row per
+-- changed row of the bookings, stays, guests, vouchers, arrivals, bookers, rooms,
+-- buildings, dictionaries and constants, each told in Russian. The triggers below write it
+-- (through journal_write and the wording of procedures.sql, which comes after) in the
+-- transaction of the change itself, so that no change is stored without its row and no
+-- desk can write, change or delete one; it is kept for good. `account` is the session's
+-- database account (USER()), `clerk` its login; `ckomn` and `guest` serve the journal
+-- window's filters (the room after the change, before it for a delete; the guest or
+-- booker). Only the administrator reads the table; every account reads its own rows
+-- through the view my_journal.
+CREATE TABLE IF NOT EXISTS journal (
+  id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  at DATETIME(6) NOT NULL,
+  account VARCHAR(384) NOT NULL,
+  clerk VARCHAR(384) NOT NULL,
+  workstation VARCHAR(200) NULL,
+  tbl VARCHAR(10) NOT NULL,
+  op CHAR(1) NOT NULL,
+  row_key BIGINT NULL,
+  ckorp VARCHAR(5) NULL,
+  ckomn VARCHAR(5) NULL,
+  guest VARCHAR(160) NULL,
+  `text` VARCHAR(2000) NOT NULL,
+  KEY journal_at (at),
+  KEY journal_clerk (clerk, at),
+  KEY journal_row (tbl, row_key)
+) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
+
+-- The rows of the connected account (by its login), for every account; the view reads the
+-- table with its definer's rights.
+CREATE OR REPLACE SQL SECURITY DEFINER VIEW my_journal AS
+  SELECT id, at, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text` FROM journal
+  WHERE clerk = SUBSTRING_INDEX(USER(), '@', 1);
+
+DELIMITER $$
+-- Booking lines: a booking, its change, its cancellation in part or in whole.
+CREATE OR REPLACE TRIGGER bronir_journal_insert AFTER INSERT ON bronir FOR EACH ROW
+  CALL journal_write('bronir', 'I', NEW.rowid, NEW.ckorp, NEW.ckomn,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ktobron WHERE nid = NEW.nid), 'Бронь',
+                     journal_booking(NEW.nmest, NEW.ckorp, NEW.ckomn, NEW.ttn, NEW.ttk, NEW.ddso, NEW.ddo)) $$
+CREATE OR REPLACE TRIGGER bronir_journal_update AFTER UPDATE ON bronir FOR EACH ROW
+  IF NEW.nmest < OLD.nmest AND (NEW.nid, NEW.ckorp, NEW.ckomn) <=> (OLD.nid, OLD.ckorp, OLD.ckomn)
+     AND (NEW.ttn, NEW.ttk) <=> (OLD.ttn, OLD.ttk) AND (NEW.ddso, NEW.ddo) <=> (OLD.ddso, OLD.ddo) THEN
+    CALL journal_write('bronir', 'U', NEW.rowid, NEW.ckorp, NEW.ckomn,
+                       (SELECT journal_name(cfam, cimya, cotch) FROM ktobron WHERE nid = NEW.nid), 'Бронь снята частично',
+                       CONCAT('снято ', journal_beds(OLD.nmest - NEW.nmest), ', осталось ',
+                              journal_booking(NEW.nmest, NEW.ckorp, NEW.ckomn, NEW.ttn, NEW.ttk, NEW.ddso, NEW.ddo)));
+  ELSE
+    CALL journal_write('bronir', 'U', NEW.rowid, NEW.ckorp, NEW.ckomn,
+                       (SELECT journal_name(cfam, cimya, cotch) FROM ktobron WHERE nid = NEW.nid), 'Бронь изменена',
+                       journal_was(journal_booking(NEW.nmest, NEW.ckorp, NEW.ckomn, NEW.ttn, NEW.ttk, NEW.ddso, NEW.ddo),
+                                   journal_booking(OLD.nmest, OLD.ckorp, OLD.ckomn, OLD.ttn, OLD.ttk, OLD.ddso, OLD.ddo)));
+  END IF $$
+CREATE OR REPLACE TRIGGER bronir_journal_delete AFTER DELETE ON bronir FOR EACH ROW
+  CALL journal_write('bronir', 'D', OLD.rowid, OLD.ckorp, OLD.ckomn,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ktobron WHERE nid = OLD.nid), 'Бронь снята',
+                     journal_booking(OLD.nmest, OLD.ckorp, OLD.ckomn, OLD.ttn, OLD.ttk, OLD.ddso, OLD.ddo)) $$
+
+-- Stays: a check-in, its change (a move ends one stay and begins another), its delete.
+CREATE OR REPLACE TRIGGER zasel_journal_insert AFTER INSERT ON zasel FOR EACH ROW
+  CALL journal_write('zasel', 'I', NEW.rowid, NEW.ckorp, NEW.ckomn,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = NEW.nid), 'Заселение',
+                     CONCAT_WS(', ', journal_room(NEW.ckorp, NEW.ckomn), journal_moments(NEW.ttz, NEW.ttv))) $$
+CREATE OR REPLACE TRIGGER zasel_journal_update AFTER UPDATE ON zasel FOR EACH ROW
+  CALL journal_write('zasel', 'U', NEW.rowid, NEW.ckorp, NEW.ckomn,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = NEW.nid), 'Проживание изменено',
+                     journal_was(CONCAT_WS(', ', journal_room(NEW.ckorp, NEW.ckomn), journal_moments(NEW.ttz, NEW.ttv)),
+                                 CONCAT_WS(', ', journal_room(OLD.ckorp, OLD.ckomn), journal_moments(OLD.ttz, OLD.ttv)))) $$
+CREATE OR REPLACE TRIGGER zasel_journal_delete AFTER DELETE ON zasel FOR EACH ROW
+  CALL journal_write('zasel', 'D', OLD.rowid, OLD.ckorp, OLD.ckomn,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = OLD.nid), 'Проживание удалено',
+                     CONCAT_WS(', ', journal_room(OLD.ckorp, OLD.ckomn), journal_moments(OLD.ttz, OLD.ttv))) $$
+
+-- Guests: their record, with what of it changed.
+CREATE OR REPLACE TRIGGER ludi_journal_insert AFTER INSERT ON ludi FOR EACH ROW
+  CALL journal_write('ludi', 'I', NEW.nid, NULL, NULL, journal_name(NEW.cfam, NEW.cimya, NEW.cotch), 'Гость добавлен',
+                     CONCAT_WS(', ', journal_name(NEW.cfam, NEW.cimya, NEW.cotch),
+                               CONCAT(DATE_FORMAT(NEW.ddr, '%d.%m.%Y'), ' г. р.'))) $$
+CREATE OR REPLACE TRIGGER ludi_journal_update AFTER UPDATE ON ludi FOR EACH ROW
+  CALL journal_write('ludi', 'U', NEW.nid, NULL, NULL, journal_name(NEW.cfam, NEW.cimya, NEW.cotch), 'Гость изменён',
+                     CONCAT(journal_name(NEW.cfam, NEW.cimya, NEW.cotch), ' (', NULLIF(CONCAT_WS(', ',
+                       IF((NEW.cfam, NEW.cimya, NEW.cotch) <=> (OLD.cfam, OLD.cimya, OLD.cotch), NULL,
+                          CONCAT('было: ', journal_name(OLD.cfam, OLD.cimya, OLD.cotch))),
+                       IF(NEW.ddr <=> OLD.ddr, NULL, 'дата рождения'),
+                       IF(NEW.lris <=> OLD.lris, NULL, 'ребёнок или сопровождающий'),
+                       IF((NEW.seria, NEW.nomer, NEW.kem, NEW.kogda) <=> (OLD.seria, OLD.nomer, OLD.kem, OLD.kogda),
+                          NULL, 'паспорт'),
+                       IF((NEW.addrstr, NEW.mrstr, NEW.dom, NEW.korp, NEW.kv) <=>
+                          (OLD.addrstr, OLD.mrstr, OLD.dom, OLD.korp, OLD.kv), NULL, 'адрес'),
+                       IF(NEW.diagnose <=> OLD.diagnose, NULL, 'диагноз'),
+                       IF(NEW.lpu <=> OLD.lpu, NULL, 'лечебное учреждение'),
+                       IF(NEW.soc <=> OLD.soc, NULL, 'социальный статус'),
+                       IF(NEW.nomer_ib <=> OLD.nomer_ib, NULL, 'история болезни'),
+                       IF(NEW.prim <=> OLD.prim, NULL, 'примечание')), ''), ')')) $$
+CREATE OR REPLACE TRIGGER ludi_journal_delete AFTER DELETE ON ludi FOR EACH ROW
+  CALL journal_write('ludi', 'D', OLD.nid, NULL, NULL, journal_name(OLD.cfam, OLD.cimya, OLD.cotch), 'Гость удалён',
+                     CONCAT_WS(', ', journal_name(OLD.cfam, OLD.cimya, OLD.cotch),
+                               CONCAT(DATE_FORMAT(OLD.ddr, '%d.%m.%Y'), ' г. р.'))) $$
+
+-- Bookers.
+CREATE OR REPLACE TRIGGER ktobron_journal_insert AFTER INSERT ON ktobron FOR EACH ROW
+  CALL journal_write('ktobron', 'I', NEW.nid, NULL, NULL, journal_name(NEW.cfam, NEW.cimya, NEW.cotch),
+                     'Бронирующий добавлен', journal_name(NEW.cfam, NEW.cimya, NEW.cotch)) $$
+CREATE OR REPLACE TRIGGER ktobron_journal_update AFTER UPDATE ON ktobron FOR EACH ROW
+  CALL journal_write('ktobron', 'U', NEW.nid, NULL, NULL, journal_name(NEW.cfam, NEW.cimya, NEW.cotch),
+                     'Бронирующий изменён',
+                     journal_was(CONCAT_WS(', ', journal_name(NEW.cfam, NEW.cimya, NEW.cotch),
+                                           CONCAT(DATE_FORMAT(NEW.ddr, '%d.%m.%Y'), ' г. р.')),
+                                 CONCAT_WS(', ', journal_name(OLD.cfam, OLD.cimya, OLD.cotch),
+                                           CONCAT(DATE_FORMAT(OLD.ddr, '%d.%m.%Y'), ' г. р.')))) $$
+CREATE OR REPLACE TRIGGER ktobron_journal_delete AFTER DELETE ON ktobron FOR EACH ROW
+  CALL journal_write('ktobron', 'D', OLD.nid, NULL, NULL, journal_name(OLD.cfam, OLD.cimya, OLD.cotch),
+                     'Бронирующий удалён', journal_name(OLD.cfam, OLD.cimya, OLD.cotch)) $$
+
+-- Vouchers, a guest's holding of one, and actual arrivals and departures.
+CREATE OR REPLACE TRIGGER putevki_journal_insert AFTER INSERT ON putevki FOR EACH ROW
+  CALL journal_write('putevki', 'I', NEW.nid, NULL, NULL, NULL, 'Путёвка добавлена',
+                     journal_voucher(NEW.cnomer, NEW.ntip, NEW.ttp, NEW.tto, NEW.price, NEW.lotrtalon)) $$
+CREATE OR REPLACE TRIGGER putevki_journal_update AFTER UPDATE ON putevki FOR EACH ROW
+  CALL journal_write('putevki', 'U', NEW.nid, NULL, NULL,
+                     (SELECT journal_name(l.cfam, l.cimya, l.cotch) FROM ludiput lp JOIN ludi l ON l.nid = lp.nidchel
+                      WHERE lp.nidput = NEW.nid ORDER BY lp.id LIMIT 1), 'Путёвка изменена',
+                     journal_was(journal_voucher(NEW.cnomer, NEW.ntip, NEW.ttp, NEW.tto, NEW.price, NEW.lotrtalon),
+                                 journal_voucher(OLD.cnomer, OLD.ntip, OLD.ttp, OLD.tto, OLD.price, OLD.lotrtalon))) $$
+CREATE OR REPLACE TRIGGER putevki_journal_delete AFTER DELETE ON putevki FOR EACH ROW
+  CALL journal_write('putevki', 'D', OLD.nid, NULL, NULL, NULL, 'Путёвка удалена',
+                     journal_voucher(OLD.cnomer, OLD.ntip, OLD.ttp, OLD.tto, OLD.price, OLD.lotrtalon)) $$
+CREATE OR REPLACE TRIGGER ludiput_journal_insert AFTER INSERT ON ludiput FOR EACH ROW
+  CALL journal_write('ludiput', 'I', NEW.nidput, NULL, NULL,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = NEW.nidchel), 'Путёвка выдана',
+                     (SELECT journal_voucher(cnomer, ntip, ttp, tto, price, lotrtalon) FROM putevki WHERE nid = NEW.nidput)) $$
+CREATE OR REPLACE TRIGGER ludiput_journal_delete AFTER DELETE ON ludiput FOR EACH ROW
+  CALL journal_write('ludiput', 'D', OLD.nidput, NULL, NULL,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = OLD.nidchel), 'Путёвка снята с гостя',
+                     COALESCE((SELECT journal_voucher(cnomer, ntip, ttp, tto, price, lotrtalon) FROM putevki
+                               WHERE nid = OLD.nidput), CONCAT('путёвка ', OLD.nidput))) $$
+CREATE OR REPLACE TRIGGER priot_journal_insert AFTER INSERT ON priot FOR EACH ROW
+  CALL journal_write('priot', 'I', NEW.rowid, NULL, NULL,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = NEW.nid), 'Приезд и отъезд',
+                     journal_moments(NEW.ttpf, NEW.ttof)) $$
+CREATE OR REPLACE TRIGGER priot_journal_update AFTER UPDATE ON priot FOR EACH ROW
+  CALL journal_write('priot', 'U', NEW.rowid, NULL, NULL,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = NEW.nid), 'Приезд и отъезд изменены',
+                     journal_was(journal_moments(NEW.ttpf, NEW.ttof), journal_moments(OLD.ttpf, OLD.ttof))) $$
+CREATE OR REPLACE TRIGGER priot_journal_delete AFTER DELETE ON priot FOR EACH ROW
+  CALL journal_write('priot', 'D', OLD.rowid, NULL, NULL,
+                     (SELECT journal_name(cfam, cimya, cotch) FROM ludi WHERE nid = OLD.nid), 'Приезд и отъезд удалены',
+                     COALESCE(journal_moments(OLD.ttpf, OLD.ttof), '')) $$
+
+-- Rooms and buildings.
+CREATE OR REPLACE TRIGGER korpus_journal_insert AFTER INSERT ON korpus FOR EACH ROW
+  CALL journal_write('korpus', 'I', NULL, NEW.ckorp, NEW.ckomn, NULL, 'Комната добавлена',
+                     CONCAT_WS(', ', journal_room(NEW.ckorp, NEW.ckomn), journal_beds(NEW.nmest))) $$
+CREATE OR REPLACE TRIGGER korpus_journal_update AFTER UPDATE ON korpus FOR EACH ROW
+  IF (NEW.ckorp, NEW.ckomn, NEW.nmest, NEW.nkateg) <=> (OLD.ckorp, OLD.ckomn, OLD.nmest, OLD.nkateg) THEN
+    CALL journal_write('korpus', 'U', NULL, NEW.ckorp, NEW.ckomn, NULL, 'Комната перемещена на плане',
+                       IF((NEW.netag, NEW.x, NEW.y) <=> (OLD.netag, OLD.x, OLD.y), NULL,
+                          CONCAT(journal_room(NEW.ckorp, NEW.ckomn), ', этаж ', NEW.netag)));
+  ELSE
+    CALL journal_write('korpus', 'U', NULL, NEW.ckorp, NEW.ckomn, NULL, 'Комната изменена',
+                       journal_was(CONCAT_WS(', ', journal_room(NEW.ckorp, NEW.ckomn), journal_beds(NEW.nmest),
+                                             (SELECT ckateg FROM kateg WHERE nkod = NEW.nkateg)),
+                                   CONCAT_WS(', ', journal_room(OLD.ckorp, OLD.ckomn), journal_beds(OLD.nmest),
+                                             (SELECT ckateg FROM kateg WHERE nkod = OLD.nkateg))));
+  END IF $$
+CREATE OR REPLACE TRIGGER korpus_journal_delete AFTER DELETE ON korpus FOR EACH ROW
+  CALL journal_write('korpus', 'D', NULL, OLD.ckorp, OLD.ckomn, NULL, 'Комната удалена',
+                     CONCAT_WS(', ', journal_room(OLD.ckorp, OLD.ckomn), journal_beds(OLD.nmest))) $$
+CREATE OR REPLACE TRIGGER korpstat_journal_insert AFTER INSERT ON korpstat FOR EACH ROW
+  CALL journal_write('korpstat', 'I', NULL, NEW.ckorp, NULL, NULL, 'Корпус добавлен',
+                     CONCAT(TRIM(NEW.ckorp), ', этажей: ', NEW.netag)) $$
+CREATE OR REPLACE TRIGGER korpstat_journal_update AFTER UPDATE ON korpstat FOR EACH ROW
+  CALL journal_write('korpstat', 'U', NULL, NEW.ckorp, NULL, NULL, 'Корпус изменён',
+                     journal_was(CONCAT(TRIM(NEW.ckorp), ', этажей: ', NEW.netag),
+                                 CONCAT(TRIM(OLD.ckorp), ', этажей: ', OLD.netag))) $$
+CREATE OR REPLACE TRIGGER korpstat_journal_delete AFTER DELETE ON korpstat FOR EACH ROW
+  CALL journal_write('korpstat', 'D', NULL, OLD.ckorp, NULL, NULL, 'Корпус удалён', TRIM(OLD.ckorp)) $$
+
+-- The dictionaries and the constants.
+CREATE OR REPLACE TRIGGER kateg_journal_insert AFTER INSERT ON kateg FOR EACH ROW
+  CALL journal_write('kateg', 'I', NEW.nkod, NULL, NULL, NULL, 'Категория комнат добавлена', NEW.ckateg) $$
+CREATE OR REPLACE TRIGGER kateg_journal_update AFTER UPDATE ON kateg FOR EACH ROW
+  CALL journal_write('kateg', 'U', NEW.nkod, NULL, NULL, NULL, 'Категория комнат изменена',
+                     journal_was(NEW.ckateg, OLD.ckateg)) $$
+CREATE OR REPLACE TRIGGER kateg_journal_delete AFTER DELETE ON kateg FOR EACH ROW
+  CALL journal_write('kateg', 'D', OLD.nkod, NULL, NULL, NULL, 'Категория комнат удалена', OLD.ckateg) $$
+CREATE OR REPLACE TRIGGER tip_journal_insert AFTER INSERT ON tip FOR EACH ROW
+  CALL journal_write('tip', 'I', NEW.nkod, NULL, NULL, NULL, 'Тип путёвки добавлен', NEW.ctip) $$
+CREATE OR REPLACE TRIGGER tip_journal_update AFTER UPDATE ON tip FOR EACH ROW
+  CALL journal_write('tip', 'U', NEW.nkod, NULL, NULL, NULL, 'Тип путёвки изменён', journal_was(NEW.ctip, OLD.ctip)) $$
+CREATE OR REPLACE TRIGGER tip_journal_delete AFTER DELETE ON tip FOR EACH ROW
+  CALL journal_write('tip', 'D', OLD.nkod, NULL, NULL, NULL, 'Тип путёвки удалён', OLD.ctip) $$
+CREATE OR REPLACE TRIGGER diagnoses_journal_insert AFTER INSERT ON diagnoses FOR EACH ROW
+  CALL journal_write('diagnoses', 'I', NEW.code, NULL, NULL, NULL, 'Диагноз добавлен', NEW.name) $$
+CREATE OR REPLACE TRIGGER diagnoses_journal_update AFTER UPDATE ON diagnoses FOR EACH ROW
+  CALL journal_write('diagnoses', 'U', NEW.code, NULL, NULL, NULL, 'Диагноз изменён', journal_was(NEW.name, OLD.name)) $$
+CREATE OR REPLACE TRIGGER diagnoses_journal_delete AFTER DELETE ON diagnoses FOR EACH ROW
+  CALL journal_write('diagnoses', 'D', OLD.code, NULL, NULL, NULL, 'Диагноз удалён', OLD.name) $$
+CREATE OR REPLACE TRIGGER lpu_journal_insert AFTER INSERT ON lpu FOR EACH ROW
+  CALL journal_write('lpu', 'I', NEW.code, NULL, NULL, NULL, 'Лечебное учреждение добавлено', NEW.name) $$
+CREATE OR REPLACE TRIGGER lpu_journal_update AFTER UPDATE ON lpu FOR EACH ROW
+  CALL journal_write('lpu', 'U', NEW.code, NULL, NULL, NULL, 'Лечебное учреждение изменено',
+                     journal_was(NEW.name, OLD.name)) $$
+CREATE OR REPLACE TRIGGER lpu_journal_delete AFTER DELETE ON lpu FOR EACH ROW
+  CALL journal_write('lpu', 'D', OLD.code, NULL, NULL, NULL, 'Лечебное учреждение удалено', OLD.name) $$
+CREATE OR REPLACE TRIGGER soc_journal_insert AFTER INSERT ON soc FOR EACH ROW
+  CALL journal_write('soc', 'I', NEW.code, NULL, NULL, NULL, 'Социальный статус добавлен', NEW.name) $$
+CREATE OR REPLACE TRIGGER soc_journal_update AFTER UPDATE ON soc FOR EACH ROW
+  CALL journal_write('soc', 'U', NEW.code, NULL, NULL, NULL, 'Социальный статус изменён', journal_was(NEW.name, OLD.name)) $$
+CREATE OR REPLACE TRIGGER soc_journal_delete AFTER DELETE ON soc FOR EACH ROW
+  CALL journal_write('soc', 'D', OLD.code, NULL, NULL, NULL, 'Социальный статус удалён', OLD.name) $$
+CREATE OR REPLACE TRIGGER const_journal_update AFTER UPDATE ON `const` FOR EACH ROW
+  CALL journal_write('const', 'U', NEW.id, NULL, NULL, NULL, 'Константы изменены',
+                     journal_was(CONCAT('заезд ', NEW.calchourz, ', выезд ', NEW.calchourv),
+                                 CONCAT('заезд ', OLD.calchourz, ', выезд ', OLD.calchourv))) $$
+DELIMITER ;

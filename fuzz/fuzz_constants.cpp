@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(isHour(shownHour(hours->calchourv)));
     FUZZ_CHECK(hours->calchourv.startsWith(u'-') == minus);
     FUZZ_CHECK(hours->calchourv < hours->calchourz);
-    // The hours as start-up takes them make moments of every day.
+    // The hours as start-up takes them make moments of every day, and a one-day stay ends
+    // after it began, whatever the sign.
     const QDate day(2016, 3, 27);
     FUZZ_CHECK(startMoment(day, hours->calchourz).isValid() && endMoment(day, hours->calchourv).isValid());
+    FUZZ_CHECK(endMoment(day, hours->calchourv) > startMoment(day, hours->calchourz));
     return 0;
 }

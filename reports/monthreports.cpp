@@ -268,13 +268,13 @@ bool opp0Report(db::Connection &connection, Spreadsheet &calc, int period, const
 
 // --- opp1 ------------------------------------------------------------------------------
 
-QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &since, const QString &calchourv)
+QVector<VoucherJournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &since, const QString &calchourv)
 {
-    QVector<JournalRow> result;
+    QVector<VoucherJournalRow> result;
     for (const StayRow &r : rows) {
         if (!voucherBegunSince(r, since))
             continue;
-        JournalRow j;
+        VoucherJournalRow j;
         static_cast<ListedStay &>(j) = listedStay(r);
         j.koikodni = dayCount(r.ttp, r.tto);
         // The first month ends on the day after its last day, at the check-out hour.
@@ -291,7 +291,7 @@ QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &s
         j.document = joined({r.seria, r.nomer, r.kem, showDate(r.kogda)});
         result.append(j);
     }
-    std::sort(result.begin(), result.end(), [](const JournalRow &a, const JournalRow &b) {
+    std::sort(result.begin(), result.end(), [](const VoucherJournalRow &a, const VoucherJournalRow &b) {
         if (const int c = compareNames(a.cnomer, b.cnomer))
             return c < 0;
         return byName(a, b);
@@ -299,13 +299,13 @@ QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &s
     return result;
 }
 
-bool transferJournal(Spreadsheet &calc, const QVector<JournalRow> &rows)
+bool transferJournal(Spreadsheet &calc, const QVector<VoucherJournalRow> &rows)
 {
     const WaitMessage wait(QStringLiteral("Создание excel-таблицы..."));
     QVector<SheetRow> cells;
     cells.reserve(rows.size());
     int number = 0;
-    for (const JournalRow &r : rows)
+    for (const VoucherJournalRow &r : rows)
         cells.append({++number, r.cnomer, r.ttp, r.tto, r.ttpf, r.ttof, joined({r.cfam, r.cimya, r.cotch}), r.koikodni,
                       r.prakt1mes, r.prakt2mes, r.prakt1mes + r.prakt2mes, r.soc, r.birth, r.document, r.addrstr});
     openReport(calc, QStringLiteral("reports/opp1.xlt"));

@@ -103,7 +103,7 @@ struct ListedStay {
     QDateTime ttp, tto, ttpf, ttof;
     QString addrstr;
 };
-struct JournalRow : ListedStay {
+struct VoucherJournalRow : ListedStay {
     int koikodni = 0;
     int prakt1mes = 0;
     int prakt2mes = 0;
@@ -111,8 +111,8 @@ struct JournalRow : ListedStay {
     QString birth;     // "dd.mm.yyyy, place of birth"
     QString document;  // series and number, authority, date of issue
 };
-QVector<JournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &since, const QString &calchourv);
-bool transferJournal(Spreadsheet &calc, const QVector<JournalRow> &rows);
+QVector<VoucherJournalRow> journalRows(const QVector<StayRow> &rows, const QDateTime &since, const QString &calchourv);
+bool transferJournal(Spreadsheet &calc, const QVector<VoucherJournalRow> &rows);
 // From `mydate` at the check-in hour to the day after `today` at the check-out hour.
 bool journalReport(db::Connection &connection, Spreadsheet &calc, const QDate &mydate, const QDate &today,
                    const QString &calchourz, const QString &calchourv);

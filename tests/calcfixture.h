@@ -26,7 +26,7 @@
 namespace calcfixture {
 
 inline const QStringList kTemplates{"statistics.xlt", "rpp.xlt", "reports/opp0.xlt", "reports/opp1.xlt",
-                                    "reports/reestr.xlt", "reports/vso.xlt"};
+                                    "reports/reestr.xlt", "reports/vso.xlt", "reports/changes.xlt"};
 
 inline QByteArray fileHash(const QString &path)
 {

@@ -115,7 +115,7 @@ struct CheckinDatabase : testdb::DeskDatabase {
             return false;
         globals().gnsoed = desk.get();
         globals().curbronzasel.deleteAll();
-        globals().setValue(QStringLiteral("m_ddr"), QVariant());
+        globals().setValue(Named::m_ddr, QVariant());
         ScriptedDialogs &d = scriptDialogs();
         d.shown.clear();
         d.answers.clear();

@@ -176,7 +176,7 @@ void ArrivalDepartureTest::headerPickers()
     QCOMPARE(title, QStringLiteral("Время"));
     // The picker starts on the row's value: the date stays, the time is the one picked.
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttpf")).toDateTime(), at(1, 5, 9, 5));
-    QCOMPARE(globals().value(QStringLiteral("m_ttpf")).toDateTime(), at(1, 5, 9, 5));
+    QCOMPARE(globals().value(Named::m_ttpf).toDateTime(), at(1, 5, 9, 5));
     testdb::pickNextTime(title, 23, 0);
     emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttof")));
     QCOMPARE(w->tables().curpo.value(QStringLiteral("ttof")).toDateTime(), at(1, 11, 23));

@@ -362,7 +362,7 @@ void CheckinWindowTest::newGuestFromTheBooking()
     if (cancelledBooking)
         handOver(globals().curbronzasel, {{"cfam", "ОРЛОВ"}, {"cimya", "ОЛЕГ"}, {"cotch", "ПЕТРОВИЧ"},
                                           {"ddr", QDate(1961, 4, 12)}, {"ckorp", "1"}, {"ckomn", "102"}});
-    globals().setValue(QStringLiteral("m_ddr"), QDate(2000, 1, 1));
+    globals().setValue(Named::m_ddr, QDate(2000, 1, 1));
     FrmZasel *w = openZasel();
     QVERIFY(w);
     scriptDialogs().answers = {Answer(answer)};
@@ -382,7 +382,7 @@ void CheckinWindowTest::newGuestFromTheBooking()
     QVERIFY(w->bar(S::Guest)->addmode());
     QCOMPARE(w->grid(S::Vouchers)->model()->rowCount(), 0);
     QCOMPARE(w->grid(S::Stays)->model()->rowCount(), 0);
-    QVERIFY(pusto(globals().value(QStringLiteral("m_ddr"))));
+    QVERIFY(pusto(globals().value(Named::m_ddr)));
     // The hand-over table is left as it was.
     QCOMPARE(globals().curbronzasel.count(), cancelledBooking ? 1 : 0);
 
@@ -669,7 +669,7 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     w->birthDateButton()->click();
     QCOMPARE(title, QStringLiteral("Календарь"));
     QCOMPARE(w->field(QStringLiteral("ddr"))->text(), QStringLiteral("07.06.1951"));
-    QCOMPARE(globals().value(QStringLiteral("m_ddr")).toDate(), QDate(1951, 6, 7));
+    QCOMPARE(globals().value(Named::m_ddr).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
 }

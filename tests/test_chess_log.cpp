@@ -202,8 +202,8 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
 {
     globals().gnsoed = m_f.desk.get();
     globals().workstation = "WS-A";
-    globals().setValue("statdate0", kFirst);
-    globals().setValue("statdate1", kLast);
+    globals().setValue(Named::statdate0, kFirst);
+    globals().setValue(Named::statdate1, kLast);
     const CellChange stay{"1", "101", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 10, 12)};
     deskChanges().announceBeds({stay});
     QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);

@@ -390,8 +390,8 @@ void ChessWindowTest::firstOpeningMaximises()
 {
     globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
-    globals().setValue("statdate0", kFirst);
-    globals().setValue("statdate1", kLast);
+    globals().setValue(Named::statdate0, kFirst);
+    globals().setValue(Named::statdate1, kLast);
     QVERIFY(!FormRef("FRMCHESS_CS"));
     frmchess_cs(true);
     QWidget *w = FormRef("FRMCHESS_CS");
@@ -667,15 +667,15 @@ void ChessWindowTest::periodLongerThanThreeYearsIsRefused()
 {
     globals().gnsoed = m_f.desk.get();
     globals().workstation = QStringLiteral("WS-A");
-    globals().setValue("statdate0", QDate(2016, 3, 1));
-    globals().setValue("statdate1", QDate(2019, 3, 1));
+    globals().setValue(Named::statdate0, QDate(2016, 3, 1));
+    globals().setValue(Named::statdate1, QDate(2019, 3, 1));
     frmchess_cs(true);
     QVERIFY(!FormRef("FRMCHESS_CS"));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QVERIFY(scriptDialogs().shown[0].text.startsWith(chessPeriodRefusal(QDate(2016, 3, 1), QDate(2019, 3, 1))));
     QCOMPARE(m_f.admin->exec("SELECT COUNT(*) AS n FROM mylog").first().value(0, "n").toLongLong(), 0);
     // Three years to the day open.
-    globals().setValue("statdate1", QDate(2019, 2, 28));
+    globals().setValue(Named::statdate1, QDate(2019, 2, 28));
     frmchess_cs(false);
     QWidget *w = FormRef("FRMCHESS_CS");
     QVERIFY(w);

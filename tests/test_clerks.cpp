@@ -1,7 +1,8 @@
 // The clerks' own accounts made by scripts/clerk on the private server: a clerk works at the
 // desk, while the server itself refuses the clerk's change of a dictionary, a building, a
-// room or the constants; an administrator's change is stored; a later add sets the password
-// and the rights anew; a removed clerk cannot log in.
+// room or the constants, and the reading of every clerk's journal; an administrator's
+// change or reading is done; a later add sets the password and the rights anew; a removed
+// clerk cannot log in.
 #include "testsupport.h"
 
 #include "core/login.h"
@@ -75,6 +76,7 @@ void ClerksTest::serverRefusesTheClerksChanges_data()
     QTest::newRow("room renumbered") << "UPDATE korpus SET ckomn = '999'";
     QTest::newRow("room removed") << "DELETE FROM korpus";
     QTest::newRow("check-in hour") << "UPDATE `const` SET calchourz = '15:00:00'";
+    QTest::newRow("every clerk's journal") << "SELECT COUNT(*) FROM journal";
 }
 
 void ClerksTest::serverRefusesTheClerksChanges()

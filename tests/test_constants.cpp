@@ -107,9 +107,16 @@ void ConstantsTest::okStoresOrRefuses_data()
     QTest::newRow("check-in hours 24") << "240000" << "120000" << false << QStringList{};
     QTest::newRow("check-out minutes 60") << "140000" << "126000" << false << QStringList{};
     QTest::newRow("check-out seconds 60") << "140000" << "120060" << false << QStringList{};
-    QTest::newRow("minus: a later time is smaller")
-        << "140000" << "200000" << true << QStringList{"14:00:00", "-20:00:00"};
-    QTest::newRow("minus: an earlier one too") << "140000" << "013000" << true << QStringList{"14:00:00", "-01:30:00"};
+    // A signed hour counts back from the midnight after the last day: that moment must come
+    // after the check-in hour of the same day.
+    QTest::newRow("minus: 22:30 on the last day") << "140000" << "013000" << true
+                                                  << QStringList{"14:00:00", "-01:30:00"};
+    QTest::newRow("minus: a second after check-in") << "140000" << "095959" << true
+                                                    << QStringList{"14:00:00", "-09:59:59"};
+    QTest::newRow("minus: at the check-in hour") << "140000" << "100000" << true << QStringList{};
+    QTest::newRow("minus: 04:00, before check-in") << "140000" << "200000" << true << QStringList{};
+    QTest::newRow("minus: 01:00, before check-in") << "140000" << "230000" << true << QStringList{};
+    QTest::newRow("minus: midnight") << "140000" << "000000" << true << QStringList{"14:00:00", "-00:00:00"};
     QTest::newRow("minus: still checked") << "140000" << "200060" << true << QStringList{};
 }
 

@@ -28,6 +28,7 @@ private slots:
     void nowIsTheLocalWallClock();
     void workingPeriodDefaults_data();
     void workingPeriodDefaults();
+    void pickerSlotsOfColumns();
 };
 
 void DatesTest::initTestCase()
@@ -250,23 +251,38 @@ void DatesTest::workingPeriodDefaults()
     QFETCH(QDate, today);
     QFETCH(QDate, end);
     Globals &g = globals();
-    g.setValue(QStringLiteral("m_ddn"), QDate(2000, 1, 1));
+    g.setValue(Named::m_ddn, QDate(2000, 1, 1));
     g.calchourz = QStringLiteral("14:00:00");
     g.reset(today);
     QCOMPARE(g.statdate0(), today);
     QCOMPARE(g.statdate1(), end);
-    QCOMPARE(g.value(QStringLiteral("gstatdate0")).toDate(), today);
-    QCOMPARE(g.value(QStringLiteral("GSTATDATE1")).toDate(), end);
+    QCOMPARE(g.gstatdate0(), today);
+    QCOMPARE(g.gstatdate1(), end);
     QCOMPARE(g.q, 7);
     QCOMPARE(g.months.size(), 12);
     QCOMPARE(g.months.first(), QStringLiteral("ЯНВАРЬ"));
     QCOMPARE(g.months.last(), QStringLiteral("ДЕКАБРЬ"));
     QCOMPARE(g.weekdays, (QStringList{"ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ", "ВС"}));
     // The picker slots and the constants start empty.
-    for (const char *slot : {"m_ddr", "m_ddub", "m_ddn", "m_ddk", "m_ttn", "m_ttk", "m_ddp", "m_ddo", "m_ttp",
-                             "m_tto", "m_ttpf", "m_ttof", "m_ttz", "m_ttv"})
-        QVERIFY2(::pusto(g.value(QString::fromLatin1(slot))), slot);
+    for (int slot = int(Named::m_ddr); slot < kNamedCount; ++slot)
+        QVERIFY2(::pusto(g.value(Named(slot))), qPrintable(nameOf(Named(slot))));
     QVERIFY(g.calchourz.isEmpty());
+}
+
+// A grid column's picker slot is the slot of its name; the working periods and the other
+// columns have none.
+void DatesTest::pickerSlotsOfColumns()
+{
+    QStringList names;
+    for (int n = 0; n < kNamedCount; ++n)
+        names << nameOf(Named(n));
+    QCOMPARE(names, (QStringList{"statdate0", "statdate1", "gstatdate0", "gstatdate1", "jdate0", "jdate1", "m_ddr", "m_ddub", "m_ddn",
+                                 "m_ddk", "m_ttn", "m_ttk", "m_ddp", "m_ddo", "m_ttp", "m_tto", "m_ttpf", "m_ttof",
+                                 "m_ttz", "m_ttv"}));
+    for (int n = int(Named::m_ddr); n < kNamedCount; ++n)
+        QCOMPARE(pickerSlot(nameOf(Named(n)).mid(2)), std::optional(Named(n)));
+    for (const char *column : {"tatdate0", "ckomn", "", "m_ddr", "DDN"})
+        QVERIFY2(!pickerSlot(QString::fromLatin1(column)), column);
 }
 
 QTEST_GUILESS_MAIN(DatesTest)

@@ -20,7 +20,9 @@ const QMap<QString, QStringList> kProgramUses = {
     {QStringLiteral("soc"), {"SELECT", "INSERT", "UPDATE", "DELETE"}},
     {QStringLiteral("const"), {"SELECT", "UPDATE"}},             // constants window
     {QStringLiteral("mylog"), {"SELECT", "INSERT", "DELETE"}},   // change log and its purge
-    {QStringLiteral("change_feed"), {"SELECT"}},                 // written by the server's triggers
+    // Written by the server's triggers; what changed, not who changed it.
+    {QStringLiteral("change_feed"), {"SELECT (at, id, new_ckomn, new_ckorp, new_from, new_nmest, new_to, nid, "
+                                     "old_ckomn, old_ckorp, old_from, old_nmest, old_to, op, row_key, tbl)"}},
     {QStringLiteral("change_feed_purged"), {"SELECT"}},
     {QStringLiteral("ktobron"), {"SELECT", "UPDATE"}},           // a booker's names
     {QStringLiteral("bronir"), {"SELECT"}},
@@ -29,6 +31,8 @@ const QMap<QString, QStringList> kProgramUses = {
     {QStringLiteral("putevki"), {"SELECT"}},
     {QStringLiteral("priot"), {"SELECT", "DELETE"}},             // an arrival deleted
     {QStringLiteral("zasel"), {"SELECT", "DELETE"}},             // a stay deleted
+    {QStringLiteral("journal"), {"SELECT"}},                     // every clerk's rows: an administrator's
+    {QStringLiteral("my_journal"), {"SELECT"}},                  // the account's own rows
 };
 
 // The account's rights as "object: RIGHT" lines, from SHOW GRANTS: the database's own
@@ -54,9 +58,17 @@ QStringList rightsOf(db::Connection &admin, const QString &user, const QString &
             object = object.mid(ours.size()).remove(u'`');
         if (m.captured(3).contains(QStringLiteral("WITH GRANT OPTION")))
             rights << object + QStringLiteral(": GRANT OPTION");
-        for (const QString &right : m.captured(1).split(QStringLiteral(", ")))
+        // A right on some columns only, "SELECT (`id`, `at`)", with its columns in order.
+        static const QRegularExpression columns(QStringLiteral("\\(([^)]*)\\)"));
+        QString held = m.captured(1);
+        for (const QRegularExpressionMatch &c : columns.globalMatch(m.captured(1))) {
+            QStringList names = c.captured(1).remove(u'`').split(QStringLiteral(", "));
+            names.sort();
+            held.replace(c.captured(0), u'(' + names.join(QStringLiteral("; ")) + u')');
+        }
+        for (QString right : held.split(QStringLiteral(", ")))
             if (!(object == QStringLiteral("*.*") && right == QStringLiteral("USAGE")))
-                rights << object + QStringLiteral(": ") + right;
+                rights << object + QStringLiteral(": ") + right.replace(QStringLiteral("; "), QStringLiteral(", "));
     }
     rights.sort();
     return rights;

@@ -429,7 +429,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
 
     // The birth date's calendar starts on the last birth date picked.
     w->bookerBar()->click(B::cmdEdit);
-    globals().setValue("m_ddr", QDate(1955, 5, 5));
+    globals().setValue(Named::m_ddr, QDate(1955, 5, 5));
     QDate start;
     testdb::onNextDialog(&opened, [&](QDialog *p) { start = p->findChild<QCalendarWidget *>()->selectedDate(); });
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);

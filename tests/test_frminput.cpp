@@ -44,8 +44,8 @@ void FrmInputTest::initTestCase()
 
 void FrmInputTest::init()
 {
-    globals().setValue("statdate0", QDate(2016, 1, 5));
-    globals().setValue("statdate1", QDate(2016, 4, 5));
+    globals().setValue(Named::statdate0, QDate(2016, 1, 5));
+    globals().setValue(Named::statdate1, QDate(2016, 4, 5));
 }
 
 bool FrmInputTest::clickWithPicker(QPushButton *button, const QDate &pick)
@@ -89,7 +89,7 @@ void FrmInputTest::fieldsAreTheValues()
     type(w.lastField(), "28022016");
     QCOMPARE(globals().statdate1(), QDate(2016, 2, 28));
     type(w.lastField(), "3105");
-    QVERIFY(pusto(globals().value("statdate1")));
+    QVERIFY(pusto(globals().value(Named::statdate1)));
     type(w.lastField(), "31052016");
     QCOMPARE(globals().statdate1(), QDate(2016, 5, 31));
     w.okButton()->click();
@@ -101,9 +101,9 @@ void FrmInputTest::calendarButtonsNeedTheirOwnDate()
     FrmInput w;
     w.show();
     type(w.firstField(), "");
-    QVERIFY(pusto(globals().value("statdate0")));
+    QVERIFY(pusto(globals().value(Named::statdate0)));
     QVERIFY(!clickWithPicker(w.firstCalendar(), QDate(2016, 6, 1)));
-    QVERIFY(pusto(globals().value("statdate0")));
+    QVERIFY(pusto(globals().value(Named::statdate0)));
     // The other button still opens its picker, which writes the value and the field.
     QVERIFY(clickWithPicker(w.lastCalendar(), QDate(2016, 6, 15)));
     QCOMPARE(globals().statdate1(), QDate(2016, 6, 15));

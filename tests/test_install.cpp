@@ -44,7 +44,7 @@ void InstallTest::programFindsItsFiles_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"face.ico", "shipping.ico", "buvet.jpg", "statistics.xlt", "rpp.xlt", "reports/opp0.xlt",
-                             "reports/opp1.xlt", "reports/reestr.xlt", "reports/vso.xlt"})
+                             "reports/opp1.xlt", "reports/reestr.xlt", "reports/vso.xlt", "reports/changes.xlt"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

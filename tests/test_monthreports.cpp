@@ -3,6 +3,7 @@
 // against the test database and a headless Calc of the test's own.
 #include "calcfixture.h"
 #include "test_procedures.h"
+#include "widgetsupport.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -234,7 +235,7 @@ void MonthReportsTest::journalSplitsAtTheMonthEnd()
         row(2, "А", 7, "2016-03-25 14:00:00", "2016-04-05 12:00:00", "2016-03-26 14:00:00", "2016-03-30 12:00:00"),
         row(3, "В", 5, "2016-03-01 14:00:00", "2016-05-20 12:00:00", "2016-03-01 14:00:00", "2016-05-20 12:00:00"),
     };
-    const QVector<JournalRow> journal = journalRows(rows, at("2016-03-01 14:00:00"), kOut);
+    const QVector<VoucherJournalRow> journal = journalRows(rows, at("2016-03-01 14:00:00"), kOut);
     QCOMPARE(journal.size(), 3);
     // By voucher number, then name.
     QCOMPARE(journal[0].cnomer, QStringLiteral("П-5"));
@@ -259,7 +260,7 @@ void MonthReportsTest::earlierVouchersNotListed()
         row(4, "Г", 9, "2016-04-05 14:00:00", "2016-04-15 14:00:00", "2016-03-20 14:00:00", "2016-04-15 12:00:00"),
     };
     const QDateTime t0 = at("2016-03-01 14:00:00");
-    const QVector<JournalRow> journal = journalRows(rows, t0, kOut);
+    const QVector<VoucherJournalRow> journal = journalRows(rows, t0, kOut);
     QCOMPARE(journal.size(), 2);
     QCOMPARE(journal[0].cfam, QStringLiteral("Б"));
     const QVector<RegisterRow> patients = registerRows(rows, {t0, at("2016-04-01 12:00:00")});
@@ -330,66 +331,77 @@ void MonthReportsTest::ageBounds()
 
 void MonthReportsTest::pickerOkAtOnce_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<DatesMode>("mode");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QStringList>("values");
-    QTest::newRow("period") << "period" << "Введите период" << QStringList{"period"};
-    QTest::newRow("periods") << "periods" << "Введите начальный и конечный периоды" << QStringList{"period0", "period1"};
-    QTest::newRow("mydate") << "mydate" << "Введите, на какую дату выдать информацию" << QStringList{"mydate"};
+    QTest::newRow("period") << DatesMode::Month << "Введите период";
+    QTest::newRow("periods") << DatesMode::Months << "Введите начальный и конечный периоды";
+    QTest::newRow("mydate") << DatesMode::Day << "Введите, на какую дату выдать информацию";
 }
 
+// "ОК" at once chooses today: its month in every selector, or the day itself.
 void MonthReportsTest::pickerOkAtOnce()
 {
-    QFETCH(QString, mode);
+    QFETCH(DatesMode, mode);
     QFETCH(QString, caption);
-    QFETCH(QStringList, values);
-    for (const QString &name : values)
-        globals().setValue(name, QVariant());
-    dates picker(mode);
-    QCOMPARE(picker.windowTitle(), caption);
-    picker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    picker.okButton()->click();
-    QVERIFY(!picker.isVisible());
-    for (const QString &name : values) {
-        if (mode == QLatin1String("mydate"))
-            QCOMPARE(globals().value(name).toDate(), QDate::currentDate());
-        else
-            QCOMPARE(globals().value(name).toInt(), monthPeriod(QDate::currentDate()));
-    }
+    std::optional<QVariantList> chosen;
+    testdb::onModal(
+        [&] {
+            switch (mode) {
+            case DatesMode::Month:
+                if (const auto m = askMonth())
+                    chosen = QVariantList{*m};
+                break;
+            case DatesMode::Months:
+                if (const auto m = askMonths())
+                    chosen = QVariantList{m->first, m->second};
+                break;
+            case DatesMode::Day:
+                if (const auto d = askDay())
+                    chosen = QVariantList{*d};
+                break;
+            }
+        },
+        [&](QWidget *w) {
+            auto *picker = qobject_cast<dates *>(w);
+            QVERIFY(picker);
+            QCOMPARE(picker->windowTitle(), caption);
+            picker->okButton()->click();
+            QVERIFY(!picker->isVisible());
+        });
+    const int month = monthPeriod(QDate::currentDate());
+    const QVariantList today = mode == DatesMode::Day    ? QVariantList{QDate::currentDate()}
+                               : mode == DatesMode::Months ? QVariantList{month, month}
+                                                           : QVariantList{month};
+    QCOMPARE(chosen, std::optional(today));
 }
 
+// Closed otherwise, the picker chooses nothing, whatever its selectors show.
 void MonthReportsTest::pickerSetsNothingWhenClosed()
 {
-    globals().setValue("period0", 201001);
-    globals().setValue("period1", 201002);
-    {
-        dates picker(QStringLiteral("periods"));
-        picker.monthList(0)->setCurrentIndex(2);
-        picker.yearBox(0)->setValue(2016);
-        picker.monthList(1)->setCurrentIndex(3);
-        picker.yearBox(1)->setValue(2017);
-        picker.reject();
+    for (const bool ok : {false, true}) {
+        std::optional<std::pair<int, int>> chosen{std::pair{0, 0}};
+        testdb::onModal([&] { chosen = askMonths(); },
+                [ok](QWidget *w) {
+                    auto *picker = qobject_cast<dates *>(w);
+                    QVERIFY(picker);
+                    picker->monthList(0)->setCurrentIndex(2);
+                    picker->yearBox(0)->setValue(2016);
+                    picker->monthList(1)->setCurrentIndex(3);
+                    picker->yearBox(1)->setValue(2017);
+                    if (ok)
+                        picker->okButton()->click();
+                    else
+                        picker->reject();
+                });
+        QCOMPARE(chosen, ok ? std::optional(std::pair{201603, 201704}) : std::nullopt);
     }
-    QCOMPARE(globals().value("period0").toInt(), 201001);
-    QCOMPARE(globals().value("period1").toInt(), 201002);
-    dates picker(QStringLiteral("periods"));
-    picker.monthList(0)->setCurrentIndex(2);
-    picker.yearBox(0)->setValue(2016);
-    picker.monthList(1)->setCurrentIndex(3);
-    picker.yearBox(1)->setValue(2017);
-    picker.okButton()->click();
-    QCOMPARE(globals().value("period0").toInt(), 201603);
-    QCOMPARE(globals().value("period1").toInt(), 201704);
 }
 
 void MonthReportsTest::voucherTypeDialog()
 {
     QVERIFY(f.open());
     f.admin().exec(QStringLiteral("INSERT INTO tip (nkod, ctip) VALUES (14, 'ПУТЕВКА'), (2, 'КУРСОВКА'), (5, 'АМБУЛАТОРНАЯ')"));
-    globals().setValue("tip", 14);
-    globals().setValue("ctip", QString());
-    FrmSelectTip dialog(&f.desk());
+    FrmSelectTip dialog(&f.desk(), 14);
     QVERIFY(dialog.load());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Выберите тип путевки"));
     QStringList names;
@@ -398,11 +410,12 @@ void MonthReportsTest::voucherTypeDialog()
     QCOMPARE(names, (QStringList{"АМБУЛАТОРНАЯ", "КУРСОВКА", "ПУТЕВКА"}));
     QCOMPARE(dialog.typeList()->currentText(), QStringLiteral("ПУТЕВКА"));
     dialog.reject();
-    QVERIFY(globals().value("ctip").toString().isEmpty());
+    QVERIFY(!dialog.chosen());
     dialog.typeList()->setCurrentIndex(1);
     dialog.okButton()->click();
-    QCOMPARE(globals().value("ctip").toString(), QStringLiteral("КУРСОВКА"));
-    QCOMPARE(globals().value("tip").toInt(), 2);
+    QVERIFY(dialog.chosen());
+    QCOMPARE(dialog.chosen()->ctip, QStringLiteral("КУРСОВКА"));
+    QCOMPARE(dialog.chosen()->nkod, 2);
 }
 
 void MonthReportsTest::seedResort()

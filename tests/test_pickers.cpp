@@ -21,8 +21,8 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 
 void clearSlots()
 {
-    for (const char *slot : {"m_ddn", "m_ddk", "m_ttn", "m_ttk", "m_ddr", "statdate0"})
-        globals().setValue(QLatin1String(slot), QVariant());
+    for (const Named slot : {Named::m_ddn, Named::m_ddk, Named::m_ttn, Named::m_ttk, Named::m_ddr, Named::statdate0})
+        globals().setValue(slot, QVariant());
 }
 } // namespace
 
@@ -58,8 +58,8 @@ void PickersTest::calendarStartsFromTheSlot()
 {
     QFETCH(QVariant, start);
     QFETCH(QDate, shown);
-    globals().setValue(QStringLiteral("m_ddn"), start);
-    calendar picker(QStringLiteral("m_ddn"));
+    globals().setValue(Named::m_ddn, start);
+    calendar picker(Named::m_ddn);
     QCOMPARE(picker.calendarControl()->selectedDate(), shown);
     QCOMPARE(picker.calendarControl()->yearShown(), shown.year());
     QCOMPARE(picker.calendarControl()->monthShown(), shown.month());
@@ -72,49 +72,49 @@ void PickersTest::calendarWritesEveryTargetSet()
     curbronir.appendRow();
     curbronir.setCurrent(0);
 
-    globals().setValue(QStringLiteral("m_ddk"), QDate(2016, 3, 1));
-    calendar picker(QStringLiteral("m_ddk"));
+    globals().setValue(Named::m_ddk, QDate(2016, 3, 1));
+    calendar picker(Named::m_ddk);
     picker.myd_column = QStringLiteral("ddk");
     picker.columnSet = &curbronir;
-    picker.mydt_var = QStringLiteral("m_ttk");
-    picker.myd_var = QStringLiteral("m_ddn");
+    picker.mydt_var = Named::m_ttk;
+    picker.myd_var = Named::m_ddn;
     picker.show();
     picker.calendarControl()->setSelectedDate(QDate(2016, 3, 8));
     picker.close();
 
     QCOMPARE(curbronir.value(0, QStringLiteral("ddk")).toDate(), QDate(2016, 3, 8));
     QVERIFY(curbronir.value(1, QStringLiteral("ddk")).isNull());
-    QCOMPARE(globals().value(QStringLiteral("m_ttk")).toDateTime(), at(2016, 3, 8, 23, 59, 0));
-    QCOMPARE(globals().value(QStringLiteral("m_ddn")).toDate(), QDate(2016, 3, 8));
-    QCOMPARE(globals().value(QStringLiteral("m_ddk")).toDate(), QDate(2016, 3, 1)); // not a target
+    QCOMPARE(globals().value(Named::m_ttk).toDateTime(), at(2016, 3, 8, 23, 59, 0));
+    QCOMPARE(globals().value(Named::m_ddn).toDate(), QDate(2016, 3, 8));
+    QCOMPARE(globals().value(Named::m_ddk).toDate(), QDate(2016, 3, 1)); // not a target
 
     // Nothing set, nothing written.
-    calendar bare(QStringLiteral("m_ddk"));
+    calendar bare(Named::m_ddk);
     bare.show();
     bare.calendarControl()->setSelectedDate(QDate(2017, 1, 1));
     bare.close();
-    QCOMPARE(globals().value(QStringLiteral("m_ddk")).toDate(), QDate(2016, 3, 1));
-    QCOMPARE(globals().value(QStringLiteral("m_ddn")).toDate(), QDate(2016, 3, 8));
+    QCOMPARE(globals().value(Named::m_ddk).toDate(), QDate(2016, 3, 1));
+    QCOMPARE(globals().value(Named::m_ddn).toDate(), QDate(2016, 3, 8));
 }
 
 void PickersTest::untouchedCloseWritesTheStartValue()
 {
-    globals().setValue(QStringLiteral("m_ddr"), QStringLiteral("08.03.1970"));
-    calendar picker(QStringLiteral("m_ddr"));
-    picker.myd_var = QStringLiteral("m_ddr");
+    globals().setValue(Named::m_ddr, QStringLiteral("08.03.1970"));
+    calendar picker(Named::m_ddr);
+    picker.myd_var = Named::m_ddr;
     picker.show();
     picker.close();
-    QCOMPARE(globals().value(QStringLiteral("m_ddr")), QVariant(QDate(1970, 3, 8)));
+    QCOMPARE(globals().value(Named::m_ddr), QVariant(QDate(1970, 3, 8)));
 
-    globals().setValue(QStringLiteral("m_ttn"), at(2016, 1, 5, 14, 0, 0));
-    timecalendar timePicker(QStringLiteral("m_ttn"));
-    timePicker.mydt_var = QStringLiteral("m_ttn");
-    timePicker.myd_var = QStringLiteral("m_ddn");
+    globals().setValue(Named::m_ttn, at(2016, 1, 5, 14, 0, 0));
+    timecalendar timePicker(Named::m_ttn);
+    timePicker.mydt_var = Named::m_ttn;
+    timePicker.myd_var = Named::m_ddn;
     timePicker.show();
     timePicker.close();
-    QCOMPARE(globals().value(QStringLiteral("m_ttn")).toDateTime(), at(2016, 1, 5, 14, 0, 0));
-    QCOMPARE(globals().value(QStringLiteral("m_ttn")).toDateTime().timeSpec(), Qt::UTC);
-    QCOMPARE(globals().value(QStringLiteral("m_ddn")), QVariant(QDate(2016, 1, 5)));
+    QCOMPARE(globals().value(Named::m_ttn).toDateTime(), at(2016, 1, 5, 14, 0, 0));
+    QCOMPARE(globals().value(Named::m_ttn).toDateTime().timeSpec(), Qt::UTC);
+    QCOMPARE(globals().value(Named::m_ddn), QVariant(QDate(2016, 1, 5)));
 }
 
 void PickersTest::timecalendarStartsFromTheSlot_data()
@@ -131,8 +131,8 @@ void PickersTest::timecalendarStartsFromTheSlot()
 {
     QFETCH(QVariant, start);
     QFETCH(QDateTime, shown);
-    globals().setValue(QStringLiteral("m_ttn"), start);
-    timecalendar picker(QStringLiteral("m_ttn"));
+    globals().setValue(Named::m_ttn, start);
+    timecalendar picker(Named::m_ttn);
     QCOMPARE(picker.calendarControl()->selectedDate(), shown.date());
     QCOMPARE(picker.spnHours->value(), shown.time().hour());
     QCOMPARE(picker.spnMin->value(), shown.time().minute());
@@ -144,12 +144,12 @@ void PickersTest::timecalendarWritesSecondsAsSet()
 {
     RowSet curzasel(QStringLiteral("curzasel"), {Field::moment(QStringLiteral("ttz"))});
     curzasel.appendRow();
-    globals().setValue(QStringLiteral("m_ttk"), at(2016, 1, 5, 12, 30, 45));
-    timecalendar picker(QStringLiteral("m_ttk"));
+    globals().setValue(Named::m_ttk, at(2016, 1, 5, 12, 30, 45));
+    timecalendar picker(Named::m_ttk);
     picker.mydt_column = QStringLiteral("ttz");
     picker.columnSet = &curzasel;
-    picker.mydt_var = QStringLiteral("m_ttk");
-    picker.myd_var = QStringLiteral("m_ddk");
+    picker.mydt_var = Named::m_ttk;
+    picker.myd_var = Named::m_ddk;
     picker.show();
     picker.calendarControl()->setSelectedDate(QDate(2016, 1, 7));
     picker.spnHours->setValue(9);
@@ -159,9 +159,9 @@ void PickersTest::timecalendarWritesSecondsAsSet()
     QCOMPARE(picker.spnMin->text(), QStringLiteral("05"));
     QCOMPARE(picker.spnSec->text(), QStringLiteral("00"));
     picker.close();
-    QCOMPARE(globals().value(QStringLiteral("m_ttk")).toDateTime(), at(2016, 1, 7, 9, 5, 0));
-    QCOMPARE(showMoment(globals().value(QStringLiteral("m_ttk")).toDateTime()), QStringLiteral("07.01.2016 09:05:00"));
-    QCOMPARE(globals().value(QStringLiteral("m_ddk")), QVariant(QDate(2016, 1, 7)));
+    QCOMPARE(globals().value(Named::m_ttk).toDateTime(), at(2016, 1, 7, 9, 5, 0));
+    QCOMPARE(showMoment(globals().value(Named::m_ttk).toDateTime()), QStringLiteral("07.01.2016 09:05:00"));
+    QCOMPARE(globals().value(Named::m_ddk), QVariant(QDate(2016, 1, 7)));
     QCOMPARE(curzasel.value(QStringLiteral("ttz")).toDateTime(), at(2016, 1, 7, 9, 5, 0));
 }
 
@@ -171,9 +171,9 @@ void PickersTest::timecalendar1RebuildsWithTheMoment()
     QVariant slotAtBuild;
     timecalendar1 picker(at(2016, 5, 1, 12, 0, 0), [&](const QDateTime &moment) {
         builds << moment;
-        slotAtBuild = globals().value(QStringLiteral("m_ttn"));
+        slotAtBuild = globals().value(Named::m_ttn);
     });
-    picker.mydt_var = QStringLiteral("m_ttn");
+    picker.mydt_var = Named::m_ttn;
     QCOMPARE(picker.moment(), at(2016, 5, 1, 12, 0, 0));
     picker.show();
     QVERIFY(builds.isEmpty());
@@ -223,34 +223,34 @@ void PickersTest::pickForAFieldOpensModallyOnTheSlot()
     // An empty field opens on today, and closing untouched gives today.
     QString title;
     testdb::onNextDialog(nullptr, [&](QDialog *picker) { title = picker->windowTitle(); });
-    QCOMPARE(pickDate(QStringLiteral("m_ddn"), QVariant(), &window), QDate::currentDate());
+    QCOMPARE(pickDate(Named::m_ddn, QVariant(), &window), QDate::currentDate());
     QCOMPARE(title, QStringLiteral("Календарь"));
 
     testdb::onNextDialog(nullptr, [](QDialog *picker) {
         static_cast<calendar *>(picker)->calendarControl()->setSelectedDate(QDate(2016, 1, 20));
     });
-    QCOMPARE(pickDate(QStringLiteral("m_ddk"), QDate(2016, 1, 10), &window), QDate(2016, 1, 20));
-    QCOMPARE(globals().value(QStringLiteral("m_ddk")).toDate(), QDate(2016, 1, 20));
+    QCOMPARE(pickDate(Named::m_ddk, QDate(2016, 1, 10), &window), QDate(2016, 1, 20));
+    QCOMPARE(globals().value(Named::m_ddk).toDate(), QDate(2016, 1, 20));
 
     // A field held as text opens on its date, and on its moment.
     testdb::onNextDialog(nullptr);
-    QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("08.03.1970"), &window), QDate(1970, 3, 8));
+    QCOMPARE(pickDate(Named::m_ddr, QStringLiteral("08.03.1970"), &window), QDate(1970, 3, 8));
     testdb::onNextDialog(nullptr);
-    QCOMPARE(pickMoment(QStringLiteral("m_ttk"), QStringLiteral("05.01.2016 09:05:00"), &window),
+    QCOMPARE(pickMoment(Named::m_ttk, QStringLiteral("05.01.2016 09:05:00"), &window),
              at(2016, 1, 5, 9, 5, 0));
     testdb::onNextDialog(nullptr);
-    QCOMPARE(pickDate(QStringLiteral("m_ddr"), QStringLiteral("  .  .    "), &window), QDate::currentDate());
+    QCOMPARE(pickDate(Named::m_ddr, QStringLiteral("  .  .    "), &window), QDate::currentDate());
 
     testdb::onNextDialog(nullptr, [&](QDialog *picker) {
         title = picker->windowTitle();
         static_cast<timecalendar *>(picker)->spnMin->setValue(5);
     });
-    QCOMPARE(pickMoment(QStringLiteral("m_ttn"), at(2016, 1, 10, 14, 0, 0), &window), at(2016, 1, 10, 14, 5, 0));
+    QCOMPARE(pickMoment(Named::m_ttn, at(2016, 1, 10, 14, 0, 0), &window), at(2016, 1, 10, 14, 5, 0));
     QCOMPARE(title, QStringLiteral("Время"));
 
     testdb::onNextDialog(nullptr);
     const QDateTime before = nowMoment();
-    const QDateTime picked = pickMoment(QStringLiteral("m_ttk"), QVariant(), &window);
+    const QDateTime picked = pickMoment(Named::m_ttk, QVariant(), &window);
     QVERIFY(picked >= before && picked <= nowMoment());
 }
 

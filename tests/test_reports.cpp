@@ -235,12 +235,12 @@ void ReportsTest::chartWindowDefaults()
     QVERIFY(f.open());
     f.room(QStringLiteral("2"), QStringLiteral("201"), 3);
     f.room(QStringLiteral("1"), QStringLiteral("101"), 2);
-    globals().setValue("gstatdate0", QDate(2016, 1, 1));
+    globals().setValue(Named::gstatdate0, QDate(2016, 1, 1));
     FrmGraph window(&f.desk());
     QVERIFY(window.load());
     QCOMPARE(window.windowTitle(), QStringLiteral("Построение графиков и диаграмм"));
-    QCOMPARE(globals().value("gstatdate0").toDate(), QDate::currentDate());
-    QCOMPARE(globals().value("gstatdate1").toDate(), QDate::currentDate());
+    QCOMPARE(globals().value(Named::gstatdate0).toDate(), QDate::currentDate());
+    QCOMPARE(globals().value(Named::gstatdate1).toDate(), QDate::currentDate());
     QCOMPARE(window.firstField()->text(), showDate(QDate::currentDate()));
     QStringList buildings;
     for (int i = 0; i < window.buildingList()->count(); ++i)
@@ -250,15 +250,15 @@ void ReportsTest::chartWindowDefaults()
     QCOMPARE(window.typeList()->currentText(), QStringLiteral("ГИСТОГРАММА"));
     QCOMPARE(window.typeList()->count(), 3);
     // An end before the start is refused with a message, no workbook.
-    globals().setValue("gstatdate0", QDate(2016, 3, 2));
-    globals().setValue("gstatdate1", QDate(2016, 3, 1));
+    globals().setValue(Named::gstatdate0, QDate(2016, 3, 2));
+    globals().setValue(Named::gstatdate1, QDate(2016, 3, 1));
     QVERIFY(!window.press());
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Конечная дата раньше начальной."));
     // "Календарь..." does nothing on an empty box.
-    globals().setValue("gstatdate0", QVariant());
+    globals().setValue(Named::gstatdate0, QVariant());
     window.firstCalendar()->click();
-    QVERIFY(pusto(globals().value("gstatdate0")));
+    QVERIFY(pusto(globals().value(Named::gstatdate0)));
 }
 
 void ReportsTest::chartWorkbook_data()
@@ -413,8 +413,8 @@ void ReportsTest::oneReportAtATime()
 void ReportsTest::voucherWorkbook()
 {
     seedResort();
-    globals().setValue("gstatdate0", QDate(2016, 3, 1));
-    globals().setValue("gstatdate1", QDate(2016, 3, 7));
+    globals().setValue(Named::gstatdate0, QDate(2016, 3, 1));
+    globals().setValue(Named::gstatdate1, QDate(2016, 3, 7));
     Spreadsheet calc;
     QVERIFY(voucherReport(f.desk(), calc, QDate(2016, 3, 1), QDate(2016, 3, 7), globals().calchourz,
                           globals().calchourv));

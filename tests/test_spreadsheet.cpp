@@ -82,6 +82,7 @@ void SpreadsheetTest::templatesMeetTheirReports_data()
     QTest::newRow("opp1") << "reports/opp1.xlt" << QStringList{"Журнал"} << "O3" << "Адрес" << 4;
     QTest::newRow("reestr") << "reports/reestr.xlt" << QStringList{"Реестр"} << "K2" << "Стоимость лечения, руб." << 3;
     QTest::newRow("vso") << "reports/vso.xlt" << QStringList{"Возраст"} << "G3" << "Отъезд" << 4;
+    QTest::newRow("changes") << "reports/changes.xlt" << QStringList{"Журнал"} << "E3" << "Изменение" << 4;
 }
 
 void SpreadsheetTest::templatesMeetTheirReports()

@@ -11,6 +11,8 @@
 #include "widgets/mypicbtns.h"
 #include "widgets/textlimit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -34,6 +36,8 @@ class TextFieldsTest : public QObject {
 private slots:
     void init() { scriptDialogs().shown.clear(); }
     void cutTextIsToldAndShownFromItsStart();
+    void limitsCountCharacters_data();
+    void limitsCountCharacters();
     void hostileNamesStoredAsTyped_data();
     void hostileNamesStoredAsTyped();
     void longHostileNoteStoredAsTyped();
@@ -55,10 +59,10 @@ void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
     QTest::keyClicks(&edit, QStringLiteral("xyz"));
     QCOMPARE(edit.text(), pasted.left(50));
     QCOMPARE(shown(), notice);
-    // A cut through a four-byte character takes all of it.
+    // A four-byte character is one of the fifty.
     edit.clear();
     edit.insert(QString(49, u'Ж') + QString::fromUcs4(U"😀") + QStringLiteral("ЕЩЁ"));
-    QCOMPARE(edit.text(), QString(49, u'Ж'));
+    QCOMPARE(edit.text(), QString(49, u'Ж') + QString::fromUcs4(U"😀"));
     QCOMPARE(shown().size(), 2);
     scriptDialogs().shown.removeLast();
     // A text that fits is taken whole and told nothing.
@@ -66,6 +70,65 @@ void TextFieldsTest::cutTextIsToldAndShownFromItsStart()
     edit.insert(QStringLiteral("ПЕТРОВ"));
     QCOMPARE(edit.text(), QStringLiteral("ПЕТРОВ"));
     QCOMPARE(shown(), notice);
+}
+
+void TextFieldsTest::limitsCountCharacters_data()
+{
+    QTest::addColumn<bool>("told");    // limitText (else limitCharacters: no notice)
+    QTest::addColumn<QString>("held"); // the field's text, the cursor at its end unless `at`
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("how"); // "paste", "key" or "set" (from code)
+    QTest::addColumn<QString>("put");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("noticed");
+    const QString smile = QString::fromUcs4(U"😀");
+    const QString ten = QStringLiteral("АБВГДЕЖЗИК");
+    QTest::newRow("ten four-byte characters fit") << true << "" << -1 << "paste" << smile.repeated(10)
+                                                  << smile.repeated(10) << false;
+    QTest::newRow("eleven cut to ten") << true << "" << -1 << "paste" << smile.repeated(11) << smile.repeated(10)
+                                       << true;
+    QTest::newRow("a four-byte key as the tenth") << true << ten.left(9) << -1 << "key" << smile
+                                                  << ten.left(9) + smile << false;
+    QTest::newRow("a key at ten four-byte characters") << true << smile.repeated(10) << -1 << "key" << "Я"
+                                                       << smile.repeated(10) << false;
+    QTest::newRow("a paste in the middle loses its own end") << true << ten.left(8) << 4 << "paste" << "123"
+                                                             << "АБВГ12ДЕЖЗ" << true;
+    QTest::newRow("a paste cut between halves of none") << true << ten.left(9) << -1 << "paste"
+                                                        << smile + smile << ten.left(9) + smile << true;
+    QTest::newRow("a text from code cut without a word") << true << "" << -1 << "set" << smile.repeated(12)
+                                                         << smile.repeated(10) << false;
+    QTest::newRow("a grid cell cuts without a word") << false << "" << -1 << "paste" << smile.repeated(11)
+                                                     << smile.repeated(10) << false;
+}
+
+void TextFieldsTest::limitsCountCharacters()
+{
+    QFETCH(bool, told);
+    QFETCH(QString, held);
+    QFETCH(int, at);
+    QFETCH(QString, how);
+    QFETCH(QString, put);
+    QFETCH(QString, result);
+    QFETCH(bool, noticed);
+    QLineEdit edit;
+    edit.setAccessibleName(QStringLiteral("Имя"));
+    told ? limitText(&edit, 10) : limitCharacters(&edit, 10);
+    edit.setText(held);
+    if (at >= 0)
+        edit.setCursorPosition(at);
+    scriptDialogs().shown.clear();
+    if (how == QLatin1String("key")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, put);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, put);
+        QApplication::sendEvent(&edit, &press);
+        QApplication::sendEvent(&edit, &release);
+    } else if (how == QLatin1String("set")) {
+        edit.setText(put);
+    } else {
+        edit.insert(put);
+    }
+    QCOMPARE(edit.text(), result);
+    QCOMPARE(shown(), noticed ? QStringList{kAttention + u' ' + cutNotice(QStringLiteral("Имя"), 10)} : QStringList());
 }
 
 void TextFieldsTest::hostileNamesStoredAsTyped_data()

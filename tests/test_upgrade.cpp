@@ -1,7 +1,8 @@
 // data/upgrade.sql brings a database of an earlier version (the tables of the version before
 // the change feed, with rows in them) to what the program now uses, as scripts/run does for
 // an existing var/db: every row kept, the tables and triggers those of a new database, the
-// desk account able to follow the change feed, and a second run changing nothing.
+// desk account able to follow the change feed, a change told in the journal, and a second
+// run changing nothing.
 #include "core/changefeed.h"
 #include "testsupport.h"
 
@@ -115,6 +116,11 @@ void UpgradeTest::olderDatabaseKeepsItsRowsAndFollowsTheFeed()
     QVERIFY(batch.ok);
     QCOMPARE(batch.rooms.size(), 2);
     QCOMPARE(batch.rooms[0].ckomn + u' ' + batch.rooms[1].ckomn, QStringLiteral("101 102"));
+    const db::QueryResult told = admin->exec(QStringLiteral("SELECT `text` FROM journal"));
+    QCOMPARE(told.first().size(), 1); // the rows kept have none
+    QCOMPARE(told.first().value(0, "text").toString(),
+             QStringLiteral("Проживание изменено: корп. 1, комн. 102, 01.05.2030 14:00–20.05.2030 12:00 "
+                            "(было: корп. 1, комн. 101, 01.05.2030 14:00–20.05.2030 12:00)"));
     QVERIFY(!admin->tryExec(QStringLiteral("UPDATE `const` SET calchourz = '25:00'")).ok);
 }
 

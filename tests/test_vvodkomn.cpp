@@ -435,7 +435,8 @@ void VvodKomnTest::cancelStoresNothing()
     openDialog([&](FrmKomn &d) {
         again = d.numberField()->text() + u'/' + QString::number(d.bedsField()->value()) + u'/' +
                 d.categoryField()->currentText() + u'/' + d.category().toString();
-        QCOMPARE(d.numberField()->maxLength(), 5);
+        d.numberField()->setText(QString::fromUcs4(U"1😀3456"));
+        QCOMPARE(d.numberField()->text(), QString::fromUcs4(U"1😀345")); // five characters, as the column
         QCOMPARE(d.bedsField()->minimum(), 1);
         QCOMPARE(d.bedsField()->maximum(), 3);
         QVERIFY(!d.categoryField()->isEditable());

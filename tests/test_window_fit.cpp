@@ -311,8 +311,8 @@ void WindowFitTest::dialogsOfTheWindows()
     RowSet stays(QStringLiteral("curzasel"), {Field::moment(QStringLiteral("ttz")), Field::moment(QStringLiteral("ttv"))});
     checkDialog(QStringLiteral("move"), [&stays] { FrmMoveDialog(stays, FormRef(QStringLiteral("FRMZASEL_CS"))).exec(); });
     closeWindow(FormRef(QStringLiteral("FRMZASEL_CS")));
-    checkDialog(QStringLiteral("date picker"), [] { pickDate(QStringLiteral("m_ddn"), QDate::currentDate(), nullptr); });
-    checkDialog(QStringLiteral("time picker"), [] { pickMoment(QStringLiteral("m_ttn"), nowMoment(), nullptr); });
+    checkDialog(QStringLiteral("date picker"), [] { pickDate(Named::m_ddn, QDate::currentDate(), nullptr); });
+    checkDialog(QStringLiteral("time picker"), [] { pickMoment(Named::m_ttn, nowMoment(), nullptr); });
     checkDialog(QStringLiteral("room state calendar"), [] {
         frmstate_cs(nowMoment(), true);
         auto *w = qobject_cast<FrmState *>(windowArea()->activeSubWindow()->widget());
@@ -341,9 +341,10 @@ void WindowFitTest::dialogsOfTheWindows()
     closeWindow(FormRef(QStringLiteral("FRMKORPSTAT_CS")));
     RoomPlan plan(c, QStringLiteral("1"), 1);
     checkDialog(QStringLiteral("room characteristics"), [&plan] { FrmKomn(plan, QPoint(1, 1)).exec(); });
-    for (const QString mode : {QStringLiteral("period"), QStringLiteral("periods"), QStringLiteral("mydate")})
-        checkDialog(QStringLiteral("dates ") + mode, [mode] { dates(mode).exec(); });
-    checkDialog(QStringLiteral("voucher type"), [c] { FrmSelectTip(c).exec(); });
+    for (const auto &[name, mode] : {std::pair{"period", DatesMode::Month}, std::pair{"periods", DatesMode::Months},
+                                     std::pair{"mydate", DatesMode::Day}})
+        checkDialog(QStringLiteral("dates ") + QLatin1String(name), [mode] { dates(mode).exec(); });
+    checkDialog(QStringLiteral("voucher type"), [c] { FrmSelectTip(c, 14).exec(); });
     checkDialog(QStringLiteral("age span"), [c] { FrmAgeStat(c, AgeSpan{}).exec(); });
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(u'\n')));
 }

@@ -65,11 +65,11 @@ void centreOnScreen(QWidget *picker)
 }
 
 // The start value of a picker from the named program-wide value.
-QDateTime slotMoment(const QString &slot)
+QDateTime slotMoment(std::optional<Named> slot)
 {
-    if (slot.isEmpty())
+    if (!slot)
         return {};
-    const QVariant v = globals().value(slot);
+    const QVariant v = globals().value(*slot);
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime m = v.toDateTime();
@@ -84,7 +84,7 @@ QDateTime slotMoment(const QString &slot)
 
 // calendar
 
-calendar::calendar(const QString &myd_init, QWidget *caller) : QDialog(caller), m_calendar(makeCalendar(this, caller))
+calendar::calendar(std::optional<Named> myd_init, QWidget *caller) : QDialog(caller), m_calendar(makeCalendar(this, caller))
 {
     makePickerWindow(this);
     auto *layout = new QVBoxLayout(this);
@@ -105,10 +105,10 @@ void calendar::writeBack()
     const QDate d = date();
     if (!myd_column.isEmpty() && columnSet)
         columnSet->setValue(myd_column, d);
-    if (!mydt_var.isEmpty())
-        globals().setValue(mydt_var, wallClock(d, QTime(23, 59, 0)));
-    if (!myd_var.isEmpty())
-        globals().setValue(myd_var, d);
+    if (mydt_var)
+        globals().setValue(*mydt_var, wallClock(d, QTime(23, 59, 0)));
+    if (myd_var)
+        globals().setValue(*myd_var, d);
 }
 
 void calendar::done(int result)
@@ -125,7 +125,7 @@ void calendar::showEvent(QShowEvent *event)
 
 // timecalendar
 
-timecalendar::timecalendar(const QString &mydt_init, QWidget *caller)
+timecalendar::timecalendar(std::optional<Named> mydt_init, QWidget *caller)
     : QDialog(caller), spnHours(new TwoDigitSpinBox(23, this)), spnMin(new TwoDigitSpinBox(59, this)),
       spnSec(new TwoDigitSpinBox(59, this)), m_calendar(makeCalendar(this, caller))
 {
@@ -169,10 +169,10 @@ void timecalendar::writeBack()
     const QDateTime m = moment();
     if (!mydt_column.isEmpty() && columnSet)
         columnSet->setValue(mydt_column, m);
-    if (!mydt_var.isEmpty())
-        globals().setValue(mydt_var, m);
-    if (!myd_var.isEmpty())
-        globals().setValue(myd_var, m.date());
+    if (mydt_var)
+        globals().setValue(*mydt_var, m);
+    if (myd_var)
+        globals().setValue(*myd_var, m.date());
 }
 
 void timecalendar::done(int result)
@@ -190,7 +190,7 @@ void timecalendar::showEvent(QShowEvent *event)
 // timecalendar1
 
 timecalendar1::timecalendar1(const QDateTime &moment, std::function<void(const QDateTime &)> rebuild, QWidget *caller)
-    : timecalendar(QString(), caller), m_rebuild(std::move(rebuild))
+    : timecalendar(std::nullopt, caller), m_rebuild(std::move(rebuild))
 {
     if (moment.isValid())
         setStart(wallClock(moment.date(), moment.time()));
@@ -205,7 +205,7 @@ void timecalendar1::writeBack()
 
 // Opening a picker for a field.
 
-QDate pickDate(const QString &slot, const QVariant &fieldValue, QWidget *caller)
+QDate pickDate(Named slot, const QVariant &fieldValue, QWidget *caller)
 {
     // The slot holds the field's value as it is (a date, a moment or a text); the picker reads it.
     globals().setValue(slot, pusto(fieldValue) ? QVariant(QDate::currentDate()) : fieldValue);
@@ -215,7 +215,7 @@ QDate pickDate(const QString &slot, const QVariant &fieldValue, QWidget *caller)
     return globals().value(slot).toDate();
 }
 
-QDateTime pickMoment(const QString &slot, const QVariant &fieldValue, QWidget *caller)
+QDateTime pickMoment(Named slot, const QVariant &fieldValue, QWidget *caller)
 {
     globals().setValue(slot, pusto(fieldValue) ? QVariant(nowMoment()) : fieldValue);
     timecalendar picker(slot, caller);

@@ -5,10 +5,13 @@
 // m_ttn, ...) and, when the clerk closes it, writes the value it shows into every target
 // the caller set. There is no OK or Cancel: closing the window is the confirmation.
 
+#include "core/globals.h"
+
 #include <QDateTime>
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCalendarWidget;
 class QSpinBox;
@@ -20,13 +23,13 @@ class calendar : public QDialog {
 public:
     // Starts from the program-wide value named `myd_init` (a date, a moment or a text
     // dd.mm.yyyy); today when it is empty.
-    explicit calendar(const QString &myd_init = {}, QWidget *caller = nullptr);
+    explicit calendar(std::optional<Named> myd_init = {}, QWidget *caller = nullptr);
 
     // Targets, each written on close when set.
     QString myd_column;            // a field of the current row of `columnSet`: the date
     RowSet *columnSet = nullptr;
-    QString mydt_var;              // a program-wide value: the date at 23:59:00
-    QString myd_var;               // a program-wide value: the date
+    std::optional<Named> mydt_var; // a program-wide value: the date at 23:59:00
+    std::optional<Named> myd_var;  // a program-wide value: the date
 
     QCalendarWidget *calendarControl() const { return m_calendar; }
     QDate date() const;
@@ -47,13 +50,13 @@ class timecalendar : public QDialog {
 public:
     // Starts from the program-wide value named `mydt_init` (a moment, a date or a text
     // dd.mm.yyyy HH:MM:SS); now when it is empty.
-    explicit timecalendar(const QString &mydt_init = {}, QWidget *caller = nullptr);
+    explicit timecalendar(std::optional<Named> mydt_init = {}, QWidget *caller = nullptr);
 
     // Targets, each written on close when set.
     QString mydt_column;           // a field of the current row of `columnSet`: the moment
     RowSet *columnSet = nullptr;
-    QString mydt_var;              // a program-wide value: the moment
-    QString myd_var;               // a program-wide value: the date part
+    std::optional<Named> mydt_var; // a program-wide value: the moment
+    std::optional<Named> myd_var;  // a program-wide value: the date part
 
     QCalendarWidget *calendarControl() const { return m_calendar; }
     QSpinBox *spnHours;
@@ -91,5 +94,5 @@ private:
 // value (today, or now, when it is empty), the picker opens modally on the slot with the
 // slot as its target, and the slot's value after closing is returned for the field.
 // Dates open "Календарь", moments "Время".
-QDate pickDate(const QString &slot, const QVariant &fieldValue, QWidget *caller);
-QDateTime pickMoment(const QString &slot, const QVariant &fieldValue, QWidget *caller);
+QDate pickDate(Named slot, const QVariant &fieldValue, QWidget *caller);
+QDateTime pickMoment(Named slot, const QVariant &fieldValue, QWidget *caller);

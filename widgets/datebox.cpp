@@ -9,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-DateBox dateBox(const QString &valueName, const QString &label, QWidget *owner)
+DateBox dateBox(Named valueName, const QString &label, QWidget *owner)
 {
     auto *field = new QLineEdit(owner);
-    field->setObjectName(valueName);
+    field->setObjectName(nameOf(valueName));
     field->setAccessibleName(label);
     field->setInputMask(QStringLiteral("99.99.9999"));
     showDateValue(field, valueName);
@@ -33,12 +33,12 @@ DateBox dateBox(const QString &valueName, const QString &label, QWidget *owner)
     return {field, button};
 }
 
-void showDateValue(QLineEdit *field, const QString &valueName)
+void showDateValue(QLineEdit *field, Named valueName)
 {
     field->setText(showDate(globals().value(valueName).toDate()));
 }
 
-PeriodBoxes periodBoxes(const QString &firstName, const QString &lastName, QGridLayout *grid, int row, QWidget *owner)
+PeriodBoxes periodBoxes(Named firstName, Named lastName, QGridLayout *grid, int row, QWidget *owner)
 {
     const QString firstLabel = QStringLiteral("Начальная дата:");
     const QString lastLabel = QStringLiteral("Конечная дата:");

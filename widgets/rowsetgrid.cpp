@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/proc_cs.h"
+#include "widgets/textlimit.h"
 
 #include <algorithm>
 
@@ -326,7 +327,7 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         break;
     case FieldType::Text:
         if (f && f->width > 0)
-            edit->setMaxLength(f->width);
+            limitCharacters(edit, f->width);
         break;
     case FieldType::Flag: break;
     }

@@ -12,23 +12,24 @@
 #include <QVBoxLayout>
 
 namespace {
-QString caption(const QString &mode)
+QString caption(DatesMode mode)
 {
-    if (mode == QLatin1String("periods"))
-        return QStringLiteral("Введите начальный и конечный периоды");
-    if (mode == QLatin1String("mydate"))
-        return QStringLiteral("Введите, на какую дату выдать информацию");
+    switch (mode) {
+    case DatesMode::Months: return QStringLiteral("Введите начальный и конечный периоды");
+    case DatesMode::Day: return QStringLiteral("Введите, на какую дату выдать информацию");
+    case DatesMode::Month: break;
+    }
     return QStringLiteral("Введите период");
 }
 } // namespace
 
-dates::dates(const QString &mode, QWidget *parent) : QDialog(parent), m_mode(mode)
+dates::dates(DatesMode mode, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dates"));
     setModal(true);
     setWindowTitle(caption(mode));
     auto *layout = new QVBoxLayout(this);
-    if (mode == QLatin1String("mydate")) {
+    if (mode == DatesMode::Day) {
         m_calendar = new QCalendarWidget(this);
         m_calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         m_calendar->setFirstDayOfWeek(Qt::Monday);
@@ -37,7 +38,7 @@ dates::dates(const QString &mode, QWidget *parent) : QDialog(parent), m_mode(mod
         m_calendar->setSelectedDate(QDate::currentDate());
         m_calendar->setAccessibleName(QStringLiteral("Дата"));
         layout->addWidget(m_calendar);
-    } else if (mode == QLatin1String("periods")) {
+    } else if (mode == DatesMode::Months) {
         addMonthSelector(QStringLiteral("Начальный период"), this);
         addMonthSelector(QStringLiteral("Конечный период"), this);
     } else {
@@ -69,25 +70,38 @@ void dates::addMonthSelector(const QString &label, QWidget *owner)
     m_years.append(year);
 }
 
-int dates::chosenPeriod(int i) const
+int dates::period(int i) const
 {
     return m_years[i]->value() * 100 + m_months[i]->currentIndex() + 1;
 }
 
-void dates::accept()
+QDate dates::day() const
 {
-    if (m_calendar)
-        globals().setValue(QStringLiteral("mydate"), m_calendar->selectedDate());
-    else if (m_months.size() == 2) {
-        globals().setValue(QStringLiteral("period0"), chosenPeriod(0));
-        globals().setValue(QStringLiteral("period1"), chosenPeriod(1));
-    } else
-        globals().setValue(QStringLiteral("period"), chosenPeriod(0));
-    QDialog::accept();
+    return m_calendar->selectedDate();
 }
 
-void askDates(const QString &mode)
+namespace {
+// The picker in `mode`, modally; `read` takes the choice from it after "ОК".
+template <class Choice, class Read> std::optional<Choice> ask(DatesMode mode, Read read)
 {
     dates picker(mode);
-    picker.exec();
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return read(picker);
+}
+} // namespace
+
+std::optional<int> askMonth()
+{
+    return ask<int>(DatesMode::Month, [](const dates &p) { return p.period(0); });
+}
+
+std::optional<std::pair<int, int>> askMonths()
+{
+    return ask<std::pair<int, int>>(DatesMode::Months, [](const dates &p) { return std::pair{p.period(0), p.period(1)}; });
+}
+
+std::optional<QDate> askDay()
+{
+    return ask<QDate>(DatesMode::Day, [](const dates &p) { return p.day(); });
 }

@@ -1,23 +1,27 @@
 #pragma once
 // The period picker "dates" of the monthly reports and the age statistics, in one of three
-// modes: "period" (one month and year, "Введите период"), "periods" (a start and an end month,
-// "Введите начальный и конечный периоды") and "mydate" (one day, "Введите, на какую дату
-// выдать информацию"). It opens on today; "ОК" sets the program-wide values of its mode
-// (period; period0 and period1 as year × 100 + month; mydate) and closes; any other close
-// sets nothing, so the caller keeps its defaults.
+// modes: one month and year ("Введите период"), a start and an end month ("Введите
+// начальный и конечный периоды") and one day ("Введите, на какую дату выдать информацию").
+// It opens on today; "ОК" closes it with the choice; any other close chooses nothing, so
+// the caller keeps its defaults. Months are year × 100 + month.
 
 #include <QDialog>
 #include <QVector>
+
+#include <optional>
+#include <utility>
 
 class QCalendarWidget;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
 
+enum class DatesMode { Month, Months, Day };
+
 class dates : public QDialog {
     Q_OBJECT
 public:
-    explicit dates(const QString &mode, QWidget *parent = nullptr);
+    explicit dates(DatesMode mode, QWidget *parent = nullptr);
 
     // The month and year selectors ("period": one, "periods": two) and the full calendar
     // ("mydate"); the others are null.
@@ -26,18 +30,20 @@ public:
     QCalendarWidget *calendarControl() const { return m_calendar; }
     QPushButton *okButton() const { return m_ok; }
 
-    void accept() override;
+    // What the selectors show: the month of selector `i`; the day.
+    int period(int i) const;
+    QDate day() const;
 
 private:
-    int chosenPeriod(int i) const;
     void addMonthSelector(const QString &label, QWidget *box);
 
-    QString m_mode;
     QVector<QComboBox *> m_months;
     QVector<QSpinBox *> m_years;
     QCalendarWidget *m_calendar = nullptr;
     QPushButton *m_ok;
 };
 
-// Asks with the picker, modally.
-void askDates(const QString &mode);
+// Ask with the picker, modally: the choice, or nothing when it was closed otherwise.
+std::optional<int> askMonth();
+std::optional<std::pair<int, int>> askMonths();
+std::optional<QDate> askDay();

@@ -247,7 +247,7 @@ void FrmBron::bookerMove(int button)
 void FrmBron::bookerNew()
 {
     m_bar1->ownAction(mypicbtns::cmdNew);
-    globals().setValue(QStringLiteral("m_ddr"), QVariant());
+    globals().setValue(Named::m_ddr, QVariant());
     showBookerLines(false); // a new booker has no lines yet
     m_grid->setReadOnly(true);
     m_bar2->allbtnsdisable();
@@ -304,8 +304,8 @@ void FrmBron::lineNew()
 {
     m_bar2->ownAction(mypicbtns::cmdNew);
     booking::startNewLine(m_lines, globals().curnewbron, QDate::currentDate());
-    for (const char *slot : {"m_ddn", "m_ddk", "m_ttn", "m_ttk"})
-        globals().setValue(QLatin1String(slot), QVariant());
+    for (const Named slot : {Named::m_ddn, Named::m_ddk, Named::m_ttn, Named::m_ttk})
+        globals().setValue(slot, QVariant());
     setBookerBoxesReadOnly(true);
     m_bar1->allbtnsdisable();
 }
@@ -378,20 +378,20 @@ void FrmBron::headerClicked(const QString &field)
 {
     if (!m_bar2->editmode() || !m_lines.hasCurrent())
         return;
-    const QString slot = QStringLiteral("m_") + field;
     const bool isDate = field == QLatin1String("ddub") || field == QLatin1String("ddn") || field == QLatin1String("ddk");
-    if (!isDate && field != QLatin1String("ttn") && field != QLatin1String("ttk"))
+    const std::optional<Named> slot = pickerSlot(field);
+    if (!slot || (!isDate && field != QLatin1String("ttn") && field != QLatin1String("ttk")))
         return;
     // The picker takes the cursor out of the cell it stood in.
     dateCellLeft(m_grid->currentIndex().column());
     if (isDate) {
-        m_lines.setValue(field, pickDate(slot, m_lines.value(field), this));
+        m_lines.setValue(field, pickDate(*slot, m_lines.value(field), this));
         if (field == QLatin1String("ddn"))
             booking::startDateLeft(m_lines);
         else if (field == QLatin1String("ddk"))
             booking::endDateLeft(m_lines);
     } else {
-        m_lines.setValue(field, pickMoment(slot, m_lines.value(field), this));
+        m_lines.setValue(field, pickMoment(*slot, m_lines.value(field), this));
     }
     m_placingCursor = true;
     m_grid->focusCell(field);
@@ -417,7 +417,7 @@ void FrmBron::birthDatePicked()
 {
     if (!m_bar1->editmode() || !m_bookers.hasCurrent())
         return;
-    const QString slot = QStringLiteral("m_ddr");
+    const Named slot = Named::m_ddr;
     m_bookers.setValue("ddr", pickDate(slot, globals().value(slot), this));
     showBooker();
     m_ddr->setFocus();

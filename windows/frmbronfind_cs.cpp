@@ -1,6 +1,7 @@
 #include "windows/frmbronfind_cs.h"
 
 #include "core/booking.h"
+#include "widgets/textlimit.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(i.field));
         edit->setAccessibleName(QString::fromUtf8(i.label));
-        edit->setMaxLength(i.width);
+        limitCharacters(edit, i.width);
         edit->setMinimumWidth(i.width > 5 ? 240 : 80);
         form->addRow(QString::fromUtf8(i.label), edit);
         m_inputs.append(edit);

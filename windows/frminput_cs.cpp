@@ -14,8 +14,8 @@
 #include <QPushButton>
 
 namespace {
-const QString kFirst = QStringLiteral("statdate0");
-const QString kLast = QStringLiteral("statdate1");
+constexpr Named kFirst = Named::statdate0;
+constexpr Named kLast = Named::statdate1;
 } // namespace
 
 FrmInput::FrmInput(QWidget *parent) : QWidget(parent)

@@ -1,11 +1,12 @@
 #include "windows/frmjournal.h"
 
 #include "core/globals.h"
-#include "widgets/windowarea.h"
-#include "core/accountrights.h"
+#include "reports/spreadsheet.h"
 #include "widgets/datebox.h"
+#include "widgets/windowarea.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,23 +16,23 @@
 
 FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     : QWidget(parent), m_connection(connection),
-      // Every clerk's rows are the administrator's to read.
-      m_ownOnly(!mayChange(connection, QStringLiteral("korpstat"))),
+      m_ownOnly(!readsEveryClerk(connection)),
       m_clerk(filterField(QStringLiteral("clerk"), QStringLiteral("Сотрудник"))),
       m_room(filterField(QStringLiteral("room"), QStringLiteral("Комната"))),
       m_guest(filterField(QStringLiteral("guest"), QStringLiteral("Гость (фамилия)"))),
-      m_show(new QPushButton(QStringLiteral("Показать"), this)), m_table(new QTableWidget(0, 5, this))
+      m_show(new QPushButton(QStringLiteral("Показать"), this)),
+      m_transfer(new QPushButton(QStringLiteral("Передать в Excel"), this)), m_table(new QTableWidget(0, 5, this))
 {
     setObjectName(QStringLiteral("FRMJOURNAL"));
     setWindowTitle(QStringLiteral("Журнал изменений"));
     setAccessibleName(windowTitle());
     Globals &g = globals();
-    for (const char *name : {kFrom, kTo})
-        if (!g.value(QLatin1String(name)).toDate().isValid())
-            g.setValue(QLatin1String(name), QDate::currentDate());
+    for (const Named name : {kFrom, kTo})
+        if (!g.value(name).toDate().isValid())
+            g.setValue(name, QDate::currentDate());
 
     auto *filters = new QGridLayout;
-    periodBoxes(QLatin1String(kFrom), QLatin1String(kTo), filters, 0, this);
+    periodBoxes(kFrom, kTo, filters, 0, this);
     const auto addFilter = [&](int row, QLineEdit *field) {
         auto *label = new QLabel(field->accessibleName(), this);
         label->setBuddy(field);
@@ -41,8 +42,13 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     addFilter(0, m_clerk);
     addFilter(1, m_room);
     addFilter(2, m_guest);
-    m_show->setAccessibleName(m_show->text());
-    filters->addWidget(m_show, 2, 0, 1, 2, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {m_show, m_transfer}) {
+        button->setAccessibleName(button->text());
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    filters->addLayout(buttons, 2, 0, 1, 2);
     filters->setColumnStretch(5, 1);
     if (m_ownOnly) {
         m_clerk->setText(g.account);
@@ -57,7 +63,9 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // What happened takes the width the others leave; a longer text is read whole in its
+    // tooltip (or in Calc).
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 
     auto *layout = new QVBoxLayout(this);
     if (m_ownOnly) {
@@ -68,6 +76,7 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     layout->addLayout(filters);
     layout->addWidget(m_table, 1);
     connect(m_show, &QPushButton::clicked, this, &FrmJournal::showRows);
+    connect(m_transfer, &QPushButton::clicked, this, &FrmJournal::transferRows);
     resize(1000, 560);
     showRows();
 }
@@ -80,24 +89,38 @@ QLineEdit *FrmJournal::filterField(const QString &name, const QString &label)
     return field;
 }
 
-void FrmJournal::showRows()
+JournalFilter FrmJournal::filter() const
 {
     const Globals &g = globals();
-    const JournalFilter filter{g.value(QLatin1String(kFrom)).toDate(), g.value(QLatin1String(kTo)).toDate(),
-                               m_clerk->text(), m_room->text(), m_guest->text()};
-    const std::optional<QVector<JournalRow>> rows = readJournal(m_connection, filter, m_ownOnly);
+    return {g.value(kFrom).toDate(), g.value(kTo).toDate(), m_clerk->text(),
+            m_room->text(), m_guest->text()};
+}
+
+void FrmJournal::showRows()
+{
+    m_shownFilter = filter();
+    const std::optional<QVector<JournalEntry>> rows = readJournal(m_connection, m_shownFilter, m_ownOnly);
     m_table->setRowCount(0);
+    m_rows = rows.value_or(QVector<JournalEntry>());
+    m_transfer->setEnabled(!m_rows.isEmpty());
     if (!rows)
         return;
     m_table->setRowCount(int(rows->size()));
     for (int r = 0; r < rows->size(); ++r) {
-        const JournalRow &row = rows->at(r);
+        const JournalEntry &row = rows->at(r);
         const QStringList cells{row.at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), row.clerk, row.workstation,
                                 row.text, row.guest};
         for (int c = 0; c < cells.size(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
+        m_table->item(r, 3)->setToolTip(row.text);
     }
     m_table->resizeColumnsToContents();
+}
+
+bool FrmJournal::transferRows()
+{
+    Spreadsheet calc;
+    return transferChangeJournal(calc, m_rows, journalHeading(m_shownFilter));
 }
 
 void frmjournal()

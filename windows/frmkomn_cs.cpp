@@ -1,6 +1,7 @@
 #include "windows/frmkomn_cs.h"
 
 #include "core/dialogs.h"
+#include "widgets/textlimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly, QWidget *paren
     setWindowTitle(QStringLiteral("Характеристики комнаты"));
 
     m_number->setObjectName(QStringLiteral("ckomn"));
-    m_number->setMaxLength(5);
+    limitCharacters(m_number, 5);
     m_beds->setObjectName(QStringLiteral("nmest"));
     m_beds->setRange(1, 3);
     m_category->setObjectName(QStringLiteral("nkateg"));

@@ -54,7 +54,7 @@ FrmMoveDialog::FrmMoveDialog(RowSet &curzasel, QWidget *parent)
 
 void FrmMoveDialog::pick()
 {
-    m_time->setText(showMoment(pickMoment(QStringLiteral("m_ttv"), nowMoment(), this)));
+    m_time->setText(showMoment(pickMoment(Named::m_ttv, nowMoment(), this)));
 }
 
 void FrmMoveDialog::ok()

@@ -1,14 +1,14 @@
 #include "windows/frmselecttip_cs.h"
 
 #include "core/globals.h"
-#include "reports/monthreports.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FrmSelectTip::FrmSelectTip(db::Connection *connection, QWidget *parent) : QDialog(parent), m_connection(connection)
+FrmSelectTip::FrmSelectTip(db::Connection *connection, int tip, QWidget *parent)
+    : QDialog(parent), m_connection(connection), m_tip(tip)
 {
     setObjectName(QStringLiteral("frmselecttip_cs"));
     setModal(true);
@@ -32,24 +32,22 @@ bool FrmSelectTip::load()
         return false;
     for (const VoucherType &t : *types)
         m_types->addItem(t.ctip, t.nkod);
-    m_types->setCurrentIndex(m_types->findData(globals().value(QStringLiteral("tip")).toInt()));
+    m_types->setCurrentIndex(m_types->findData(m_tip));
     return true;
 }
 
 void FrmSelectTip::accept()
 {
-    if (m_types->currentIndex() >= 0) {
-        globals().setValue(QStringLiteral("tip"), m_types->currentData());
-        globals().setValue(QStringLiteral("ctip"), m_types->currentText());
-    }
+    if (m_types->currentIndex() >= 0)
+        m_chosen = VoucherType{m_types->currentData().toInt(), m_types->currentText()};
     QDialog::accept();
 }
 
-bool frmselecttip_cs()
+std::optional<VoucherType> frmselecttip_cs(int tip)
 {
-    FrmSelectTip dialog(globals().gnsoed);
+    FrmSelectTip dialog(globals().gnsoed, tip);
     if (!dialog.load())
-        return false;
+        return std::nullopt;
     dialog.exec();
-    return !globals().value(QStringLiteral("ctip")).toString().isEmpty();
+    return dialog.chosen();
 }

@@ -531,7 +531,7 @@ void FrmZasel::newGuest()
             m_t.curludi.setValue(QLatin1String(column), booked.value(0, QLatin1String(column)));
     }
     enterEditing(Guest);
-    globals().setValue(QStringLiteral("m_ddr"), QVariant());
+    globals().setValue(Named::m_ddr, QVariant());
     showGuest();
 }
 
@@ -564,7 +564,7 @@ void FrmZasel::pickBirthDate()
 {
     if (!m_bars[Guest]->editmode())
         return;
-    const QString slot = QStringLiteral("m_ddr");
+    const Named slot = Named::m_ddr;
     const QDate picked = pickDate(slot, globals().value(slot), this);
     m_fields.value(QStringLiteral("ddr"))->setText(showDate(picked));
 }
@@ -700,11 +700,11 @@ void FrmZasel::deleteStay()
 void FrmZasel::pickChildMoment(Section s, const QString &column)
 {
     RowSet *set = m_bars[s]->rowSet();
-    if (!m_bars[s]->editmode() || !set->hasCurrent())
+    const std::optional<Named> slot = pickerSlot(column);
+    if (!slot || !m_bars[s]->editmode() || !set->hasCurrent())
         return;
     m_grids[s]->finishEditing();
-    const QString slot = QStringLiteral("m_") + column;
-    const QDateTime picked = pickMoment(slot, set->value(column), this);
+    const QDateTime picked = pickMoment(*slot, set->value(column), this);
     set->setValue(column, picked);
     refreshAll();
 }
@@ -906,22 +906,22 @@ void FrmZasel::pickVoucherDate(const QString &column)
     if (!m_bars[Vouchers]->editmode() || !m_t.curput.hasCurrent())
         return;
     const bool isDate = column == QLatin1String("ddp") || column == QLatin1String("ddo");
-    if (!isDate && column != QLatin1String("ttp") && column != QLatin1String("tto"))
+    const std::optional<Named> slot = pickerSlot(column);
+    if (!slot || (!isDate && column != QLatin1String("ttp") && column != QLatin1String("tto")))
         return;
     RowSetGrid *grid = m_grids[Vouchers];
     grid->finishEditing();
     // The picker takes the cursor out of the cell it stood in.
     voucherCellLeft(grid->currentIndex().column());
     RowSet &put = m_t.curput;
-    const QString slot = QStringLiteral("m_") + column;
     if (isDate) {
-        put.setValue(column, pickDate(slot, put.value(column), this));
+        put.setValue(column, pickDate(*slot, put.value(column), this));
         if (column == QLatin1String("ddp"))
             checkinvouchers::arrivalDateLeft(put);
         else
             checkinvouchers::departureDateLeft(put);
     } else {
-        put.setValue(column, pickMoment(slot, put.value(column), this));
+        put.setValue(column, pickMoment(*slot, put.value(column), this));
     }
     m_placingVoucherCursor = true;
     grid->focusCell(column);

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 namespace {
-const QString kFirst = QStringLiteral("gstatdate0");
-const QString kLast = QStringLiteral("gstatdate1");
+constexpr Named kFirst = Named::gstatdate0;
+constexpr Named kLast = Named::gstatdate1;
 } // namespace
 
 PeriodReportWindow::PeriodReportWindow(db::Connection *connection, const QString &name, const QString &caption,
