@@ -86,6 +86,11 @@ public:
     // transaction guard, nor, after a loss and without `report`, more often than every
     // kLostRetry.
     FeedBatch read(bool report);
+    // Where the reader stands, and going back there: a view that could not read the rooms
+    // a look named (the connection lost on the way) goes back, so that the next look gives
+    // the same rows again rather than leaving them unread for good.
+    FeedCursor position() const { return m_cursor; }
+    void goBack(const FeedCursor &position) { m_cursor = position; }
 
     static constexpr qint64 kLostRetry = 15'000;
 
