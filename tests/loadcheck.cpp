@@ -158,7 +158,7 @@ db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *ou
     if (r.ok)
         return r;
     const int n = r.error.number;
-    if (m_c->isLost() || r.error.state.startsWith(QLatin1String("08")) || n == 2002 || n == 2003 || n == 2006 ||
+    if (r.outcomeUnknown || m_c->isLost() || r.error.state.startsWith(QLatin1String("08")) || n == 2002 || n == 2003 || n == 2006 ||
         n == 2013) {
         ++figures.connectionErrors;
         *outcome = Outcome::Lost;

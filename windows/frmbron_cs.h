@@ -6,6 +6,7 @@
 // of booked beds goes to the open chessboard's cell update.
 
 #include "core/booking.h"
+#include "windows/openers.h"
 
 #include <QDate>
 #include <QString>
@@ -86,16 +87,3 @@ private:
     QPushButton *m_ddrButton;
     bool m_placingCursor = false; // the window, not the clerk, moves the grid's cursor
 };
-
-// Opens the booking window: without arguments empty; with a building, room, date and time
-// of day ("HH:MM:SS") on the lines of that room not ended by then. An open booking window
-// is brought to the front instead.
-void frmbron_cs(const QString &ckorp = {}, const QString &ckomn = {}, const QDate &day = {},
-                const QString &time = {});
-
-// The left button on a room and day (chessboard, floor plans): with the booking window open
-// on a current line that line is filled; otherwise the room and day are left in curnewbron
-// for the next new line and the window opens on the room, the day and the time of day
-// (the chessboard's "12:00:00", a floor plan's own time).
-void bronFromCell(const QString &ckorp, const QString &ckomn, const QDate &day,
-                  const QString &time = QStringLiteral("12:00:00"));

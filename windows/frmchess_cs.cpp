@@ -8,8 +8,7 @@
 #include "widgets/mypageframe.h"
 #include "widgets/mysbcont.h"
 #include "widgets/zoom.h"
-#include "windows/frmbron_cs.h"
-#include "windows/frmzasel_cs.h"
+#include "windows/openers.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -11,9 +11,9 @@
 #include "widgets/mypageframe.h"
 #include "widgets/mystatecont.h"
 #include "widgets/zoom.h"
-#include "windows/frmbron_cs.h"
-#include "windows/frmzasel_cs.h"
+#include "windows/openers.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
