@@ -92,7 +92,7 @@ bool ClusterTest::waitForCluster()
 void ClusterTest::initTestCase()
 {
     if (clusterDir().isEmpty())
-        QSKIP("no cluster: STEVARA_CLUSTER_DIR is not set (scripts/test sets it)");
+        QSKIP("no cluster: STEVARA_CLUSTER_DIR is not set (STEVARA_CLUSTER_TEST=1 scripts/test sets it)");
     QVERIFY2(waitForCluster(), "the cluster did not start; see its folder's start.log");
     const QString status = cluster(QStringLiteral("status"));
     for (const QString &line : status.split(u'\n', Qt::SkipEmptyParts)) {
@@ -334,6 +334,17 @@ void ClusterTest::mixedLoadWhileAServerIsKilled()
     const QString status = cluster(QStringLiteral("status"));
     QVERIFY2(status.count(QStringLiteral(" Synced 3")) == kNodes, qPrintable(statusText(status)));
 
+    // A server started again can fail the first statements that open a table with
+    // triggers when several sessions open it at once ("Unknown trigger has an error in its
+    // body", MariaDB 10.11): the tables are opened once, their triggers fired and rolled back,
+    // before its desks come.
+    {
+        auto first = admin(3);
+        QVERIFY(first);
+        db::Transaction undone(*first);
+        QVERIFY(first->exec(QStringLiteral("INSERT INTO bronir (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
+        QVERIFY(first->exec(QStringLiteral("INSERT INTO zasel (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
+    }
     // Round 2 with node3 back, its desks on it again.
     Round second;
     start(second, 1);
