@@ -1330,7 +1330,8 @@ END $$
 -- ---------------------------------------------------------------------------------------
 
 -- One row of the journal: `what` happened, `detail` says to what; nothing when `detail` is
--- NULL (an update that changed nothing the journal tells).
+-- NULL (an update that changed nothing the journal tells). The login is USER() up to its
+-- last "@" (a host name holds none).
 DROP PROCEDURE IF EXISTS journal_write $$
 CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key BIGINT, IN p_ckorp VARCHAR(5),
                                IN p_ckomn VARCHAR(5), IN p_guest VARCHAR(160), IN p_what VARCHAR(100),
@@ -1338,8 +1339,9 @@ CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key B
 MODIFIES SQL DATA
   IF p_detail IS NOT NULL THEN
     INSERT INTO journal (at, account, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text`)
-    VALUES (NOW(6), USER(), SUBSTRING_INDEX(USER(), '@', 1), @desk_workstation, p_tbl, p_op, p_key, p_ckorp,
-            p_ckomn, NULLIF(p_guest, ''), LEFT(CONCAT(p_what, ': ', p_detail), 2000));
+    VALUES (NOW(6), USER(), LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1),
+            @desk_workstation, p_tbl, p_op, p_key, p_ckorp, p_ckomn, NULLIF(p_guest, ''),
+            LEFT(CONCAT(p_what, ': ', p_detail), 2000));
   END IF $$
 
 -- "1 место", "2 места", "5 мест".
