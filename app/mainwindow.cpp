@@ -14,7 +14,9 @@ MainWindow::MainWindow() : m_area(new QMdiArea(this)), m_account(new QLabel(this
 {
     setWindowTitle(QStringLiteral("Стевара 5.0 - версия КЛИЕНТ-СЕРВЕР * ДОРВЕЛ 2016"));
     setWindowIcon(QIcon(programFile(QStringLiteral("face.ico"))));
-    const QPixmap background(programFile(QStringLiteral("shipping.ico")));
+    // The tile is drawn at twice its size on the screen, for screens of ratio 2.
+    QPixmap background(programFile(QStringLiteral("shipping.ico")));
+    background.setDevicePixelRatio(2);
     if (!background.isNull())
         m_area->setBackground(QBrush(background)); // tiled, as a window's background picture
     // A maximised chessboard must not make every window opened over it (a small dialog)

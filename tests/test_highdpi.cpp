@@ -1,11 +1,18 @@
 // The chessboard grid, its headers and a floor plan on a screen of device pixel ratio 2
 // (offscreen, QT_SCALE_FACTOR=2), also zoomed: every edge falls on whole device pixels, so
-// a cell, a grid line and a bed's border show in their own colours, never blended.
+// a cell, a grid line and a bed's border show in their own colours, never blended. The
+// program's pictures (the title window's view, the main window's background tile) show
+// each of their pixels as it is. (The test runs beside the pictures, as the program does.)
+#include "app/mainwindow.h"
 #include "core/chessboard.h"
+#include "core/programfile.h"
+#include "widgets/windowarea.h"
+#include "windows/mainform.h"
 #include "widgets/mygrid.h"
 #include "widgets/mystatecont.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QtTest>
 
 using namespace roomstate;
@@ -20,6 +27,8 @@ private slots:
     void planIsSharp_data();
     void planIsSharp();
     void headerTextIsDrawnAtTheScreensResolution();
+    void titlePictureShowsEveryPixel();
+    void backgroundTileShowsEveryPixel();
 
 private:
     ChessTable m_table;
@@ -121,6 +130,35 @@ void HighDpiTest::headerTextIsDrawnAtTheScreensResolution()
             if (image.pixel(x, y) != image.pixel(x + 1, y))
                 ++oddColumnsDiffer;
     QVERIFY(oddColumnsDiffer > 0);
+}
+
+void HighDpiTest::titlePictureShowsEveryPixel()
+{
+    MainForm title;
+    const QImage shown = painted(title).convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(programFile(QStringLiteral("buvet.jpg"))).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), title.size() * 2);
+    QCOMPARE(shown.size(), picture.size());
+    QVERIFY(shown == picture);
+}
+
+void HighDpiTest::backgroundTileShowsEveryPixel()
+{
+    const QImage tile = QImage(programFile(QStringLiteral("shipping.ico"))).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!tile.isNull());
+    QImage shown;
+    {
+        MainWindow main;
+        main.resize(800, 600);
+        shown = painted(*main.area()->viewport()).convertToFormat(QImage::Format_RGB32);
+    }
+    setWindowArea(nullptr);
+    QVERIFY(shown.width() > 2 * tile.width() && shown.height() > 2 * tile.height());
+    int differing = 0;
+    for (int y = 0; y < 2 * tile.height(); ++y)
+        for (int x = 0; x < 2 * tile.width(); ++x)
+            differing += shown.pixel(x, y) != tile.pixel(x % tile.width(), y % tile.height());
+    QCOMPARE(differing, 0);
 }
 
 int main(int argc, char *argv[])

@@ -400,7 +400,8 @@ void MenuTest::picturesBesideTheProgram()
         const QImage picture(folder + QString::fromLatin1(name));
         QVERIFY2(!picture.isNull(), name);
     }
-    QCOMPARE(QImage(folder + QStringLiteral("buvet.jpg")).size(), QSize(640, 400));
+    // The title window's picture at twice the window's 640×400, for screens of ratio 2.
+    QCOMPARE(QImage(folder + QStringLiteral("buvet.jpg")).size(), QSize(1280, 800));
 }
 
 QTEST_MAIN(MenuTest)

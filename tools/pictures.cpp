@@ -16,6 +16,10 @@
 
 namespace {
 
+// The background tile and the title picture are drawn at twice the size they are shown at,
+// so that a screen of device pixel ratio 2 shows each of their pixels as it is.
+constexpr int kDetail = 2;
+
 // A sanatorium block: a white front with rows of windows and a red roof.
 void drawBuilding(QPainter &p, const QRectF &front, int floors, int columns)
 {
@@ -60,10 +64,11 @@ QImage face()
 QImage shipping()
 {
     constexpr int size = 128;
-    QImage image(size, size, QImage::Format_RGB32);
+    QImage image(size * kDetail, size * kDetail, QImage::Format_RGB32);
     image.fill(QColor(0xdc, 0xe9, 0xf0));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kDetail, kDetail);
     p.setPen(QPen(QColor(0xcc, 0xdf, 0xe9), 2.5, Qt::SolidLine, Qt::RoundCap));
     for (int row = 0; row < 4; ++row) {
         const qreal base = row * 32 + 16;
@@ -85,9 +90,10 @@ QImage buvet()
 {
     constexpr int w = 640, h = 400;
     constexpr qreal horizon = 230;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w * kDetail, h * kDetail, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kDetail, kDetail);
 
     QLinearGradient sky(0, 0, 0, horizon);
     sky.setColorAt(0, QColor(0x6c, 0xa9, 0xdc));

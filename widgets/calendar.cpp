@@ -3,9 +3,11 @@
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "core/rowset.h"
+#include "widgets/taborder.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -47,6 +49,8 @@ QCalendarWidget *makeCalendar(QWidget *picker, QWidget *caller)
     // half-typed ones; the day is chosen with the pointer or the arrow keys.
     control->setDateEditEnabled(false);
     control->setMinimumSize(300, 210);
+    // Enter on the day closes the picker, as its close box does (the view takes the key).
+    QObject::connect(control, &QCalendarWidget::activated, picker, &QWidget::close);
     if (caller) {
         QPalette palette = control->palette();
         palette.setColor(QPalette::Window, caller->palette().color(QPalette::Window));
@@ -147,6 +151,7 @@ timecalendar::timecalendar(std::optional<Named> mydt_init, QWidget *caller)
     }
     layout->addLayout(time);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    tabInOrder({m_calendar, spnHours, spnMin, spnSec});
     const QDateTime start = slotMoment(mydt_init);
     setStart(start.isValid() ? start : nowMoment());
 }
@@ -179,6 +184,15 @@ void timecalendar::done(int result)
 {
     writeBack();
     QDialog::done(result);
+}
+
+void timecalendar::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in a spinner (which lets it through) closes the picker as on the day.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        close();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void timecalendar::showEvent(QShowEvent *event)

@@ -69,6 +69,7 @@ protected:
     void setStart(const QDateTime &moment);
     virtual void writeBack();
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

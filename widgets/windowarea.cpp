@@ -129,6 +129,20 @@ private:
 
     static constexpr const char *kWidened = "stevaraWidened";
 };
+
+// The keyboard goes into a window brought to the clerk: to the field it last had, else to
+// its first stop, so that its keys work at once however it was opened (from the
+// chessboard's keyboard cursor the press would otherwise leave the typing on the board).
+void takeKeyboard(QWidget *window)
+{
+    QWidget *target = window->focusWidget();
+    for (QWidget *w = window->nextInFocusChain(); !target && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            target = w;
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void installWindowRules()
@@ -174,6 +188,7 @@ void showWindow(QWidget *window)
     sub->setWindowTitle(window->windowTitle());
     sub->show();
     fitInArea(sub, wanted);
+    takeKeyboard(window);
 }
 
 void closeWindow(QWidget *window)
@@ -197,6 +212,7 @@ void bringForward(QWidget *window)
         if (sub->isMinimized())
             sub->showNormal();
         sub->mdiArea()->setActiveSubWindow(sub);
+        takeKeyboard(window);
         return;
     }
     window->raise();

@@ -49,6 +49,9 @@ dates::dates(DatesMode mode, QWidget *parent) : QDialog(parent)
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &dates::accept);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    // The calendar takes Enter for its day: there Enter presses "ОК" all the same.
+    if (m_calendar)
+        connect(m_calendar, &QCalendarWidget::activated, m_ok, &QPushButton::click);
 }
 
 void dates::addMonthSelector(const QString &label, QWidget *owner)

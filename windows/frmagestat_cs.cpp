@@ -39,6 +39,7 @@ FrmAgeStat::FrmAgeStat(db::Connection *connection, const AgeSpan &span, QWidget 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     grid->addWidget(m_ok, 1, 1);
     grid->addWidget(m_cancel, 1, 3);
+    m_ok->setDefault(true); // Enter in an age box is OK
 }
 
 bool FrmAgeStat::build()

@@ -10,6 +10,7 @@
 #include "widgets/rowsetgrid.h"
 #include "widgets/textlimit.h"
 #include "windows/frmbronfind_cs.h"
+#include "widgets/taborder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -164,6 +165,7 @@ void FrmBron::buildControls()
     layout->addSpacing(6);
     layout->addWidget(m_bar2);
     layout->addWidget(m_grid, 1);
+    tabInOrder({m_bar1, m_cfam, m_cimya, m_cotch, m_ddr, m_ddrButton, m_bar2, m_grid});
 }
 
 QLineEdit *FrmBron::box(const QString &field) const

@@ -1,6 +1,7 @@
 #include "windows/frmbronfind_cs.h"
 
 #include "core/booking.h"
+#include "widgets/taborder.h"
 #include "widgets/textlimit.h"
 
 #include <QFormLayout>
@@ -32,6 +33,7 @@ FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
     }
     m_find->setAccessibleName(m_find->text());
     m_find->setDefault(true);
+    tabInOrder({m_inputs.last(), m_find});
     connect(m_find, &QPushButton::clicked, this, &FrmBronSearch::find);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

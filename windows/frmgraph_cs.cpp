@@ -2,10 +2,12 @@
 
 #include "core/globals.h"
 #include "widgets/windowarea.h"
+#include "widgets/taborder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 QComboBox *labelledList(const QString &label, QGridLayout *grid, int row, QWidget *owner)
@@ -25,6 +27,7 @@ FrmGraph::FrmGraph(db::Connection *connection, QWidget *parent)
     m_buildings = labelledList(QStringLiteral("№ корпуса:"), grid(), 2, this);
     m_types = labelledList(QStringLiteral("Тип графика:"), grid(), 3, this);
     m_types->addItems(chartTypeNames());
+    tabInOrder({m_types, transferButton(), cancelButton()});
 }
 
 bool FrmGraph::load()

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "reports/spreadsheet.h"
 #include "widgets/datebox.h"
+#include "widgets/taborder.h"
 #include "widgets/windowarea.h"
 
 #include <QGridLayout>
@@ -32,7 +33,7 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
             g.setValue(name, QDate::currentDate());
 
     auto *filters = new QGridLayout;
-    periodBoxes(kFrom, kTo, filters, 0, this);
+    const PeriodBoxes period = periodBoxes(kFrom, kTo, filters, 0, this);
     const auto addFilter = [&](int row, QLineEdit *field) {
         auto *label = new QLabel(field->accessibleName(), this);
         label->setBuddy(field);
@@ -76,6 +77,10 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     }
     layout->addLayout(filters);
     layout->addWidget(m_table, 1);
+    // Row by row: the period's first day beside the clerk, its last beside the room,
+    // "Показать" and "Передать в Excel" beside the guest.
+    tabInOrder({period.first.field, period.first.calendar, m_clerk, period.last.field, period.last.calendar, m_room,
+                m_show, m_transfer, m_guest, m_table});
     connect(m_show, &QPushButton::clicked, this, &FrmJournal::showRows);
     connect(m_transfer, &QPushButton::clicked, this, &FrmJournal::transferRows);
     resize(1000, 560);

@@ -79,6 +79,7 @@ FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly, QWidget *paren
     m_cancel->setAccessibleName(m_cancel->text());
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter in a field is OK
     connect(m_ok, &QPushButton::clicked, this, &FrmKomn::store);
     if (readOnly) {
         m_number->setReadOnly(true);

@@ -6,6 +6,7 @@
 #include "widgets/readonlynote.h"
 #include "widgets/mypicbtns.h"
 #include "widgets/rowsetgrid.h"
+#include "widgets/taborder.h"
 #include "windows/frmvvodkomn_cs.h"
 
 #include <QHeaderView>
@@ -33,6 +34,7 @@ FrmKorpstat::FrmKorpstat(db::Connection *connection, QWidget *parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_layout, 0, Qt::AlignLeft);
     layout->addWidget(m_bar);
+    tabInOrder({m_grid, m_layout, m_bar});
 
     m_list.read();
     showRows();

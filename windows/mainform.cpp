@@ -8,7 +8,7 @@
 #include <QScreen>
 
 namespace {
-const QSize kSize(640, 400); // the size buvet.jpg is drawn at
+const QSize kSize(640, 400); // half the size buvet.jpg is drawn at
 }
 
 MainForm::MainForm()
@@ -32,6 +32,9 @@ void MainForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0xf4, 0xee, 0xe0));
+    // The picture has twice the window's pixels: shown as it is at ratio 2, smoothly
+    // halved at 100 %.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_picture.isNull())
         painter.drawPixmap(rect(), m_picture);
 }
