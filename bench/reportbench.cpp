@@ -41,7 +41,7 @@ struct Block {
 };
 Block blockWrite(const QString &templateName, const QVector<SheetRow> &rows)
 {
-    Spreadsheet calc;
+    Workbook calc;
     calc.attach();
     Block block;
     block.workbook = timed([&] { calc.addWorkbook(reportTemplate(templateName)); });
@@ -79,7 +79,7 @@ void monthReport(const QString &what, const QString &templateName, Compute compu
     const double server = timed([&] { answer = fetch(); });
     Rows rows;
     const double computing = timed([&] { rows = compute(stayRows(*answer)); });
-    Spreadsheet calc;
+    Workbook calc;
     const double transferring = timed([&] { transfer(calc, rows); });
     calc.closeWorkbook();
     const QVector<SheetRow> written = cells(rows);
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         return 1;
     }
     {   // a first workbook warms Calc up
-        Spreadsheet warm;
+        Workbook warm;
         warm.attach();
         warm.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt")));
         warm.closeWorkbook();
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         const double compute = timed([&] {
             days = curstat(*stays, first, last, kAllBuildings, chartCapacity(site.rooms, kAllBuildings));
         });
-        Spreadsheet calc;
+        Workbook calc;
         const double transfer = timed([&] {
             transferOccupancy(calc, days, kAllBuildings, chartTypeNames().first(), first, last);
         });
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
             vouchers = curstatput(*rows);
             counts = curstattipput(vouchers);
         });
-        Spreadsheet calc;
+        Workbook calc;
         const double transfer = timed([&] { transferVoucherReport(calc, vouchers, counts, first, last); });
         calc.closeWorkbook();
         QVector<SheetRow> cells;

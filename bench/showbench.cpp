@@ -60,7 +60,7 @@ double median(QVector<double> ms)
 // Calc's own: a workbook from the template, shown.
 double calcOwn(const QString &templateName)
 {
-    Spreadsheet calc;
+    Workbook calc;
     calc.attach();
     const double ms = timed([&] {
         calc.addWorkbook(reportTemplate(templateName));
@@ -72,7 +72,7 @@ double calcOwn(const QString &templateName)
 
 double pressed(const Report &report)
 {
-    Spreadsheet calc;
+    Workbook calc;
     bool made = false;
     const double ms = timed([&] { made = report.press(calc); });
     if (!made)

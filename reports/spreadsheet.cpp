@@ -1,4 +1,5 @@
 #include "reports/spreadsheet.h"
+#include "reports/spreadsheetuno.h"
 
 #include "core/dialogs.h"
 #include "core/errlog.h"
@@ -21,7 +22,6 @@
 #include <com/sun/star/awt/XToolkitExperimental.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
-#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
@@ -42,7 +42,6 @@
 #include <com/sun/star/chart2/data/XDataProvider.hpp>
 #include <com/sun/star/chart2/data/XDataSource.hpp>
 #include <com/sun/star/chart2/data/XLabeledDataSequence.hpp>
-#include <com/sun/star/chart2/data/XTextualDataSequence.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -54,7 +53,6 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -66,9 +64,6 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
-#include <com/sun/star/table/BorderLine.hpp>
-#include <com/sun/star/table/CellContentType.hpp>
-#include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableChart.hpp>
@@ -117,44 +112,9 @@ QProcessEnvironment calcEnvironment()
 }
 
 namespace {
-OUString ou(const QString &s)
-{
-    return OUString(reinterpret_cast<const sal_Unicode *>(s.utf16()), s.size());
-}
-
-QString qs(const OUString &s)
-{
-    return QString(reinterpret_cast<const QChar *>(s.getStr()), s.getLength());
-}
-
-template <class T> Reference<T> query(const Reference<uno::XInterface> &object)
-{
-    return Reference<T>(object, UNO_QUERY_THROW);
-}
-
-Any property(const Reference<uno::XInterface> &object, const char *name)
-{
-    return query<beans::XPropertySet>(object)->getPropertyValue(OUString::createFromAscii(name));
-}
-
 void setProperty(const Reference<uno::XInterface> &object, const char *name, const Any &value)
 {
     query<beans::XPropertySet>(object)->setPropertyValue(OUString::createFromAscii(name), value);
-}
-
-// A property value as text, for comparing cells' formats.
-QString anyText(const Any &value)
-{
-    switch (value.getValueTypeClass()) {
-    case uno::TypeClass_STRING: return qs(value.get<OUString>());
-    case uno::TypeClass_BOOLEAN: return value.get<bool>() ? QStringLiteral("1") : QStringLiteral("0");
-    case uno::TypeClass_FLOAT:
-    case uno::TypeClass_DOUBLE: return QString::number(value.get<double>());
-    case uno::TypeClass_ENUM: return QString::number(*static_cast<const sal_Int32 *>(value.getValue()));
-    default: break;
-    }
-    sal_Int64 number = 0;
-    return (value >>= number) ? QString::number(number) : qs(value.getValueTypeName());
 }
 
 lang::Locale locale(const char *language, const char *country)
@@ -280,11 +240,7 @@ const char *formatCode(Kind kind)
 }
 } // namespace
 
-struct Spreadsheet::Uno {
-    Reference<uno::XComponentContext> remote;
-    Reference<frame::XDesktop2> desktop;
-    Reference<lang::XComponent> document;
-    Reference<sheet::XSpreadsheet> sheet; // the current sheet
+struct Spreadsheet::Uno : CalcObjects {
     QDate nullDate;                       // the workbook's day 0
     QHash<int, sal_Int32> formatKeys;
     std::optional<table::CellRangeAddress> copiedRow; // the model row of copy mode
@@ -326,42 +282,6 @@ struct Spreadsheet::Uno {
         errLogDetail(-1, detail, what, int(where.line()), moduleName(QString::fromUtf8(where.function_name())));
         WaitMessage::hideShown();
         dialogs().message(QStringLiteral("Не удалось открыть LibreOffice Calc: ") + clerk, kAttention);
-    }
-
-    void needDocument() const
-    {
-        if (!document.is())
-            throw uno::RuntimeException(ou(QStringLiteral("Нет рабочей книги")));
-    }
-
-    Reference<sheet::XSpreadsheets> sheets() const
-    {
-        needDocument();
-        return query<sheet::XSpreadsheetDocument>(document)->getSheets();
-    }
-
-    Reference<sheet::XSpreadsheet> sheetAt(int index) const
-    {
-        return query<sheet::XSpreadsheet>(
-            query<container::XIndexAccess>(sheets())->getByIndex(index - 1).get<Reference<uno::XInterface>>());
-    }
-
-    Reference<sheet::XSpreadsheet> sheetNamed(const QString &name) const
-    {
-        return query<sheet::XSpreadsheet>(sheets()->getByName(ou(name)).get<Reference<uno::XInterface>>());
-    }
-
-    Reference<frame::XController> controller() const
-    {
-        needDocument();
-        return query<frame::XModel>(document)->getCurrentController();
-    }
-
-    Reference<table::XCellRange> range(const Reference<sheet::XSpreadsheet> &on, const QString &name) const
-    {
-        if (!on.is())
-            throw uno::RuntimeException(ou(QStringLiteral("Нет листа")));
-        return on->getCellRangeByName(ou(name));
     }
 
     table::CellRangeAddress address(const Reference<table::XCellRange> &r) const
@@ -793,79 +713,6 @@ QStringList Spreadsheet::sheetNames() const
     return names;
 }
 
-QString Spreadsheet::activeSheetName() const
-{
-    QString name;
-    m->step(QStringLiteral("Чтение активного листа"), [&] {
-        name = qs(query<container::XNamed>(query<sheet::XSpreadsheetView>(m->controller())->getActiveSheet())->getName());
-    });
-    return name;
-}
-
-QString Spreadsheet::selectedRange() const
-{
-    QString range;
-    m->step(QStringLiteral("Чтение выделения"), [&] {
-        Reference<uno::XInterface> selection(query<view::XSelectionSupplier>(m->controller())->getSelection(), UNO_QUERY);
-        // "$таблица.$A$4" or "$таблица.$A$4:$B$5": the cells without the sheet and the "$".
-        QString name = qs(property(selection, "AbsoluteName").get<OUString>());
-        name = name.mid(name.lastIndexOf(u'.') + 1).remove(u'$');
-        if (const qsizetype colon = name.indexOf(u':'); colon > 0) {
-            const QString end = name.mid(colon + 1);
-            name = name.left(colon) + u':' + end.mid(end.lastIndexOf(u'.') + 1);
-        }
-        range = name;
-    });
-    return range;
-}
-
-bool Spreadsheet::hasLocation() const
-{
-    bool located = false;
-    m->step(QStringLiteral("Чтение места книги"), [&] {
-        located = query<frame::XStorable>(m->document)->hasLocation();
-    });
-    return located;
-}
-
-bool Spreadsheet::windowShown() const
-{
-    bool shown = false;
-    m->step(QStringLiteral("Чтение окна книги"), [&] {
-        shown = query<awt::XWindow2>(m->controller()->getFrame()->getContainerWindow())->isVisible();
-    });
-    return shown;
-}
-
-int Spreadsheet::workbookCount() const
-{
-    int count = 0;
-    m->step(QStringLiteral("Чтение открытых книг"), [&] {
-        if (!m->desktop.is())
-            throw uno::RuntimeException(ou(QStringLiteral("Нет подключения к LibreOffice Calc")));
-        Reference<container::XEnumeration> all = m->desktop->getComponents()->createEnumeration();
-        while (all->hasMoreElements())
-            if (Reference<sheet::XSpreadsheetDocument>(all->nextElement(), UNO_QUERY).is())
-                ++count;
-    });
-    return count;
-}
-
-QVariant Spreadsheet::cellValue(const QString &sheet, const QString &cell) const
-{
-    QVariant value;
-    m->step(QStringLiteral("Чтение ячейки %1!%2").arg(sheet, cell), [&] {
-        Reference<table::XCell> c = m->range(m->sheetNamed(sheet), cell)->getCellByPosition(0, 0);
-        switch (c->getType()) {
-        case table::CellContentType_VALUE: value = c->getValue(); break;
-        case table::CellContentType_TEXT: value = qs(query<text::XText>(c)->getString()); break;
-        case table::CellContentType_FORMULA: value = qs(c->getFormula()); break;
-        default: break;
-        }
-    });
-    return value;
-}
-
 QString Spreadsheet::cellText(const QString &sheet, const QString &cell) const
 {
     QString text;
@@ -875,92 +722,8 @@ QString Spreadsheet::cellText(const QString &sheet, const QString &cell) const
     return text;
 }
 
-QString Spreadsheet::numberFormat(const QString &sheet, const QString &cell) const
+bool Spreadsheet::step(const QString &what, const std::function<void(const CalcObjects &)> &f,
+                       std::source_location where) const
 {
-    QString code;
-    m->step(QStringLiteral("Чтение формата %1!%2").arg(sheet, cell), [&] {
-        Reference<table::XCellRange> c = m->range(m->sheetNamed(sheet), cell);
-        const sal_Int32 key = property(c, "NumberFormat").get<sal_Int32>();
-        Reference<util::XNumberFormats> formats = query<util::XNumberFormatsSupplier>(m->document)->getNumberFormats();
-        code = qs(property(formats->getByKey(key), "FormatString").get<OUString>());
-    });
-    return code;
-}
-
-QString Spreadsheet::formatSignature(const QString &sheet, const QString &cell) const
-{
-    QStringList parts{numberFormat(sheet, cell)};
-    m->step(QStringLiteral("Чтение форматов %1!%2").arg(sheet, cell), [&] {
-        Reference<table::XCellRange> c = m->range(m->sheetNamed(sheet), cell);
-        for (const char *name : {"CellStyle", "CharHeight", "CharWeight", "CharPosture", "CharFontName", "CellBackColor",
-                                 "IsTextWrapped", "HoriJustify", "VertJustify"})
-            parts << QLatin1String(name) + u'=' + anyText(property(c, name));
-        for (const char *name : {"TopBorder", "BottomBorder", "LeftBorder", "RightBorder"}) {
-            const table::BorderLine line = property(c, name).get<table::BorderLine>();
-            parts << QStringLiteral("%1=%2/%3").arg(QLatin1String(name)).arg(line.OuterLineWidth).arg(line.Color);
-        }
-    });
-    return parts.join(u';');
-}
-
-ChartFacts Spreadsheet::chartFacts(const QString &sheet) const
-{
-    ChartFacts facts;
-    m->step(QStringLiteral("Чтение диаграммы листа %1").arg(sheet), [&] {
-        Reference<table::XTableCharts> charts = query<table::XTableChartsSupplier>(m->sheetNamed(sheet))->getCharts();
-        const Sequence<OUString> names = charts->getElementNames();
-        if (!names.hasElements())
-            throw uno::RuntimeException(ou(QStringLiteral("На листе нет диаграммы")));
-        Reference<uno::XInterface> embedded =
-            query<document::XEmbeddedObjectSupplier>(charts->getByName(names[0]).get<Reference<uno::XInterface>>())
-                ->getEmbeddedObject();
-        Reference<chart::XChartDocument> chart = query<chart::XChartDocument>(embedded);
-        Reference<chart::XDiagram> diagram = chart->getDiagram();
-        if (diagram->getDiagramType() == "com.sun.star.chart.LineDiagram")
-            facts.type = ChartType::Line;
-        else
-            facts.type = property(diagram, "Vertical").get<bool>() ? ChartType::Bars : ChartType::Columns;
-        facts.title = qs(property(chart->getTitle(), "String").get<OUString>());
-        facts.categoryAxisTitle = qs(property(query<chart::XAxisXSupplier>(diagram)->getXAxisTitle(), "String").get<OUString>());
-        facts.valueAxisTitle = qs(property(query<chart::XAxisYSupplier>(diagram)->getYAxisTitle(), "String").get<OUString>());
-        facts.legend = property(chart, "HasLegend").get<bool>();
-
-        Reference<chart2::XChartDocument> model = query<chart2::XChartDocument>(embedded);
-        Reference<chart2::XCoordinateSystemContainer> systems = query<chart2::XCoordinateSystemContainer>(model->getFirstDiagram());
-        Reference<chart2::XCoordinateSystem> system = systems->getCoordinateSystems()[0];
-        const chart2::ScaleData scale = system->getAxisByDimension(0, 0)->getScaleData();
-        facts.dateAxis = scale.AxisType == chart2::AxisType::DATE;
-        Reference<uno::XInterface> values = query<chart::XAxisYSupplier>(diagram)->getYAxis();
-        if (!property(values, "AutoStepMain").get<bool>())
-            facts.valueStep = int(property(values, "StepMain").get<double>());
-        facts.labelRotation = property(query<chart::XAxisXSupplier>(diagram)->getXAxis(), "TextRotation").get<sal_Int32>() / 100.0;
-        if (scale.Categories.is() && scale.Categories->getValues().is()) {
-            facts.categoriesRange = qs(scale.Categories->getValues()->getSourceRangeRepresentation());
-            for (const OUString &text : query<chart2::data::XTextualDataSequence>(scale.Categories->getValues())->getTextualData())
-                facts.categories << qs(text);
-        }
-        Reference<chart2::XChartTypeContainer> types = query<chart2::XChartTypeContainer>(system);
-        for (const auto &type : types->getChartTypes())
-            for (const auto &series : query<chart2::XDataSeriesContainer>(type)->getDataSeries())
-                for (const auto &sequence : query<chart2::data::XDataSource>(series)->getDataSequences()) {
-                    QStringList label;
-                    if (sequence->getLabel().is())
-                        for (const OUString &text : query<chart2::data::XTextualDataSequence>(sequence->getLabel())->getTextualData())
-                            if (!text.isEmpty())
-                                label << qs(text);
-                    facts.seriesNames << label.join(u' ');
-                    facts.seriesRanges << qs(sequence->getValues()->getSourceRangeRepresentation());
-                }
-    });
-    return facts;
-}
-
-void Spreadsheet::closeWorkbook()
-{
-    m->step(QStringLiteral("Закрытие рабочей книги"), [&] {
-        if (m->document.is())
-            query<util::XCloseable>(m->document)->close(true);
-    });
-    m->document.clear();
-    m->sheet.clear();
+    return m->step(what, [&] { f(*m); }, where);
 }

@@ -25,7 +25,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <source_location>
 
 // Where Calc is found: the program that starts it and the pipe through which the program
 // attaches. A Calc the program starts opens its windows on the program's own display, in
@@ -65,23 +67,9 @@ struct ChartSpec {
     bool verticalLabels = false; // category labels turned upright, so that many days fit
 };
 
-// What a workbook's chart is, as read back from it.
-struct ChartFacts {
-    ChartType type = ChartType::Columns;
-    QString title;
-    QString categoryAxisTitle;
-    QString valueAxisTitle;
-    bool legend = true;
-    QStringList seriesNames;
-    QStringList seriesRanges;   // each series' values, as Calc names the range
-    QString categoriesRange;
-    QStringList categories;          // the category labels
-    bool dateAxis = false;           // the categories taken as dates on a time scale
-    int valueStep = 0;               // 0: automatic
-    double labelRotation = 0;        // of the category labels, in degrees
-};
-
 using SheetRow = QVector<QVariant>;
+
+struct CalcObjects;
 
 class Spreadsheet {
 public:
@@ -124,21 +112,14 @@ public:
 
     bool failed() const;
 
-    // Reading the workbook back (checks of what a report made).
+    // The sheets' names, and a cell's text as shown.
     QStringList sheetNames() const;
-    QString activeSheetName() const;
-    QString selectedRange() const;          // "A4", "B2:C3"
-    bool hasLocation() const;               // false: untitled, never stored
-    bool windowShown() const;               // the workbook's window is visible
-    int workbookCount() const;              // the workbooks open in the attached Calc
-    QVariant cellValue(const QString &sheet, const QString &cell) const; // text or double; null when empty
-    QString cellText(const QString &sheet, const QString &cell) const;   // as shown
-    QString numberFormat(const QString &sheet, const QString &cell) const;
-    // The cell's formats in one comparable text (number format, style, font, borders, ...).
-    QString formatSignature(const QString &sheet, const QString &cell) const;
-    ChartFacts chartFacts(const QString &sheet) const;
-    // Closes the workbook unsaved.
-    void closeWorkbook();
+    QString cellText(const QString &sheet, const QString &cell) const;
+
+    // A step of a unit compiled against the UNO headers (reports/spreadsheetuno.h) on the
+    // attached Calc and its workbook: run and failed as every step here.
+    bool step(const QString &what, const std::function<void(const CalcObjects &)> &f,
+              std::source_location where = std::source_location::current()) const;
 
 private:
     struct Uno;

@@ -5,6 +5,7 @@
 
 #include "reports/reportdata.h"
 #include "reports/spreadsheet.h"
+#include "workbook.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

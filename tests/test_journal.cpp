@@ -367,7 +367,7 @@ void JournalTest::rowsPassToCalc()
     filter.clerk = testdb::accountName("second");
     const QVector<JournalEntry> rows = readJournal(*m_admin, filter, false).value();
     QVERIFY(rows.size() >= 2);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(transferChangeJournal(calc, rows, journalHeading(filter)));
     QVERIFY(!calc.hasLocation());
     QVERIFY(calc.windowShown());

@@ -35,7 +35,7 @@ QString cellName(int column, int row)
 }
 
 // The texts of the first `columns` cells of a row, as shown.
-QStringList rowTexts(const Spreadsheet &calc, const QString &sheet, int row, int columns)
+QStringList rowTexts(const Workbook &calc, const QString &sheet, int row, int columns)
 {
     QStringList texts;
     for (int c = 0; c < columns; ++c)
@@ -121,7 +121,7 @@ private slots:
 private:
     void seedResort();
     // Every written row's cells A.. formatted like the model row of an empty report.
-    void rowsFormattedLikeModel(Spreadsheet &calc, const QStringList &model, int first, int count);
+    void rowsFormattedLikeModel(Workbook &calc, const QStringList &model, int first, int count);
     QStringList modelFormats(const QString &templateName, int modelRow, int columns);
 
     ProcedureFixture f;
@@ -453,7 +453,7 @@ void MonthReportsTest::seedResort()
 
 QStringList MonthReportsTest::modelFormats(const QString &templateName, int modelRow, int columns)
 {
-    Spreadsheet calc;
+    Workbook calc;
     calc.attach();
     calc.addWorkbook(reportTemplate(templateName));
     QStringList formats;
@@ -464,7 +464,7 @@ QStringList MonthReportsTest::modelFormats(const QString &templateName, int mode
     return formats;
 }
 
-void MonthReportsTest::rowsFormattedLikeModel(Spreadsheet &calc, const QStringList &model, int first, int count)
+void MonthReportsTest::rowsFormattedLikeModel(Workbook &calc, const QStringList &model, int first, int count)
 {
     const QString sheet = calc.activeSheetName();
     for (int r = first; r < first + count; ++r)
@@ -478,7 +478,7 @@ void MonthReportsTest::voucherReportWorkbook()
 {
     seedResort();
     const QStringList model = modelFormats(QStringLiteral("reports/opp0.xlt"), 4, 6);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(opp0Report(f.desk(), calc, 201603, QStringLiteral("ПУТЕВКА "), kIn, kOut));
     QVERIFY(!calc.hasLocation());
     const QString s = calc.activeSheetName();
@@ -499,7 +499,7 @@ void MonthReportsTest::journalWorkbook()
 {
     seedResort();
     const QStringList model = modelFormats(QStringLiteral("reports/opp1.xlt"), 4, 15);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(journalReport(f.desk(), calc, QDate(2016, 3, 1), QDate(2016, 4, 10), kIn, kOut));
     const QString s = calc.activeSheetName();
     // БЕЛОВ's voucher began before 01.03: only АВДЕЕВ's row.
@@ -529,7 +529,7 @@ void MonthReportsTest::registerWorkbook()
 {
     seedResort();
     const QStringList model = modelFormats(QStringLiteral("reports/reestr.xlt"), 3, 11);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(registerReport(f.desk(), calc, 201603, kIn, kOut));
     const QString s = calc.activeSheetName();
     QCOMPARE(calc.cellText(s, "I1"), QStringLiteral("МАРТ"));
@@ -550,7 +550,7 @@ void MonthReportsTest::registerWorkbookWithoutRows()
 {
     seedResort();
     const QStringList model = modelFormats(QStringLiteral("reports/reestr.xlt"), 3, 11);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(registerReport(f.desk(), calc, 201701, kIn, kOut));
     const QString s = calc.activeSheetName();
     QCOMPARE(calc.cellText(s, "I1"), QStringLiteral("ЯНВАРЬ"));
@@ -572,7 +572,7 @@ void MonthReportsTest::ageStatWorkbook()
     QCOMPARE(dialog.upperBox()->maximum(), 120);
     dialog.lowerBox()->setValue(20);
     dialog.upperBox()->setValue(70);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(ageStatReport(f.desk(), calc, ageSpan(201602, 201603, kIn, kOut), 20, 70));
     const QString s = calc.activeSheetName();
     QCOMPARE(calc.cellText(s, "A1"), QStringLiteral("Возрастная статистика отдыхающих."));
@@ -596,7 +596,7 @@ void MonthReportsTest::ageStatWorkbook()
 void MonthReportsTest::ageStatWorkbookOfNobody()
 {
     seedResort();
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(ageStatReport(f.desk(), calc, ageSpan(201602, 201603, kIn, kOut), 70, 20));
     const QString s = calc.activeSheetName();
     QCOMPARE(calc.cellText(s, "A2"), QStringLiteral("ПЕРИОД: ФЕВРАЛЬ 2016 - МАРТ 2016. ВОЗРАСТ: 70 - 20."));

@@ -288,7 +288,7 @@ void ReportsTest::chartWorkbook()
     seedResort();
     const ChartSite site = loadChartSite(f.desk());
     QVERIFY(site.ok);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(occupancyChart(f.desk(), calc, site, ckorp, tipgr, QDate(2016, 3, 1), QDate(2016, 3, 7)));
     QCOMPARE(calc.sheetNames(), (QStringList{"График", "таблица"}));
     QCOMPARE(calc.activeSheetName(), QStringLiteral("График"));
@@ -341,7 +341,7 @@ void ReportsTest::chartAxes()
     seedResort();
     const ChartSite site = loadChartSite(f.desk());
     const QDate first(2016, 3, 2);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(occupancyChart(f.desk(), calc, site, kAllBuildings, tipgr, first, first.addDays(days - 1)));
     const ChartFacts chart = calc.chartFacts(QStringLiteral("График"));
     QVERIFY(!chart.dateAxis);
@@ -415,7 +415,7 @@ void ReportsTest::voucherWorkbook()
     seedResort();
     globals().setValue(Named::gstatdate0, QDate(2016, 3, 1));
     globals().setValue(Named::gstatdate1, QDate(2016, 3, 7));
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(voucherReport(f.desk(), calc, QDate(2016, 3, 1), QDate(2016, 3, 7), globals().calchourz,
                           globals().calchourv));
     QCOMPARE(calc.activeSheetName(), QStringLiteral("Типы путевок"));
@@ -445,7 +445,7 @@ void ReportsTest::voucherWorkbook()
 void ReportsTest::voucherWorkbookOfAnEmptyPeriod()
 {
     seedResort();
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(voucherReport(f.desk(), calc, QDate(2017, 1, 1), QDate(2017, 1, 31), globals().calchourz,
                           globals().calchourv));
     for (const QString &s : {QStringLiteral("Путевки"), QStringLiteral("Типы путевок")}) {

@@ -33,7 +33,7 @@ qint64 number(db::Connection &c, const QString &sql, const db::Params &params)
 }
 
 // The rows written from `first` on: column A is filled down to the first empty cell.
-int writtenRows(const Spreadsheet &calc, int first, QString sheet = {})
+int writtenRows(const Workbook &calc, int first, QString sheet = {})
 {
     if (sheet.isEmpty())
         sheet = calc.activeSheetName();
@@ -60,7 +60,7 @@ void ReportsDemoTest::everyReportOnTheDemo()
     {   // The chart of the last two weeks: today's people as the stays at midnight say.
         const ChartSite site = loadChartSite(*desk);
         QVERIFY(site.ok);
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(occupancyChart(*desk, calc, site, kAllBuildings, chartTypeNames()[0], today.addDays(-14), today));
         const QString s = QStringLiteral("таблица");
         QCOMPARE(calc.cellText(s, "A18"), showDate(today));
@@ -76,7 +76,7 @@ void ReportsDemoTest::everyReportOnTheDemo()
     const int period = monthPeriod(today);
     const MonthWindow window = monthWindow(period, in, out);
     {
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(voucherReport(*desk, calc, first_day(today.month(), today.year()), last_day(today.month(), today.year()),
                               in, out));
         const qint64 vouchers = number(
@@ -94,20 +94,20 @@ void ReportsDemoTest::everyReportOnTheDemo()
                                  ? admin->exec(QStringLiteral("SELECT ctip FROM tip WHERE nkod = 14")).first().rows[0][0].toString()
                                  : QString();
         QVERIFY(!ctip.isEmpty());
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(opp0Report(*desk, calc, period, ctip, in, out));
         QVERIFY(writtenRows(calc, 4) > 0);
         calc.closeWorkbook();
     }
     {   // The journal of the vouchers begun since the demo's first arrivals.
         const QDate since = today.addDays(-16);
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(journalReport(*desk, calc, since, today, in, out));
         QVERIFY(writtenRows(calc, 4) > 0);
         calc.closeWorkbook();
     }
     {   // The register: one row per stay of a voucher begun this month.
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(registerReport(*desk, calc, period, in, out));
         const qint64 rows = number(
             *admin,
@@ -120,7 +120,7 @@ void ReportsDemoTest::everyReportOnTheDemo()
         calc.closeWorkbook();
     }
     {   // Every guest of the month whose birth date is known, whatever the age.
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(ageStatReport(*desk, calc, ageSpan(period, period, in, out), 0, 120));
         const qint64 guests =
             number(*admin,

@@ -92,7 +92,7 @@ void SpreadsheetTest::templatesMeetTheirReports()
     QFETCH(QString, heading);
     QFETCH(QString, text);
     QFETCH(int, modelRow);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(name)));
     QCOMPARE(calc.sheetNames(), sheets);
@@ -114,7 +114,7 @@ void SpreadsheetTest::templatesMeetTheirReports()
 
 void SpreadsheetTest::cellsOfEveryKind()
 {
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
     const QString s = QStringLiteral("таблица");
@@ -143,7 +143,7 @@ void SpreadsheetTest::cellsOfEveryKind()
 
 void SpreadsheetTest::blockOfRows()
 {
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
     // Rows of unequal length: the short ones end in empty cells; a column of mixed kinds
@@ -171,7 +171,7 @@ void SpreadsheetTest::blockOfRows()
 
 void SpreadsheetTest::modelRowFormatsPasted()
 {
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("reports/opp1.xlt"))));
     const QString s = QStringLiteral("Журнал");
@@ -199,7 +199,7 @@ void SpreadsheetTest::modelRowFormatsPasted()
 
 void SpreadsheetTest::sheetsAndSelection()
 {
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("rpp.xlt"))));
     QVERIFY(calc.selectSheet(2));
@@ -230,7 +230,7 @@ void SpreadsheetTest::chartOnASheetOfItsOwn_data()
 void SpreadsheetTest::chartOnASheetOfItsOwn()
 {
     QFETCH(ChartType, type);
-    Spreadsheet calc;
+    Workbook calc;
     QVERIFY(calc.attach());
     QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
     QVERIFY(calc.write(QStringLiteral("D1"), QStringLiteral("(по всем корпусам)")));
@@ -283,7 +283,7 @@ void SpreadsheetTest::failureToldInPlainWords()
     bool attached = false, added = false, shown = false;
     {
         const WaitMessage wait(QStringLiteral("Создание excel-таблицы..."));
-        Spreadsheet calc;
+        Workbook calc;
         attached = calc.attach();
         added = calc.addWorkbook(templ);
         calc.write(QStringLiteral("A1"), 1);
@@ -305,11 +305,11 @@ void SpreadsheetTest::failureToldInPlainWords()
 // behind in Calc.
 void SpreadsheetTest::failedWorkbookClosed()
 {
-    Spreadsheet watcher;
+    Workbook watcher;
     QVERIFY(watcher.attach());
     const int before = watcher.workbookCount();
     {
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(calc.attach());
         QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("statistics.xlt"))));
         QCOMPARE(watcher.workbookCount(), before + 1);
@@ -342,7 +342,7 @@ void SpreadsheetTest::calcStartedForReportsAndStoppedWhenIdle()
 
     prestartCalc();
     {
-        Spreadsheet calc;
+        Workbook calc;
         QVERIFY(calc.attach());
         QVERIFY(calc.addWorkbook(reportTemplate(QStringLiteral("rpp.xlt"))));
         QVERIFY(calc.show());
