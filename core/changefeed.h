@@ -15,8 +15,10 @@
 
 #include <chrono>
 
-// How often an open chessboard or room state window takes in the changes of every desk.
-inline constexpr std::chrono::milliseconds kFeedInterval{2000};
+// How often an open chessboard or room state window takes in the changes of every desk:
+// another desk's change shows within this and the look's own time, well inside two
+// seconds; a look that finds nothing costs the server a few index reads.
+inline constexpr std::chrono::milliseconds kFeedInterval{1000};
 
 // Names this workstation to the server for the rows its changes leave in the feed, for
 // every session of the connection (also one opened again after a loss).
@@ -84,6 +86,11 @@ public:
     // transaction guard, nor, after a loss and without `report`, more often than every
     // kLostRetry.
     FeedBatch read(bool report);
+    // Where the reader stands, and going back there: a view that could not read the rooms
+    // a look named (the connection lost on the way) goes back, so that the next look gives
+    // the same rows again rather than leaving them unread for good.
+    FeedCursor position() const { return m_cursor; }
+    void goBack(const FeedCursor &position) { m_cursor = position; }
 
     static constexpr qint64 kLostRetry = 15'000;
 

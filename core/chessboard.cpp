@@ -357,9 +357,12 @@ Chessboard::Refreshed Chessboard::refresh(bool report)
     Refreshed done;
     if (!m_connection)
         return done;
+    const FeedCursor before = m_feed.position();
     const FeedBatch batch = m_feed.read(report);
-    if (!batch.ok)
+    if (!batch.ok) {
+        m_feed.goBack(before);
         return done;
+    }
     // The days each changed room is read over: from the first to the last day its changes
     // touch, within the period.
     QMap<QPair<int, int>, QPair<int, int>> rooms;
@@ -381,11 +384,13 @@ Chessboard::Refreshed Chessboard::refresh(bool report)
         }
     if (batch.afresh || rooms.size() > kMaxRoomsReread) {
         done.ok = done.rebuilt = load(m_days.value(0), m_days.isEmpty() ? QDate() : m_days.last(), report);
-        return done;
+    } else {
+        done.ok = true;
+        if (!rooms.isEmpty())
+            done.cells = reread(rooms, report, &done.pages, &done.ok);
     }
-    done.ok = true;
-    if (!rooms.isEmpty())
-        done.cells = reread(rooms, report, &done.pages, &done.ok);
+    if (!done.ok)
+        m_feed.goBack(before);
     return done;
 }
 

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using namespace chessfixture;
 
 class ChessLogTest : public QObject {
@@ -28,6 +30,7 @@ private slots:
     void threeDesksShowTheBedTakenLast();
     void sameSecondAndAfterMidnight();
     void changeCommittedLastIsNotSkipped();
+    void connectionLostWhileCatchingUp();
     void forgedRowsAreRefusedAndTheLogIsNotTrusted();
     void roomsChangedOrRowsPurgedBuildTheBoardAgain();
     void cursorAsksForSkippedIdsUntilTheyAreOld();
@@ -353,6 +356,58 @@ void ChessLogTest::changeCommittedLastIsNotSkipped()
     QVERIFY(c->refresh().ok);
     QCOMPARE(cell(*c, 0, "104", 4, 8), QStringLiteral("  1  0"));
     compareWithFresh(*c);
+}
+
+// The connection lost while the desk catches up, after its look at the feed and before the
+// changed rooms are read: nothing of that look is lost, and once the connection is back the
+// board equals a fresh opening.
+void ChessLogTest::connectionLostWhileCatchingUp()
+{
+    // A desk account of the test's own, so that its logins can be refused for a while.
+    const QString user = testdb::accountName("catchup");
+    const QString password = QStringLiteral("pw") + user;
+    QVERIFY(m_f.db->setUpDeskAccount(user, password));
+    const auto logins = [&](const char *state) {
+        return m_f.admin->exec(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT %2").arg(user, QLatin1String(state))).ok;
+    };
+    const auto dropAccount = qScopeGuard([&] { m_f.admin->exec(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user)); });
+    auto desk = m_f.db->connectAs(user, password);
+    QVERIFY(desk);
+    auto a = openBoard(desk.get(), "WS-A");
+    QVERIFY(a);
+    QVERIFY(book(*m_deskB, "1", "104", 2, 5, 7, nullptr));
+    QVERIFY(addStay(*m_f.admin, 1, "2", "201", at(3, 5, 14), at(3, 8, 12)));
+    const qint64 session = desk->exec("SELECT CONNECTION_ID() AS id").first().value(0, "id").toLongLong();
+    // The stays held back: the look at the feed passes, the reading of the rooms waits.
+    auto locker = m_f.db->connectAdmin();
+    QVERIFY(locker && locker->exec("LOCK TABLES zasel WRITE").ok);
+    Chessboard::Refreshed cut;
+    std::thread catchUp([&] { cut = a->refresh(false); });
+    const auto waiting = [&] {
+        return m_f.admin->exec("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ? AND STATE LIKE "
+                               "'Waiting for table metadata lock'",
+                               {db::Param::integer(session)})
+                   .first()
+                   .value(0, "n")
+                   .toInt() == 1;
+    };
+    bool held = false;
+    for (int i = 0; i < 400 && !(held = waiting()); ++i)
+        QThread::msleep(25);
+    // The connection gone, and no new one to be had until the logins are let in again.
+    const bool refused = logins("LOCK");
+    QVERIFY(m_f.admin->exec("KILL CONNECTION ?", {db::Param::integer(session)}).ok);
+    QVERIFY(locker->exec("UNLOCK TABLES").ok);
+    catchUp.join();
+    QVERIFY(held && refused);
+    QVERIFY(!cut.ok);
+    QCOMPARE(cell(*a, 0, "104", 3, 6), QStringLiteral("  0  0"));
+    QVERIFY(logins("UNLOCK"));
+    QVERIFY(book(*m_deskB, "1", "101", 1, 10, 11, nullptr));
+    QVERIFY(a->refresh().ok); // on the connection opened again
+    QCOMPARE(cell(*a, 0, "104", 3, 6), QStringLiteral("  0  2"));
+    QCOMPARE(cell(*a, 1, "201", 3, 6), QStringLiteral("  1  0"));
+    compareWithFresh(*a);
 }
 
 void ChessLogTest::forgedRowsAreRefusedAndTheLogIsNotTrusted()
