@@ -22,8 +22,10 @@
 #include "windows/frmchess_cs.h"
 #include "windows/frmkomn_cs.h"
 #include "windows/frmkorpstat_cs.h"
+#include "windows/frmmovedialog.h"
 #include "windows/frmselecttip_cs.h"
 #include "windows/frmstate_cs.h"
+#include "windows/frmzasel_cs.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -236,6 +238,14 @@ void KeyboardTest::dialogs_data()
         frmbron_cs();
         qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")))->bookerBar()->click(mypicbtns::cmdLocate);
     }) << Does::Default << Does::Closes << QStringLiteral("FRMBRON_CS");
+    QTest::newRow("guest search") << Open([] {
+        frmzasel_cs();
+        qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")))->bar(FrmZasel::Guest)->click(mypicbtns::cmdLocate);
+    }) << Does::Default << Does::Closes << QStringLiteral("FRMZASEL_CS");
+    static RowSet stays(QStringLiteral("curzasel"),
+                        {Field::moment(QStringLiteral("ttz")), Field::moment(QStringLiteral("ttv"))});
+    QTest::newRow("move") << Open([] { FrmMoveDialog(stays, nullptr).exec(); }) << Does::Default << Does::Closes
+                          << QString();
     // The layout editor takes every key for its plan: it closes by its close box only.
     QTest::newRow("room layout") << Open([] {
         frmkorpstat_cs();
