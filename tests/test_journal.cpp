@@ -3,7 +3,8 @@
 // workstation, newest first, and the administrator finds both and filters by clerk, room and
 // guest; the server refuses a clerk the table and everyone a change of it; two clerks at
 // once find every change they stored and nothing of a save cut off before its commit; the
-// window shows a clerk only their own rows.
+// rows pass to Calc; the window shows a clerk only their own rows, and says when it shows
+// only the newest.
 #include "calcfixture.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
@@ -13,6 +14,7 @@
 #include "core/journal.h"
 #include "windows/frmjournal.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -417,6 +419,19 @@ void JournalTest::windowShowsAClerkTheirOwnRows()
     chiefs.showButton()->click();
     QCOMPARE(chiefs.table()->rowCount(), 0);
     QVERIFY(!chiefs.transferButton()->isEnabled()); // nothing to pass to Calc
+    QVERIFY(chiefs.limitNote()->isHidden());
+
+    // More rows than the window shows: the newest, and the clerk is told.
+    QVERIFY(m_db->connectAdmin()->exec(QStringLiteral("INSERT INTO soc (name) SELECT CONCAT('СТАТУС ', seq) FROM seq_1_to_%1")
+                                           .arg(kJournalRows))
+                .ok);
+    chiefs.guestField()->clear();
+    chiefs.roomField()->clear();
+    chiefs.clerkField()->clear();
+    chiefs.showButton()->click();
+    QCOMPARE(chiefs.table()->rowCount(), kJournalRows);
+    QCOMPARE(chiefs.table()->item(0, 3)->text(), QStringLiteral("Социальный статус добавлен: СТАТУС %1").arg(kJournalRows));
+    QVERIFY(!chiefs.limitNote()->isHidden());
     globals().account.clear();
 }
 

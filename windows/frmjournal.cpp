@@ -22,7 +22,9 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
       m_room(filterField(QStringLiteral("room"), QStringLiteral("Комната"))),
       m_guest(filterField(QStringLiteral("guest"), QStringLiteral("Гость (фамилия)"))),
       m_show(new QPushButton(QStringLiteral("Показать"), this)),
-      m_transfer(new QPushButton(QStringLiteral("Передать в Excel"), this)), m_table(new QTableWidget(0, 5, this))
+      m_transfer(new QPushButton(QStringLiteral("Передать в Excel"), this)), m_table(new QTableWidget(0, 5, this)),
+      m_limit(new QLabel(QStringLiteral("Показаны последние %1 изменений: сузьте период или отбор.").arg(kJournalRows),
+                         this))
 {
     setObjectName(QStringLiteral("FRMJOURNAL"));
     setWindowTitle(QStringLiteral("Журнал изменений"));
@@ -76,6 +78,9 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
         layout->addWidget(note);
     }
     layout->addLayout(filters);
+    m_limit->setAccessibleName(m_limit->text());
+    m_limit->hide();
+    layout->addWidget(m_limit);
     layout->addWidget(m_table, 1);
     // Row by row: the period's first day beside the clerk, its last beside the room,
     // "Показать" and "Передать в Excel" beside the guest.
@@ -109,6 +114,7 @@ void FrmJournal::showRows()
     m_table->setRowCount(0);
     m_rows = rows.value_or(QVector<JournalEntry>());
     m_transfer->setEnabled(!m_rows.isEmpty());
+    m_limit->setVisible(m_rows.size() >= kJournalRows);
     if (!rows)
         return;
     m_table->setRowCount(int(rows->size()));

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -28,6 +29,7 @@ public:
     QPushButton *showButton() const { return m_show; }
     QPushButton *transferButton() const { return m_transfer; }
     QTableWidget *table() const { return m_table; }
+    QLabel *limitNote() const { return m_limit; } // shown when the rows were cut to the newest
     bool ownOnly() const { return m_ownOnly; }
 
     // Reads the rows of the period and the filters and shows them.
@@ -49,6 +51,7 @@ private:
     QVector<JournalEntry> m_rows;  // as shown
     JournalFilter m_shownFilter;   // what they are of
     QTableWidget *m_table;
+    QLabel *m_limit;
 };
 
 // Opens the journal (the reports' "ЖУРНАЛ ИЗМЕНЕНИЙ"), or brings it forward.
