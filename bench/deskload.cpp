@@ -91,10 +91,13 @@ Tally runDesk(db::Connection &c, const Plan &plan, unsigned seed, qint64 booker,
         ++tally.calls;
         const db::ResultSet &s = r.first();
         const bool rolledBack = s.column(QStringLiteral("otkat")) >= 0 && s.value(0, QStringLiteral("otkat")).toInt() != 0;
-        if (!r.ok && c.isLost()) {
+        if (!r.ok && (r.outcomeUnknown || c.isLost())) {
             ++tally.lost;
             if (force)
                 tally.lostForcedGuests << guest - 1;
+            // Whether the move was stored is not known: the stay is not moved again.
+            if (moved)
+                stays.removeAt(moved - stays.data());
         } else if (!r.ok || s.isEmpty() || rolledBack) {
             // Nothing here is refused by rule: an error, a deadlock passed on, a rollback.
             ++tally.failed;

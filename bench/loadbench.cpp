@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
         {"duplicated or left-over rows", QString::number(f.extraRows)},
         {"over-filled room-days (unforced)", QString::number(f.overfilledDays)},
         {"changes without their feed record", QString::number(f.withoutRecord)},
+        {"changes without their journal row", QString::number(f.withoutJournal)},
         {"deadlocks / lock waits at a desk", QString::number(f.deadlocks)},
         {"other errors at a desk", QString::number(f.otherErrors)},
         {"connection errors at a desk", QString::number(f.connectionErrors)},
@@ -121,6 +122,6 @@ int main(int argc, char *argv[])
     for (const auto &[name, text] : rows)
         std::printf("  %-34s %s\n", name, qPrintable(text));
     const bool sound = f.halfWritten == 0 && f.lostRows == 0 && f.extraRows == 0 && f.overfilledDays == 0 &&
-                       f.deadlocks == 0 && f.otherErrors == 0 && f.withoutRecord == 0;
+                       f.deadlocks == 0 && f.otherErrors == 0 && f.withoutRecord == 0 && f.withoutJournal == 0;
     return sound ? 0 : 1;
 }

@@ -27,13 +27,13 @@ void writeLog(const QString &text)
 
 // One box for an outage however many statements of the action meet it. The box's own event
 // loop may run other work (a timer) that fails the same way: it only logs.
-void tellOutage(const QString &details)
+void tellOutage(const QString &text, const QString &details)
 {
     static bool telling = false;
     if (telling)
         return;
     telling = true;
-    dialogs().messageWithDetails(kServerUnreachable, details, kProgramTitle);
+    dialogs().messageWithDetails(text, details, kProgramTitle);
     // Until the event loop takes the next action, the rest of this one meets the same outage.
     QTimer::singleShot(0, [] { telling = false; });
 }
@@ -96,11 +96,11 @@ QString moduleName(const QString &signature)
 void installErrLog()
 {
     db::setFailureHandler([](const db::StatementFailure &f) {
-        if (!f.connectionLost)
+        if (!f.connectionLost && !f.outcomeUnknown)
             return ErrLog(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
         const QString details = errLogText(f.error.number, f.error.message, f.statement, f.line, moduleName(f.module));
         writeLog(details);
-        tellOutage(details);
+        tellOutage(f.outcomeUnknown ? kOutcomeUnknown : kServerUnreachable, details);
     });
 }
 

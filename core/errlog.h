@@ -24,6 +24,13 @@ inline const QString kServerUnreachable =
     QStringLiteral("Нет связи с сервером базы данных. Изменения не записаны; программа повторит попытку при "
                    "следующем действии.");
 
+// What the clerk is told when the connection was lost with a change on its way to the
+// server: it was not sent again, since it may be stored already.
+inline const QString kOutcomeUnknown =
+    QStringLiteral("Связь с сервером базы данных прервалась, когда изменение уже было отправлено: записано ли оно, "
+                   "неизвестно. Повторно оно не отправлено, чтобы не записать его дважды. Посмотрите, появилось ли "
+                   "оно в шахматке (она перечитывается сама), прежде чем вводить его снова.");
+
 // The file to which ErrLog appends every error it is told, with its moment (start-up puts
 // it beside connect.ini); until one is set, errors go to standard error.
 void setErrLogFile(const QString &path);
@@ -43,6 +50,7 @@ QString moduleName(const QString &functionSignature);
 // statement the module is the function that issued it, the line its line in the source.
 // A statement that found no server shows kServerUnreachable instead, once for the action it
 // interrupted: the failures that follow while that box is open or in the rest of that
-// action go to the log only.
+// action go to the log only. A change lost on its way shows kOutcomeUnknown, also when no
+// server answers.
 void installErrLog();
 void removeErrLog();

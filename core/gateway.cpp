@@ -9,6 +9,7 @@
 
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <vector>
@@ -368,11 +369,21 @@ SQLHDBC connectHandle(SQLHENV env, const QString &connectionString, DbError *err
 
 // A statement rolled back as a deadlock's victim. On a Galera cluster the transaction that
 // another server's commit overtakes is rolled back so, often without the procedure's own
-// retry getting to run. Every procedure commits at most one transaction and a plain
-// statement is one, so nothing of the statement is stored: it is sent again, a few times.
-// Not inside a transaction guard, whose earlier statements were rolled back with it.
+// retry getting to run; while the cluster drops a server that went, such a victim may be
+// told as an interrupted statement whose cause is the deadlock. Every procedure commits at
+// most one transaction and a plain statement is one, so nothing of the statement is
+// stored: it is sent again, a few times. Not inside a transaction guard, whose earlier
+// statements were rolled back with it. A statement interrupted for any other cause (a
+// KILL QUERY) may have stored its change and is not sent again.
 constexpr int kDeadlock = 1213;
+constexpr int kInterrupted = 1317;
 constexpr int kDeadlockResends = 5;
+
+bool rolledBackAsDeadlock(const DbError &error)
+{
+    return error.number == kDeadlock ||
+           (error.number == kInterrupted && error.message.contains(QLatin1String("deadlock_error")));
+}
 
 // The driver's and the server's ways of saying that the connection is gone: a connection
 // exception (class 08), "server has gone away", "lost connection during query", "lost
@@ -383,6 +394,21 @@ bool saysConnectionLost(const DbError &error)
            error.number == 2055;
 }
 } // namespace
+
+bool readsOnly(const QString &sql)
+{
+    static const QRegularExpression read(QStringLiteral("^\\s*(SELECT|SHOW)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // What a new session would answer differently: the last key inserted, rows counted by the
+    // last statement, a session's variables.
+    static const QRegularExpression session(QStringLiteral("LAST_INSERT_ID|ROW_COUNT|FOUND_ROWS|@"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // The procedures that read: their temporary tables belong to the session that calls them.
+    static const QRegularExpression readingCall(
+        QStringLiteral("^\\s*CALL\\s+(chessboard_spans|chessboard_room_spans|state|mainquery)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    return (read.match(sql).hasMatch() && !session.match(sql).hasMatch()) || readingCall.match(sql).hasMatch();
+}
 
 QVector<std::pair<QString, QString>> connectionAttributes(const QString &text)
 {
@@ -522,10 +548,13 @@ bool Connection::reopen(DbError *error)
         return false;
     }
     m_lost = false; // the session statement runs on the new connection, not through reopen()
+    // The session's own statements do not open the connection again from inside the opening.
+    m_reopening = true;
     m_lost = !connect(error);
     // A session without its setup would still serve: what the setup names is only noted.
     if (!m_lost && !m_setupSql.isEmpty())
         run(m_setupSql, m_setupParams);
+    m_reopening = false;
     return !m_lost;
 }
 
@@ -548,18 +577,19 @@ void Connection::noteLoss(const DbError &error)
     m_lost = true;
 }
 
-void Connection::report(const DbError &error, const QString &statement, const std::source_location &where) const
+void Connection::report(const DbError &error, const QString &statement, const std::source_location &where,
+                        bool outcomeUnknown) const
 {
     if (failureHandler())
         failureHandler()(StatementFailure{error, statement, QString::fromUtf8(where.function_name()),
-                                          int(where.line()), m_lost || !m_dbc});
+                                          int(where.line()), m_lost || !m_dbc, outcomeUnknown});
 }
 
 QueryResult Connection::exec(const QString &sql, const Params &params, std::source_location where)
 {
     QueryResult result = run(sql, params);
     if (!result.ok)
-        report(result.error, sql, where);
+        report(result.error, sql, where, result.outcomeUnknown);
     return result;
 }
 
@@ -598,9 +628,12 @@ bool Connection::endTransaction(bool commit, DbError *error)
 Transaction::Transaction(Connection &connection, std::source_location where) : m_connection(connection)
 {
     DbError error;
+    // A connection found lost as the transaction begins has nothing of it: it is opened
+    // again on the first server that answers, once.
+    auto begin = [&] { return (!connection.m_lost || connection.reopen(&error)) && connection.setAutocommit(false, &error); };
     if (connection.m_inTransaction)
         error = DbError{-1, QStringLiteral("25000"), QStringLiteral("a transaction is already open on this connection")};
-    else if ((!connection.m_lost || connection.reopen(&error)) && connection.setAutocommit(false, &error))
+    else if (begin() || (connection.m_lost && begin()))
         m_active = connection.m_inTransaction = true;
     if (!m_active)
         connection.report(error, QStringLiteral("SET autocommit = 0"), where);
@@ -618,7 +651,8 @@ bool Transaction::commit(std::source_location where)
     DbError error;
     const bool stored = m_connection.endTransaction(true, &error);
     if (!stored) {
-        m_connection.report(error, QStringLiteral("COMMIT"), where);
+        // A commit lost on its way may have been stored by the server.
+        m_connection.report(error, QStringLiteral("COMMIT"), where, m_connection.m_lost);
         DbError ignored;
         m_connection.endTransaction(false, &ignored);
     }
@@ -647,22 +681,60 @@ void Transaction::finish()
 
 QueryResult Connection::run(const QString &sql, const Params &params)
 {
-    for (int resent = 0;; ++resent) {
-        QueryResult result = runOnce(sql, params);
-        if (result.ok || result.error.number != kDeadlock || m_inTransaction || resent == kDeadlockResends)
+    const bool changes = !readsOnly(sql);
+    bool failedOver = false;
+    for (int resent = 0;;) {
+        Reach reach = Reach::NotOpened;
+        QueryResult result = runOnce(sql, params, changes, &reach);
+        if (result.ok)
+            return result;
+        if (m_lost && reach != Reach::NotOpened && !m_inTransaction && !m_reopening && !failedOver) {
+            // The connection went on this statement's way: open it on the first server that
+            // answers, and send the statement there only when it certainly did not run.
+            failedOver = true;
+            DbError reason;
+            const bool reopened = reopen(&reason);
+            if (reach == Reach::Sent && changes) {
+                result.outcomeUnknown = true;
+                return result;
+            }
+            if (!reopened)
+                return result;
+            continue;
+        }
+        if (!rolledBackAsDeadlock(result.error) || m_inTransaction || resent == kDeadlockResends)
             return result;
         // A short wait of a varying length, so that two desks overtaking each other part.
-        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * (resent + 1)));
+        ++resent;
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * resent));
     }
 }
 
-QueryResult Connection::runOnce(const QString &sql, const Params &params)
+bool Connection::answers()
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_FALSE)
+        return true;
+    release();
+    m_lost = true;
+    return false;
+}
+
+QueryResult Connection::runOnce(const QString &sql, const Params &params, bool changes, Reach *reach)
 {
     QueryResult result;
+    *reach = Reach::NotOpened;
     if (m_lost && !reopen(&result.error))
         return result;
     if (!m_dbc) {
         result.error = DbError{-1, QStringLiteral("08003"), kClosed};
+        return result;
+    }
+    *reach = Reach::NotSent;
+    // A change goes only on a connection seen alive just before, so that a connection that
+    // went while the desk was idle is told apart from one lost with the change on its way.
+    if (changes && !m_inTransaction && !answers()) {
+        result.error = DbError{-1, QStringLiteral("08S01"), QStringLiteral("the server no longer answers on this connection")};
         return result;
     }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -697,6 +769,8 @@ QueryResult Connection::runOnce(const QString &sql, const Params &params)
         bound = succeeded(rc);
     }
 
+    if (bound)
+        *reach = Reach::Sent;
     SQLRETURN rc = bound ? SQLExecDirectW(stmt, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS) : SQL_ERROR;
     bool ok = succeeded(rc) || rc == SQL_NO_DATA;
     bool informed = rc == SQL_SUCCESS_WITH_INFO;

@@ -70,6 +70,9 @@ struct QueryResult {
     QVector<ResultSet> sets; // only the sets that have columns, in the order they came
     qint64 affected = -1;    // rows changed by the last statement, where the driver knows
     DbError error;
+    // The connection was lost after a statement that may change rows had reached the
+    // server: whether the server stored the change is not known, so it was not sent again.
+    bool outcomeUnknown = false;
 
     const ResultSet &first() const; // an empty set when there is none
 };
@@ -81,11 +84,17 @@ struct StatementFailure {
     QString module;    // the function that issued it
     int line = 0;      // its line in the source
     bool connectionLost = false; // the connection is gone: the server could not be reached
+    bool outcomeUnknown = false; // lost after a change was sent: it may or may not be stored
 };
 using FailureHandler = std::function<void(const StatementFailure &)>;
 
 // The handler every failed statement goes to; none at first.
 void setFailureHandler(FailureHandler handler);
+
+// A statement that changes no rows and reads nothing of its session, so that it may be
+// sent again on a new connection when the connection is lost on its way: a SELECT or
+// SHOW, or a call of a procedure that only reads.
+bool readsOnly(const QString &sql);
 
 // A LIKE pattern that matches every text containing `part` (wildcards in it taken literally).
 QString containsPattern(const QString &part);
@@ -100,12 +109,15 @@ QVector<std::pair<QString, QString>> connectionAttributes(const QString &connect
 QString connectionPassword(const QString &connectionString);
 
 // One connection to the server, or to the first that answers of several servers of one
-// cluster. When a statement finds the connection lost, that statement fails and is reported
-// like any other; the next statement opens the connection again first, on the first server
-// that answers, in the order given (a statement that may have reached the server is never
-// sent twice). Inside a transaction the connection is not opened again: the transaction's
-// remaining statements fail until its guard ends, since the server has dropped what the
-// transaction had written.
+// cluster. When a statement finds the connection lost, the connection is opened again at
+// once on the first server that answers, in the order given, and the statement is sent
+// there when it certainly did not run: it reads only, or the connection was found lost
+// before the statement was sent (a statement that may change rows is sent only after the
+// connection was seen alive). A statement that may change rows and was lost on its way
+// is never sent twice: it fails with outcomeUnknown. When no server answers, the statement
+// fails as lost and the next statement tries to open the connection again first. Inside a
+// transaction the connection is not opened again: the transaction's remaining statements
+// fail until its guard ends, since the server has dropped what the transaction had written.
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
@@ -146,10 +158,17 @@ public:
 private:
     friend class Transaction;
     Connection() = default;
-    // Runs the statement, sent again while the server rolls it back as a deadlock's victim.
+    // How far a failed statement got: its connection could not be opened, it was not sent,
+    // or it was sent (and may have run).
+    enum class Reach { NotOpened, NotSent, Sent };
+    // Runs the statement, sent again while the server rolls it back as a deadlock's victim,
+    // and on another server when the connection was lost and the statement certainly did not run.
     QueryResult run(const QString &sql, const Params &params);
-    QueryResult runOnce(const QString &sql, const Params &params);
-    void report(const DbError &error, const QString &statement, const std::source_location &where) const;
+    QueryResult runOnce(const QString &sql, const Params &params, bool changes, Reach *reach);
+    void report(const DbError &error, const QString &statement, const std::source_location &where,
+                bool outcomeUnknown = false) const;
+    // The server still answers (one round trip); a dead connection is let go of as lost.
+    bool answers();
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).
     bool reopen(DbError *error);
     // After a failure: when the driver says the connection is gone, lets go of it.
@@ -175,6 +194,7 @@ private:
     QString m_setupSql;
     Params m_setupParams;
     bool m_lost = false;
+    bool m_reopening = false;
     bool m_inTransaction = false;
 };
 

@@ -608,6 +608,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   DECLARE v_nerror INT;
+  DECLARE v_state CHAR(5);
+  DECLARE v_condition INT;
+  DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
@@ -615,12 +618,25 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL, v_nerror = NULL,
         v_cerror = NULL;
     attempt: BEGIN
+      -- The cause is the first condition that is an error: a warning of the same statement
+      -- (a cluster's, say) may stand before it, and a procedure's refusal is followed by notes
+      -- of the lines it passed through (4094).
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_stored = 0;
       END;
       CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, 1);
@@ -668,6 +684,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   DECLARE v_nerror INT;
+  DECLARE v_state CHAR(5);
+  DECLARE v_condition INT;
+  DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
@@ -675,11 +694,21 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_stored = 0;
       END;
       CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, real_date(p_ddub));
@@ -1067,6 +1096,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   DECLARE v_nerror INT;
+  DECLARE v_state CHAR(5);
+  DECLARE v_condition INT;
+  DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
@@ -1076,7 +1108,12 @@ BEGIN
         v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
         IF v_try >= 5 AND v_nerror = 1213 THEN
           RESIGNAL;
@@ -1084,7 +1121,12 @@ BEGIN
         SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
       END;
       CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
@@ -1124,6 +1166,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   DECLARE v_nerror INT;
+  DECLARE v_state CHAR(5);
+  DECLARE v_condition INT;
+  DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
@@ -1132,7 +1177,12 @@ BEGIN
     SET v_try = v_try + 1, v_again = 0, v_otkat = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
         IF v_try >= 5 AND v_nerror = 1213 THEN
           RESIGNAL;
@@ -1140,7 +1190,12 @@ BEGIN
         SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0;
       END;
       CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
@@ -1193,6 +1248,9 @@ BEGIN
   DECLARE v_try INT DEFAULT 0;
   DECLARE v_again TINYINT;
   DECLARE v_nerror INT;
+  DECLARE v_state CHAR(5);
+  DECLARE v_condition INT;
+  DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
@@ -1202,7 +1260,12 @@ BEGIN
         v_nerror = NULL, v_cerror = NULL;
     attempt: BEGIN
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
         IF v_try >= 5 AND v_nerror = 1213 THEN
           RESIGNAL;
@@ -1210,7 +1273,12 @@ BEGIN
         SET v_again = 1;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
-        GET DIAGNOSTICS CONDITION 1 v_nerror = MYSQL_ERRNO, v_cerror = MESSAGE_TEXT;
+        GET DIAGNOSTICS v_conditions = NUMBER;
+        SET v_condition = 0;
+        REPEAT
+          SET v_condition = v_condition + 1;
+          GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
+        UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
       END;
       CALL refuse_outside_years(p_moment, p_moment, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
@@ -1262,7 +1330,8 @@ END $$
 -- ---------------------------------------------------------------------------------------
 
 -- One row of the journal: `what` happened, `detail` says to what; nothing when `detail` is
--- NULL (an update that changed nothing the journal tells).
+-- NULL (an update that changed nothing the journal tells). The login is USER() up to its
+-- last "@" (a host name holds none).
 DROP PROCEDURE IF EXISTS journal_write $$
 CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key BIGINT, IN p_ckorp VARCHAR(5),
                                IN p_ckomn VARCHAR(5), IN p_guest VARCHAR(160), IN p_what VARCHAR(100),
@@ -1270,8 +1339,9 @@ CREATE PROCEDURE journal_write(IN p_tbl VARCHAR(10), IN p_op CHAR(1), IN p_key B
 MODIFIES SQL DATA
   IF p_detail IS NOT NULL THEN
     INSERT INTO journal (at, account, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text`)
-    VALUES (NOW(6), USER(), SUBSTRING_INDEX(USER(), '@', 1), @desk_workstation, p_tbl, p_op, p_key, p_ckorp,
-            p_ckomn, NULLIF(p_guest, ''), LEFT(CONCAT(p_what, ': ', p_detail), 2000));
+    VALUES (NOW(6), USER(), LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1),
+            @desk_workstation, p_tbl, p_op, p_key, p_ckorp, p_ckomn, NULLIF(p_guest, ''),
+            LEFT(CONCAT(p_what, ': ', p_detail), 2000));
   END IF $$
 
 -- "1 место", "2 места", "5 мест".

@@ -146,7 +146,7 @@ CREATE TABLE IF NOT EXISTS journal (
 -- table with its definer's rights.
 CREATE OR REPLACE SQL SECURITY DEFINER VIEW my_journal AS
   SELECT id, at, clerk, workstation, tbl, op, row_key, ckorp, ckomn, guest, `text` FROM journal
-  WHERE clerk = SUBSTRING_INDEX(USER(), '@', 1);
+  WHERE clerk = LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1);
 
 DELIMITER $$
 -- Booking lines: a booking, its change, its cancellation in part or in whole.

@@ -158,7 +158,7 @@ db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *ou
     if (r.ok)
         return r;
     const int n = r.error.number;
-    if (m_c->isLost() || r.error.state.startsWith(QLatin1String("08")) || n == 2002 || n == 2003 || n == 2006 ||
+    if (r.outcomeUnknown || m_c->isLost() || r.error.state.startsWith(QLatin1String("08")) || n == 2002 || n == 2003 || n == 2006 ||
         n == 2013) {
         ++figures.connectionErrors;
         *outcome = Outcome::Lost;
@@ -683,6 +683,30 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
     return missing;
 }
 
+// The journal of changes of every stay and booking line the desk stored: the latest row of
+// each that the desk's session wrote is not a delete while the row is held, and is one once
+// it is gone (the server writes it in the transaction of the change).
+int changesWithoutJournal(db::Connection &admin, const Desk &desk)
+{
+    const Model &m = desk.model();
+    const QString latest = QStringLiteral(
+        "SELECT j.row_key, j.op FROM journal j JOIN (SELECT MAX(id) AS id FROM journal "
+        "WHERE tbl = ? AND workstation = ? GROUP BY row_key) l ON l.id = j.id");
+    const auto unmatched = [&](const char *table, const QList<qint64> &held) {
+        QHash<qint64, bool> gone;
+        for (const auto &row : rowsOf(admin, latest, {Param::text(QLatin1String(table)),
+                                                      Param::text(identity(desk.index()))}))
+            gone.insert(row[0].toLongLong(), row[1].toString() == QLatin1String("D"));
+        int n = 0;
+        for (qint64 id : held)
+            n += gone.value(id, true) ? 1 : 0;
+        for (auto it = gone.begin(); it != gone.end(); ++it)
+            n += !it.value() && !held.contains(it.key()) ? 1 : 0;
+        return n;
+    };
+    return unmatched("zasel", m.stays.keys()) + unmatched("bronir", m.lines.keys());
+}
+
 // The desk's rows on the server against what it knows it stored: lost (missing or
 // different) and extra rows.
 void compareRows(db::Connection &admin, const Desk &desk, const QVector<qint64> &guests, const QVector<qint64> &bookers,
@@ -745,6 +769,7 @@ void compareRows(db::Connection &admin, const Desk &desk, const QVector<qint64> 
                           ? 0
                           : 1;
     f.withoutRecord += changesWithoutRecord(admin, desk, idList(guests), idList(bookers));
+    f.withoutJournal += changesWithoutJournal(admin, desk);
 }
 
 // Plain single-row transactions on the same connections: the yardstick of the calls' rate.
@@ -778,11 +803,12 @@ QString Figures::report() const
 {
     return QStringLiteral("calls %1 (stored %2, refused %3, forced %4), answers lost %5 (settled stored %6), "
                           "half-written %7, lost rows %8, extra rows %9, over-filled room-days %10, "
-                          "changes without record %11, deadlocks/lock waits %12, other errors %13, "
-                          "connection errors %14; %15 calls/s against %16 plain transactions/s: ratio %17")
+                          "changes without record %11, without journal %12, deadlocks/lock waits %13, "
+                          "other errors %14, connection errors %15; %16 calls/s against %17 plain "
+                          "transactions/s: ratio %18")
         .arg(calls).arg(stored).arg(refused).arg(forced).arg(answersLost).arg(settledStored).arg(halfWritten)
-        .arg(lostRows).arg(extraRows).arg(overfilledDays).arg(withoutRecord).arg(deadlocks).arg(otherErrors)
-        .arg(connectionErrors).arg(callsPerSecond(), 0, 'f', 0).arg(plainPerSecond, 0, 'f', 0)
+        .arg(lostRows).arg(extraRows).arg(overfilledDays).arg(withoutRecord).arg(withoutJournal).arg(deadlocks)
+        .arg(otherErrors).arg(connectionErrors).arg(callsPerSecond(), 0, 'f', 0).arg(plainPerSecond, 0, 'f', 0)
         .arg(ratio(), 0, 'f', 2);
 }
 
@@ -872,6 +898,7 @@ Figures run(db::Connection &admin, const Options &options, const std::function<v
         f.halfWritten += g.halfWritten;
         f.lostRows += g.lostRows;
         f.withoutRecord += g.withoutRecord;
+        f.withoutJournal += g.withoutJournal;
         f.deadlocks += g.deadlocks;
         f.otherErrors += g.otherErrors;
         f.connectionErrors += g.connectionErrors;

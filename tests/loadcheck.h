@@ -5,8 +5,8 @@
 // their edits, moves and deletes, guest saves) on a few crowded rooms and many quiet ones,
 // each change written to the change log by an open chessboard as the windows do. Then the
 // checks: no room-day over capacity except through a forced stay, every accepted change on
-// the server exactly once with its change record (the server's change feed), nothing left
-// by a refused one, and the
+// the server exactly once with its change record (the server's change feed) and its row of
+// the journal of changes, nothing left by a refused one, and the
 // errors that reached the desks. A call whose answer was lost (the server killed under it)
 // is settled by reading what the server holds once it answers again: the change stored
 // whole or not at all, never in part. Used by the load test (small) and bench/loadbench
@@ -47,6 +47,7 @@ struct Figures {
     int extraRows = 0;      // rows on the server no accepted change explains (duplicates, leftovers of refusals)
     int overfilledDays = 0; // room-days over capacity not explained by a forced stay
     int withoutRecord = 0;  // stays and lines whose change feed does not end as the server holds them
+    int withoutJournal = 0; // stays and lines whose journal of changes does not end as the server holds them
     int deadlocks = 0;      // deadlock or lock wait errors that reached a desk
     int otherErrors = 0;    // any other error that reached a desk (connection losses aside)
     int connectionErrors = 0;

@@ -22,7 +22,7 @@ private slots:
     void walkCountsNoonsWithinTheInterval_data();
     void walkCountsNoonsWithinTheInterval();
     void bookingWritesOneRowPerCellAndCancelLowersThem();
-    void changeIsOneStatementAndOneBoxWithTheConnectionGone();
+    void changeIsOneStatementAlsoOnAConnectionOpenedAgain();
     void nothingWithoutAnOpenChessboard();
     void otherWorkstationsChangeArrivesOnRefresh();
     void threeDesksShowTheBedTakenLast();
@@ -148,7 +148,7 @@ void ChessLogTest::bookingWritesOneRowPerCellAndCancelLowersThem()
     QCOMPARE(events("WS-A").size(), before);
 }
 
-void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
+void ChessLogTest::changeIsOneStatementAlsoOnAConnectionOpenedAgain()
 {
     auto a = openBoard(m_f.desk.get(), "WS-A");
     QVERIFY(a);
@@ -166,7 +166,8 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     QCOMPARE(written.first(), QStringLiteral("update curfull1 set D_20160302='  0  1' where ckomn='104  '"));
     QCOMPARE(written.last(), QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
 
-    // The connection gone: one failure for the whole change, and the cells change all the same.
+    // The connection gone while the desk was idle: the change goes on the connection opened
+    // again, in one statement, with nothing told.
     QVERIFY(testdb::killConnection(*m_f.admin, *m_f.desk) >= 0);
     // The line moved to room 101: its beds off one room and onto another, one change.
     const CellChange off{"1", "104", CellPart::Booked, -1, QDate(2016, 3, 1), at(3, 1, 14), at(5, 30, 12)};
@@ -174,16 +175,14 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     on.ckomn = "101";
     on.delta = 1;
     QCOMPARE(a->cellUpdate({off, on}, &logged), QVector<int>{0});
-    QVERIFY(!logged);
-    QCOMPARE(m_f.failures.size(), 1);
-    QVERIFY(m_f.failures[0].statement.startsWith(QStringLiteral("INSERT INTO mylog")));
-    m_f.failures.clear();
+    QVERIFY(logged);
+    QVERIFY(m_f.failures.isEmpty());
+    QCOMPARE(inserts(), 1); // the new session's first
     for (const auto &[month, day] : {std::pair{3, 2}, {5, 30}}) { // the first and last day
         QCOMPARE(cell(*a, 0, "101", month, day), QStringLiteral("  0  1"));
         QCOMPARE(cell(*a, 0, "104", month, day), QStringLiteral("  0  0"));
     }
-    QCOMPARE(events("WS-A").size(), 90);
-    // The next statement opens the connection again; the failed rows are not sent twice.
+    QCOMPARE(events("WS-A").size(), 270);
     // The line moved back: the rows of both rooms in one statement.
     const qint64 reopened = inserts();
     QCOMPARE(a->cellUpdate({CellChange{on.ckorp, on.ckomn, on.part, -1, on.d0, on.start, on.end},
@@ -193,9 +192,9 @@ void ChessLogTest::changeIsOneStatementAndOneBoxWithTheConnectionGone()
     QVERIFY(logged);
     QCOMPARE(inserts(), reopened + 1);
     const QStringList moved = events("WS-A");
-    QCOMPARE(moved.size(), 270);
-    QCOMPARE(moved[90], QStringLiteral("update curfull1 set D_20160302='  0  0' where ckomn='101  '"));
-    QCOMPARE(moved[269], QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
+    QCOMPARE(moved.size(), 450);
+    QCOMPARE(moved[270], QStringLiteral("update curfull1 set D_20160302='  0  0' where ckomn='101  '"));
+    QCOMPARE(moved[449], QStringLiteral("update curfull1 set D_20160530='  0  1' where ckomn='104  '"));
 }
 
 void ChessLogTest::nothingWithoutAnOpenChessboard()

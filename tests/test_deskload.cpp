@@ -40,6 +40,7 @@ void DeskLoadTest::sixteenDesksLoseNothing()
     QCOMPARE(f.extraRows, 0);
     QCOMPARE(f.halfWritten, 0);
     QCOMPARE(f.withoutRecord, 0);
+    QCOMPARE(f.withoutJournal, 0);
     QCOMPARE(f.deadlocks, 0);
     QCOMPARE(f.otherErrors, 0);
     QCOMPARE(f.connectionErrors, 0);

@@ -83,16 +83,14 @@ struct Desk {
         return out;
     }
 
-    // The window opened on a table holding the rows of these keys; null when that failed.
+    // The window opened and shown on a table holding the rows of these keys; null when that failed.
     FrmDictionary *open(const DictionaryTable &t, const QList<int> &keys)
     {
         if (!ready() || !seed(t, keys))
             return nullptr;
         openDictionary(t);
         auto *w = qobject_cast<FrmDictionary *>(FormRef(t.window));
-        if (w)
-            QTest::qWaitForWindowExposed(w);
-        return w;
+        return w && QTest::qWaitForWindowExposed(w) ? w : nullptr;
     }
 };
 

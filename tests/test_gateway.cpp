@@ -7,6 +7,7 @@
 #include "core/proc_cs.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <QtTest>
 
@@ -31,6 +32,8 @@ private slots:
     void transactionCommitsOrRollsBack();
     void oneTransactionAtATime();
     void lostConnectionOpensAgainOutsideATransaction();
+    void lostStatementSentAgainOnlyWhenItDidNotRun_data();
+    void lostStatementSentAgainOnlyWhenItDidNotRun();
     void deskSessionOnEveryConnection();
     void successWithAnErrorFails();
 
@@ -360,6 +363,76 @@ void GatewayTest::lostConnectionOpensAgainOutsideATransaction()
     // Automatic commit is on again on the new connection.
     QVERIFY(log(QStringLiteral("ещё")).ok);
     QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), 2);
+    // A transaction begun on a connection the server dropped begins on a new one.
+    QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
+    {
+        db::Transaction t(*desk);
+        QVERIFY(t.isActive());
+        QVERIFY(log(QStringLiteral("в новой")).ok);
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(failed.size(), 3);
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), 3);
+}
+
+// A statement on a connection the server dropped: a read is answered on the connection
+// opened again, a change on a connection that went before it was sent is stored there, once,
+// and nothing is reported; a change lost while the server was running it is not sent again
+// and fails as of unknown outcome, the connection open again for the next statement.
+void GatewayTest::lostStatementSentAgainOnlyWhenItDidNotRun_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("whileRunning"); // the session killed while the server runs the statement
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("read") << QStringLiteral("SELECT COUNT(*) AS n FROM mylog") << false << true << 0;
+    QTest::newRow("reading call") << QStringLiteral("CALL mainquery(NOW(), NOW())") << false << true << 0;
+    QTest::newRow("change not sent yet")
+        << QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES (NOW(), 'ws', 'x')") << false << true << 1;
+    QTest::newRow("read while running") << QStringLiteral("SELECT SLEEP(2) AS n") << true << true << 0;
+    QTest::newRow("change while running")
+        << QStringLiteral("INSERT INTO mylog (dt, `user`, event) SELECT NOW(), 'ws', 'x' FROM (SELECT SLEEP(2)) s") << true
+        << false << 0;
+}
+
+void GatewayTest::lostStatementSentAgainOnlyWhenItDidNotRun()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, whileRunning);
+    QFETCH(bool, answered);
+    QFETCH(int, stored);
+    QVector<db::StatementFailure> failed;
+    db::setFailureHandler([&](const db::StatementFailure &f) { failed << f; });
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    db::QueryResult result;
+    if (!whileRunning) {
+        QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
+        result = desk->exec(sql);
+    } else {
+        const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+        std::unique_ptr<QThread> running(QThread::create([&] { result = desk->exec(sql); }));
+        running->start();
+        bool sleeping = false;
+        for (int i = 0; i < 200 && !sleeping; ++i, QTest::qWait(25))
+            sleeping = m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST "
+                                                "WHERE ID = ? AND STATE = 'User sleep'"),
+                                 {Param::integer(id)})
+                           .first()
+                           .value(0, "n")
+                           .toInt() == 1;
+        QVERIFY(sleeping);
+        QVERIFY(m_c->exec(QStringLiteral("KILL CONNECTION ?"), {Param::integer(id)}).ok);
+        QVERIFY(running->wait(60000));
+    }
+    QCOMPARE(result.ok, answered);
+    QCOMPARE(result.outcomeUnknown, !answered);
+    QCOMPARE(failed.size(), answered ? 0 : 1);
+    if (!answered)
+        QVERIFY(failed[0].outcomeUnknown);
+    QVERIFY(!desk->isLost());
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM mylog")).first().value(0, "n").toInt(), stored);
+    QVERIFY(desk->exec(QStringLiteral("SELECT 1")).ok);
 }
 
 // The program's connection holds its own statements to the procedures' strict mode and to a
@@ -385,7 +458,7 @@ void GatewayTest::deskSessionOnEveryConnection()
                                             "NO_ENGINE_SUBSTITUTION|5");
     QCOMPARE(session(), expected);
     QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
-    QVERIFY(!desk->exec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
+    QVERIFY(desk->exec(QStringLiteral("SELECT 1")).ok); // finds the connection lost and opens it again
     QCOMPARE(session(), expected);
 
     failed.clear();

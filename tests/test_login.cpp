@@ -163,11 +163,11 @@ void LoginTest::keptPasswordOpensTheConnectionAgain()
     };
     const qint64 first = testdb::killConnection(*admin, desk);
     QVERIFY(first >= 0);
-    QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok); // finds it lost: told as any failure
+    QVERIFY(desk.exec(QStringLiteral("SELECT 1")).ok); // finds it lost and opens it again
     const db::ResultSet who = desk.exec(QStringLiteral("SELECT CURRENT_USER() AS u")).first();
     QCOMPARE(who.value(0, "u").toString(), testdb::accountName("login") + QStringLiteral("@127.0.0.1"));
     QVERIFY(id() != first);
-    QCOMPARE(scriptDialogs().shown.size(), 2); // the login, the lost statement's ErrLog box
+    QCOMPARE(scriptDialogs().shown.size(), 1); // the login alone
     for (const QString &text : told.all())
         QVERIFY2(!text.contains(kPassword), qPrintable(text));
 }

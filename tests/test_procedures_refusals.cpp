@@ -2,10 +2,12 @@
 // moments centuries away, a departure before the arrival, a negative price, an unknown
 // voucher type), each with the procedure's own answer for a refusal or, where it has none,
 // an error; capacity judged exactly over any period; a lock held elsewhere answered within
-// a bounded wait; and routines declared as writing when they write.
+// a bounded wait, the same in every routine that locks; and routines declared as writing when
+// they write.
 #include "test_procedures.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 class RefusalsTest : public QObject {
     Q_OBJECT
@@ -29,6 +31,7 @@ private slots:
     void zeroDatesRefused();
     void heldLockAnsweredSoon_data();
     void heldLockAnsweredSoon();
+    void sameTriesAndWait();
 
 private:
     db::QueryResult settle(qint64 nid, const QString &ttz, const QString &ttv, const QString &ckomn = QStringLiteral("101"));
@@ -496,20 +499,30 @@ void RefusalsTest::zeroDatesRefused()
 // Another session holds the room (or the voucher) for longer than any try waits, with the
 // server's own lock wait of 50 s in force: every call answers within about ten seconds, as
 // it answers an error, and stores nothing.
+// A session's own lock wait is the longest the procedures wait for a lock, never longer than
+// their own: one row at the server's wait of 50 s shows the procedures' bound (five tries of
+// at most 2 s each); the others answer the same way without waiting, with the session's wait
+// at 0, since every such routine shares that bound (sameTriesAndWait).
 void RefusalsTest::heldLockAnsweredSoon_data()
 {
     QTest::addColumn<QString>("procedure");
-    QTest::newRow("zaseltr") << "zaseltr";
-    QTest::newRow("bronirtr") << "bronirtr";
-    QTest::newRow("editputtr") << "editputtr";
+    QTest::addColumn<int>("sessionWait"); // seconds; 50 is the server's own
+    QTest::newRow("zaseltr, the server's wait") << "zaseltr" << 50;
+    QTest::newRow("bronirtr, no wait") << "bronirtr" << 0;
+    QTest::newRow("editputtr, no wait") << "editputtr" << 0;
 }
 
 void RefusalsTest::heldLockAnsweredSoon()
 {
     QFETCH(QString, procedure);
+    QFETCH(int, sessionWait);
     const qint64 g = f.guest(), b = f.booker(), v = voucher(g);
-    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@innodb_lock_wait_timeout AS n")).first().value(0, QStringLiteral("n")).toInt(),
-             50);
+    auto lockWait = [this] {
+        return f.desk().exec(QStringLiteral("SELECT @@innodb_lock_wait_timeout AS n")).first().value(0, QStringLiteral("n")).toInt();
+    };
+    QCOMPARE(lockWait(), 50);
+    QVERIFY(f.desk().exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = ?"), {Param::integer(sessionWait)}).ok);
+    QCOMPARE(lockWait(), sessionWait);
     db::Connection &other = f.admin();
     QVERIFY(other.exec(QStringLiteral("START TRANSACTION")).ok);
     QVERIFY(other.exec(QStringLiteral("SELECT nmest FROM korpus WHERE ckomn = '101' FOR UPDATE")).ok);
@@ -543,8 +556,56 @@ void RefusalsTest::heldLockAnsweredSoon()
     QCOMPARE(f.count(QStringLiteral("SELECT (SELECT COUNT(*) FROM zasel) + (SELECT COUNT(*) FROM bronir)")), 0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM putevki WHERE cnomer = 'А-1'")), 1);
     // The session keeps its own wait for its other statements.
-    QCOMPARE(f.desk().exec(QStringLiteral("SELECT @@innodb_lock_wait_timeout AS n")).first().value(0, QStringLiteral("n")).toInt(),
-             50);
+    QCOMPARE(lockWait(), sessionWait);
+}
+
+// Every routine that locks rows in a transaction of its own makes the same bounded attempts:
+// at most five, each waiting at most 2 s for a lock, with the session's own wait given back.
+// MariaDB cannot share a handler between routines, so each spells the retry out.
+void RefusalsTest::sameTriesAndWait()
+{
+    const auto r = f.admin().exec(QStringLiteral(
+        "SELECT ROUTINE_NAME AS name, ROUTINE_DEFINITION AS body FROM information_schema.ROUTINES "
+        "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_DEFINITION LIKE '%START TRANSACTION%' "
+        "AND (ROUTINE_DEFINITION LIKE '%FOR UPDATE%' OR ROUTINE_DEFINITION LIKE '%CALL lock_room%')"));
+    QVERIFY(r.ok);
+    const QRegularExpression wait(QStringLiteral("innodb_lock_wait_timeout\\s*=\\s*LEAST\\(v_wait,\\s*(\\d+)\\)"));
+    const QRegularExpression tries(QStringLiteral("v_try\\s*(?:>=|<)\\s*(\\d+)"));
+    // Each attempt counted, deadlocks and lock timeouts tried again, the session's wait given
+    // back after the last attempt and, where an error goes on to the caller, on the way out.
+    const QList<QRegularExpression> spelledOut = {
+        QRegularExpression(QStringLiteral("DECLARE v_wait INT DEFAULT @@SESSION\\.innodb_lock_wait_timeout;")),
+        QRegularExpression(QStringLiteral("SET v_try = v_try \\+ 1")),
+        QRegularExpression(QStringLiteral("EXIT HANDLER FOR 1213, 1205")),
+        QRegularExpression(QStringLiteral("END REPEAT;\\s+SET SESSION innodb_lock_wait_timeout = v_wait;"))};
+    const QRegularExpression passedOn(QStringLiteral("EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION "
+                                                     "innodb_lock_wait_timeout = v_wait; RESIGNAL; END;"));
+    QStringList names, faults;
+    for (int i = 0; i < r.first().size(); ++i) {
+        const QString name = r.first().value(i, QStringLiteral("name")).toString();
+        const QString body = r.first().value(i, QStringLiteral("body")).toString();
+        names << name;
+        auto numbers = [&body](const QRegularExpression &pattern) {
+            QStringList found;
+            for (const QRegularExpressionMatch &m : pattern.globalMatch(body))
+                found << m.captured(1);
+            return found;
+        };
+        if (numbers(wait) != QStringList{QStringLiteral("2")})
+            faults << name + QStringLiteral(": wait ") + numbers(wait).join(QLatin1Char(','));
+        const QStringList bounds = numbers(tries);
+        if (bounds.isEmpty() || bounds.count(QStringLiteral("5")) != bounds.size())
+            faults << name + QStringLiteral(": tries ") + bounds.join(QLatin1Char(','));
+        for (const QRegularExpression &part : spelledOut)
+            if (!body.contains(part))
+                faults << name + QStringLiteral(": no ") + part.pattern();
+        if (body.contains(QStringLiteral("RESIGNAL")) && !body.contains(passedOn))
+            faults << name + QStringLiteral(": an error passed on keeps the lowered wait");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    for (const char *routine : {"zaseltr", "editzaseltr", "movezaseltr", "bronirtr", "edit_bronirtr", "_bronirtr",
+                                "newputzaseltr", "existputzaseltr", "editputtr", "deleteputtr", "delete_ludi", "delete_ktobron"})
+        QVERIFY2(names.contains(QLatin1String(routine)), routine);
 }
 
 QTEST_GUILESS_MAIN(RefusalsTest)

@@ -3,7 +3,8 @@
 // box that no server can be reached (the technical text behind "Подробности" and in the
 // log), the rest of that action and whatever fails while the box is open add none, the
 // window's rows stay as they were, and the next action after the server is back opens the
-// connection again. The test runs its own private server, since it stops it.
+// connection again. With a second server named, the desk goes on there without a box. The
+// test runs its own private server, since it stops it.
 #include "checkinfixture.h"
 #include "widgetsupport.h"
 
@@ -32,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <thread>
 
 using namespace chessfixture;
 
@@ -171,6 +174,7 @@ private slots:
     void bookingWindowWorksAgainAfterTheServerRestarts();
     void bookingWindowActionsWithTheServerGone();
     void checkinWindowWorksAgainAfterTheServerRestarts();
+    void deskGoesOnOnTheNextServerWithoutABox();
 
 private:
     int boxes() const { return int(scriptDialogs().shown.size()); }
@@ -389,7 +393,6 @@ void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
     globals().gnsoed = nullptr;
 }
 
-
 void ReconnectTest::bookingWindowActionsWithTheServerGone()
 {
     QVERIFY(m_server.run("INSERT INTO ktobron (nid, cfam, cimya, cotch, ddr) VALUES (100, 'ИВАНОВ', 'ИВАН', 'ИВАНОВИЧ', '1970-01-01');\n"
@@ -564,6 +567,62 @@ void ReconnectTest::checkinWindowWorksAgainAfterTheServerRestarts()
     QVERIFY(!w->editing());
     QCOMPARE(desk->exec(QStringLiteral("SELECT cfam FROM ludi WHERE nid = 1")).first().value(0, "cfam").toString(),
              QStringLiteral("ПЕТРОВА"));
+}
+
+// connect.ini names this test's own server first and the tests' shared one second, each
+// with the same room; only the second knows guest 1. The first stops under an open
+// chessboard: its next read and its next change go to the second without a box, the
+// change stored there once. A change lost while a server runs it tells the clerk so.
+void ReconnectTest::deskGoesOnOnTheNextServerWithoutABox()
+{
+    testdb::TestDatabase second;
+    QVERIFY(second.ready());
+    QVERIFY(second.runSql(QStringLiteral("INSERT INTO korpstat (ckorp) VALUES ('1');\n"
+                                         "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 2);\n"
+                                         "INSERT INTO ludi (nid, cfam) VALUES (1, 'ВТОРОЙ');\n")));
+    auto desk = db::Connection::open(
+        QStringList{QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
+                        .arg(m_server.socket(), kDeskUser, m_password, kDatabase),
+                    second.deskConnectionString()});
+    QVERIFY(desk);
+    QCOMPARE(desk->server(), 0);
+    FrmChess window(desk.get(), QStringLiteral("WS-F"));
+    QVERIFY(window.load(kFirst, kLast));
+    scriptDialogs().shown.clear();
+
+    QVERIFY(m_server.stop());
+    window.refreshButton()->click();
+    QCOMPARE(boxes(), 0);
+    QCOMPARE(desk->server(), 1);
+    QCOMPARE(desk->exec(QStringLiteral("SELECT cfam FROM ludi")).first().value(0, "cfam").toString(), QStringLiteral("ВТОРОЙ"));
+    QVERIFY(m_server.start());
+    // Back on the first server, which then stops with the desk idle: the change goes to the second.
+    auto admin = second.connectAdmin();
+    QVERIFY(admin);
+    QVERIFY(testdb::killConnection(*admin, *desk) >= 0);
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
+    QCOMPARE(desk->server(), 0);
+    QVERIFY(m_server.stop());
+    const qint64 before = logRows(*admin);
+    QVERIFY(window.cellUpdate("1", "101", CellPart::Booked, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 6, 12)));
+    QCOMPARE(boxes(), 0);
+    QCOMPARE(desk->server(), 1);
+    QCOMPARE(logRows(*admin), before + 1);
+
+    // A change lost on its way: the clerk is told that it may be stored, and nothing is sent twice.
+    const qint64 id = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+    std::thread killer([&] {
+        QThread::msleep(500);
+        admin->exec(QStringLiteral("KILL CONNECTION ?"), {db::Param::integer(id)});
+    });
+    const bool stored =
+        desk->exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) SELECT NOW(), 'WS-F', 'x' FROM (SELECT SLEEP(3)) s")).ok;
+    killer.join();
+    QVERIFY(!stored);
+    QCOMPARE(boxes(), 1);
+    QCOMPARE(lastBox(), kOutcomeUnknown);
+    QCOMPARE(logRows(*admin), before + 1);
+    QVERIFY(m_server.start());
 }
 
 QTEST_MAIN(ReconnectTest)

@@ -250,8 +250,8 @@ void ShellTest::connectsToTheFirstServerThatAnswers()
     QVERIFY(admin);
     const qint64 id = testdb::killConnection(*admin, *connection);
     QVERIFY(id >= 0);
-    QVERIFY(!connection->tryExec(QStringLiteral("SELECT 1")).ok); // finds the connection lost
-    QVERIFY(connection->isLost());
+    QVERIFY(connection->tryExec(QStringLiteral("SELECT 1")).ok); // finds the connection lost and opens it again
+    QVERIFY(!connection->isLost());
     QVERIFY(connection->exec(QStringLiteral("SELECT calchourz FROM `const`")).ok);
     QCOMPARE(connection->server(), 1);
     QVERIFY(connection->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong() != id);
@@ -291,14 +291,14 @@ void ShellTest::passwordNeverToldWhileRunning()
     db::Connection &desk = *globals().gnsoed;
     // A failed statement, a connection killed under the desk, a reopening the server refuses.
     QVERIFY(!desk.exec(QStringLiteral("SELECT nosuchcolumn FROM korpus")).ok);
-    QVERIFY(testdb::killConnection(*admin, desk) >= 0);
-    QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
-    QCoreApplication::processEvents(); // the clerk's next action
     // (The password holds no quote.)
     const auto setPassword = [&](const QString &text) {
         return database.runSql(QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';").arg(user, text));
     };
     QVERIFY(setPassword(QStringLiteral("another-one")));
+    QVERIFY(testdb::killConnection(*admin, desk) >= 0);
+    QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
+    QCoreApplication::processEvents(); // the clerk's next action
     QVERIFY(!desk.exec(QStringLiteral("SELECT 1")).ok);
     QCoreApplication::processEvents();
     QVERIFY(setPassword(password));

@@ -58,7 +58,8 @@ void onModal(const std::function<void()> &open, const std::function<void(QWidget
         if (modal && modal != before) {
             watch.stop();
             // Keys go to the focus widget: on a busy machine the window is active only later.
-            QTest::qWaitForWindowActive(modal);
+            if (!QTest::qWaitForWindowActive(modal))
+                qWarning("onModal: the dialog never became active; keys sent to it may go astray");
             drive(modal);
             if (modal && modal->isVisible())
                 modal->close();

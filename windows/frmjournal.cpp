@@ -63,8 +63,9 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
-    // What happened takes the width the others leave; a longer text is read whole in its
-    // tooltip (or in Calc).
+    // What happened takes the width the others leave, one line a row; a longer text is read
+    // whole in its tooltip (or in Calc).
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 
     auto *layout = new QVBoxLayout(this);
