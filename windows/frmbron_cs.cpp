@@ -1,5 +1,7 @@
 #include "windows/frmbron_cs.h"
 
+#include "windows/frmbron_lines.h"
+
 #include "core/dialogs.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
@@ -25,32 +27,6 @@
 namespace {
 const QString kWindowName = QStringLiteral("FRMBRON_CS");
 
-const QVector<GridColumn> &lineColumns()
-{
-    static const QVector<GridColumn> columns{
-        {.field = "rowid", .header = QStringLiteral("ИДброн"), .width = 0},
-        {.field = "ddub", .header = QStringLiteral("Дата уст."), .width = 80},
-        {.field = "ddn", .header = QStringLiteral("Дата нач."), .width = 80},
-        {.field = "ddk", .header = QStringLiteral("Дата кон."), .width = 80},
-        {.field = "ttn", .header = QStringLiteral("Время нач."), .width = 150},
-        {.field = "ttk", .header = QStringLiteral("Время кон."), .width = 150},
-        {.field = "ckorp", .header = QStringLiteral("Корпус"), .width = 60, .upperCase = true},
-        {.field = "ckomn", .header = QStringLiteral("Комната"), .width = 65, .upperCase = true},
-        {.field = "nmest", .header = QStringLiteral("Мест"), .width = 45},
-        {.field = "ddso", .header = QStringLiteral("Дата сч."), .width = 80},
-        {.field = "ddo", .header = QStringLiteral("Дата опл."), .width = 80},
-    };
-    return columns;
-}
-
-// The booked beds of one stored change, announced to the open chessboard and room state windows.
-void announceChanges(const QVector<booking::BookedChange> &changes)
-{
-    QVector<CellChange> cells;
-    for (const booking::BookedChange &c : changes)
-        cells << CellChange{c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk};
-    deskChanges().announceBeds(cells);
-}
 } // namespace
 
 FrmBron::FrmBron(db::Connection *connection, QWidget *parent)
@@ -59,8 +35,7 @@ FrmBron::FrmBron(db::Connection *connection, QWidget *parent)
       m_bookers(booking::bookersTable()),
       m_lines(booking::linesTable()),
       m_bar1(new mypicbtns(this)),
-      m_bar2(new mypicbtns(this)),
-      m_grid(new RowSetGrid(this)),
+      m_lineSection(new BookingLines(connection, m_bookers, m_lines, m_bar1, this)),
       m_cfam(new QLineEdit(this)),
       m_cimya(new QLineEdit(this)),
       m_cotch(new QLineEdit(this)),
@@ -82,21 +57,8 @@ FrmBron::FrmBron(db::Connection *connection, QWidget *parent)
     m_bar1->setSaveAction([this] { return booking::storeBooker(m_connection, m_bookers); }, OnRefusal::KeepEditing,
                           [this](SaveAnswer a) { afterBookerSave(a); });
     connect(m_bar1, &mypicbtns::redisplayed, this, &FrmBron::showBooker);
-
-    m_bar2->setAction(B::cmdNew, [this] { lineNew(); });
-    m_bar2->setAction(B::cmdEdit, [this] { lineEdit(); });
-    m_bar2->setAction(B::cmdDelete, [this] { lineCancel(); });
-    m_bar2->setAction(B::cmdUndo, [this] { lineUndo(); });
-    m_bar2->setSaveAction([this] { return storeLine(); }, OnRefusal::Revert,
-                          [this](SaveAnswer a) { afterLineSave(a); });
-    m_bar2->attachGrid(m_grid);
-
-    connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { headerClicked(field); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &now, const QModelIndex &was) {
-                if (!m_placingCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
-                    dateCellLeft(was.column());
-            });
+    m_lineSection->showBooker = [this] { showBooker(); };
+    m_lineSection->setBookerBoxesReadOnly = [this](bool on) { setBookerBoxesReadOnly(on); };
     connect(m_ddrButton, &QPushButton::clicked, this, &FrmBron::birthDatePicked);
     resize(960, 420);
 }
@@ -104,16 +66,9 @@ FrmBron::FrmBron(db::Connection *connection, QWidget *parent)
 void FrmBron::buildControls()
 {
     m_bar1->setObjectName(QStringLiteral("mypicbtns1"));
-    m_bar2->setObjectName(QStringLiteral("mypicbtns2"));
-    m_bar2->button(mypicbtns::cmdLocate)->hide();
-    m_bar2->button(mypicbtns::cmdClose)->hide();
-    m_grid->setObjectName(QStringLiteral("grid1"));
-    m_grid->setAccessibleName(QStringLiteral("Бронирования"));
     for (int b = 0; b < mypicbtns::buttonCount; ++b) {
-        for (mypicbtns *bar : {m_bar1, m_bar2}) {
-            QToolButton *button = bar->button(mypicbtns::Button(b));
-            button->setAccessibleName(button->toolTip());
-        }
+        QToolButton *button = m_bar1->button(mypicbtns::Button(b));
+        button->setAccessibleName(button->toolTip());
     }
 
     const struct {
@@ -163,9 +118,18 @@ void FrmBron::buildControls()
     layout->addWidget(m_bar1);
     layout->addLayout(booker);
     layout->addSpacing(6);
-    layout->addWidget(m_bar2);
-    layout->addWidget(m_grid, 1);
-    tabInOrder({m_bar1, m_cfam, m_cimya, m_cotch, m_ddr, m_ddrButton, m_bar2, m_grid});
+    layout->addWidget(m_lineSection, 1);
+    tabInOrder({m_bar1, m_cfam, m_cimya, m_cotch, m_ddr, m_ddrButton, m_lineSection->bar(), m_lineSection->grid()});
+}
+
+mypicbtns *FrmBron::lineBar() const
+{
+    return m_lineSection->bar();
+}
+
+RowSetGrid *FrmBron::grid() const
+{
+    return m_lineSection->grid();
 }
 
 QLineEdit *FrmBron::box(const QString &field) const
@@ -193,25 +157,24 @@ void FrmBron::loadBooker(qint64 nid)
     booking::loadBooker(m_connection, nid, m_bookers, m_lines);
     bindTables();
     m_lines.first();
-    m_grid->refresh();
+    grid()->refresh();
 }
 
 void FrmBron::bindTables()
 {
     m_bar1->setRowSet(&m_bookers);
-    m_bar2->setRowSet(&m_lines);
-    m_grid->bind(&m_lines, lineColumns());
+    m_lineSection->bind();
     m_bar1->Init();
     m_bar1->setallprop();
     if (!m_bookers.hasCurrent()) {
-        m_bar2->allbtnsdisable();
+        lineBar()->allbtnsdisable();
         m_lines.setBuffered(true);
     } else {
-        showBookerLines(false);
+        m_lineSection->showBookerLines(false);
     }
     m_bar1->button(mypicbtns::cmdLocate)->setEnabled(true);
     showBooker();
-    m_grid->refresh();
+    grid()->refresh();
 }
 
 void FrmBron::showBooker()
@@ -221,15 +184,6 @@ void FrmBron::showBooker()
     m_cimya->setText(any ? m_bookers.value("cimya").toString() : QString());
     m_cotch->setText(any ? m_bookers.value("cotch").toString() : QString());
     m_ddr->setText(any ? showDate(m_bookers.value("ddr").toDate()) : QString());
-}
-
-void FrmBron::showBookerLines(bool firstLine)
-{
-    booking::filterToBooker(m_lines, m_bookers.value("nid"));
-    if (firstLine)
-        m_lines.first();
-    m_bar2->Init();
-    m_grid->refresh();
 }
 
 void FrmBron::setBookerBoxesReadOnly(bool on)
@@ -243,31 +197,31 @@ void FrmBron::setBookerBoxesReadOnly(bool on)
 void FrmBron::bookerMove(int button)
 {
     m_bar1->ownAction(mypicbtns::Button(button));
-    showBookerLines(true);
+    m_lineSection->showBookerLines(true);
 }
 
 void FrmBron::bookerNew()
 {
     m_bar1->ownAction(mypicbtns::cmdNew);
     globals().setValue(Named::m_ddr, QVariant());
-    showBookerLines(false); // a new booker has no lines yet
-    m_grid->setReadOnly(true);
-    m_bar2->allbtnsdisable();
+    m_lineSection->showBookerLines(false); // a new booker has no lines yet
+    grid()->setReadOnly(true);
+    lineBar()->allbtnsdisable();
     m_cfam->setFocus();
 }
 
 void FrmBron::bookerEdit()
 {
     m_bar1->ownAction(mypicbtns::cmdEdit);
-    m_grid->setReadOnly(true);
-    m_bar2->allbtnsdisable();
+    grid()->setReadOnly(true);
+    lineBar()->allbtnsdisable();
     m_cfam->setFocus();
 }
 
 void FrmBron::afterBookerSave(SaveAnswer answer)
 {
     if (answer == SaveAnswer::Stored)
-        showBookerLines(false);
+        m_lineSection->showBookerLines(false);
 }
 
 void FrmBron::bookerDelete()
@@ -280,9 +234,9 @@ void FrmBron::bookerDelete()
     m_bookers.commit();
     m_bar1->positionRule(true);
     if (!m_bookers.hasCurrent())
-        m_bar2->allbtnsdisable();
+        lineBar()->allbtnsdisable();
     else
-        showBookerLines(false);
+        m_lineSection->showBookerLines(false);
 }
 
 void FrmBron::bookerUndo()
@@ -290,129 +244,14 @@ void FrmBron::bookerUndo()
     m_bar1->ownAction(mypicbtns::cmdUndo);
     m_bar1->button(mypicbtns::cmdLocate)->setEnabled(true);
     if (!m_bookers.hasCurrent())
-        m_bar2->allbtnsdisable();
+        lineBar()->allbtnsdisable();
     else
-        showBookerLines(false);
+        m_lineSection->showBookerLines(false);
 }
 
 void FrmBron::bookerLocate()
 {
     loadBooker(frmbronsearch_cs(m_connection, this));
-}
-
-// The line bar.
-
-void FrmBron::lineNew()
-{
-    m_bar2->ownAction(mypicbtns::cmdNew);
-    booking::startNewLine(m_lines, globals().curnewbron, QDate::currentDate());
-    for (const Named slot : {Named::m_ddn, Named::m_ddk, Named::m_ttn, Named::m_ttk})
-        globals().setValue(slot, QVariant());
-    setBookerBoxesReadOnly(true);
-    m_bar1->allbtnsdisable();
-}
-
-void FrmBron::lineEdit()
-{
-    m_bar2->ownAction(mypicbtns::cmdEdit);
-    setBookerBoxesReadOnly(true);
-    m_bar1->allbtnsdisable();
-}
-
-void FrmBron::lineUndo()
-{
-    m_bar2->ownAction(mypicbtns::cmdUndo);
-    m_bar1->Init();
-}
-
-SaveAnswer FrmBron::storeLine()
-{
-    // Save takes the cursor out of the cell it stands in.
-    dateCellLeft(m_grid->currentIndex().column());
-    QVector<booking::BookedChange> changes;
-    const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value("nid"), &changes);
-    announceChanges(changes);
-    return answer;
-}
-
-void FrmBron::afterLineSave(SaveAnswer answer)
-{
-    if (answer == SaveAnswer::Invalid)
-        return;
-    m_bar1->Init();
-    showBookerLines(false);
-    m_bar2->setallprop();
-}
-
-void FrmBron::lineCancel()
-{
-    if (!m_lines.hasCurrent() ||
-        dialogs().ask(booking::kCancelQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
-        return;
-    const int beds = int(m_lines.value("nmest").toLongLong());
-    const int count = booking::cancelCount(
-        dialogs().input(booking::kCancelPrompt, booking::kCancelTitle, QString::number(beds)), beds);
-    booking::BookedChange change;
-    if (!booking::cancelBeds(m_connection, m_bookers, m_lines, count, globals().curbronzasel, &change))
-        return;
-    m_bar1->Init();
-    if (!m_bookers.hasCurrent()) {
-        m_lines.clearFilter();
-        m_lines.first();
-        m_bar2->allbtnsdisable();
-    } else {
-        showBookerLines(true);
-    }
-    m_bar1->button(mypicbtns::cmdLocate)->setEnabled(true);
-    if (change.beds != 0)
-        announceChanges({change});
-    showBooker();
-    m_grid->refresh();
-    if (m_bookers.hasCurrent()) {
-        m_bar2->click(mypicbtns::cmdEdit);
-        m_bar2->click(mypicbtns::cmdUndo);
-    }
-}
-
-// Pickers and cell rules.
-
-void FrmBron::headerClicked(const QString &field)
-{
-    if (!m_bar2->editmode() || !m_lines.hasCurrent())
-        return;
-    const bool isDate = field == QLatin1String("ddub") || field == QLatin1String("ddn") || field == QLatin1String("ddk");
-    const std::optional<Named> slot = pickerSlot(field);
-    if (!slot || (!isDate && field != QLatin1String("ttn") && field != QLatin1String("ttk")))
-        return;
-    // The picker takes the cursor out of the cell it stood in.
-    dateCellLeft(m_grid->currentIndex().column());
-    if (isDate) {
-        m_lines.setValue(field, pickDate(*slot, m_lines.value(field), this));
-        if (field == QLatin1String("ddn"))
-            booking::startDateLeft(m_lines);
-        else if (field == QLatin1String("ddk"))
-            booking::endDateLeft(m_lines);
-    } else {
-        m_lines.setValue(field, pickMoment(*slot, m_lines.value(field), this));
-    }
-    m_placingCursor = true;
-    m_grid->focusCell(field);
-    m_placingCursor = false;
-    m_bar2->redisplay();
-}
-
-void FrmBron::dateCellLeft(int column)
-{
-    if (!m_bar2->editmode() || !m_lines.hasCurrent() || column < 0)
-        return;
-    const QString field = m_grid->rowSetModel()->column(column).field;
-    if (field == QLatin1String("ddn"))
-        booking::startDateLeft(m_lines);
-    else if (field == QLatin1String("ddk"))
-        booking::endDateLeft(m_lines);
-    else
-        return;
-    m_grid->viewport()->update();
 }
 
 void FrmBron::birthDatePicked()
@@ -427,13 +266,7 @@ void FrmBron::birthDatePicked()
 
 void FrmBron::fillFromCell(const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    const QString filled = booking::fillFromCell(m_lines, m_bar2->editmode(), ckorp, ckomn, day);
-    m_grid->refresh();
-    // The clerk goes on here, not on the chessboard or plan pressed.
-    bringForward(this);
-    m_placingCursor = true;
-    m_grid->focusCell(filled);
-    m_placingCursor = false;
+    m_lineSection->fillFromCell(ckorp, ckomn, day);
 }
 
 void frmbron_cs(const QString &ckorp, const QString &ckomn, const QDate &day, const QString &time)

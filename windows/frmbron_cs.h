@@ -1,9 +1,10 @@
 #pragma once
 // The booking window "Бронирование" (window FRMBRON_CS): one booker at a time (surname,
 // first name, patronymic, birth date) with the grid of that booker's booking lines, the
-// booker bar mypicbtns1 over the bookers and the line bar mypicbtns2 over the lines. Saving,
-// deleting and cancelling go to the server through class/booking; every accepted change
-// of booked beds goes to the open chessboard's cell update.
+// booker bar mypicbtns1 over the bookers and the line bar mypicbtns2 over the lines (the
+// section windows/frmbron_lines). Saving, deleting and cancelling go to the server through
+// core/booking; every accepted change of booked beds goes to the open chessboard's cell
+// update.
 
 #include "core/booking.h"
 #include "windows/openers.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+class BookingLines;
 class QLineEdit;
 class QPushButton;
 class RowSetGrid;
@@ -36,8 +38,8 @@ public:
     RowSet &bookers() { return m_bookers; }
     RowSet &lines() { return m_lines; }
     mypicbtns *bookerBar() const { return m_bar1; }
-    mypicbtns *lineBar() const { return m_bar2; }
-    RowSetGrid *grid() const { return m_grid; }
+    mypicbtns *lineBar() const;
+    RowSetGrid *grid() const;
     QLineEdit *box(const QString &field) const;
     QPushButton *birthDateButton() const { return m_ddrButton; }
 
@@ -50,8 +52,6 @@ private:
     void buildControls();
     void bindTables();
     void showBooker();
-    // The lines of the current booker; `firstLine` makes the first of them current.
-    void showBookerLines(bool firstLine);
     void setBookerBoxesReadOnly(bool on);
 
     void bookerMove(int button);
@@ -62,28 +62,16 @@ private:
     void bookerLocate();
     void afterBookerSave(SaveAnswer answer);
 
-    void lineNew();
-    void lineEdit();
-    void lineUndo();
-    void lineCancel();
-    SaveAnswer storeLine();
-    void afterLineSave(SaveAnswer answer);
-
-    void headerClicked(const QString &field);
     void birthDatePicked();
-    // The moments that follow a date cell the cursor leaves while a line is edited.
-    void dateCellLeft(int column);
 
     db::Connection *m_connection;
     RowSet m_bookers;
     RowSet m_lines;
     mypicbtns *m_bar1;
-    mypicbtns *m_bar2;
-    RowSetGrid *m_grid;
+    BookingLines *m_lineSection;
     QLineEdit *m_cfam;
     QLineEdit *m_cimya;
     QLineEdit *m_cotch;
     QLineEdit *m_ddr;
     QPushButton *m_ddrButton;
-    bool m_placingCursor = false; // the window, not the clerk, moves the grid's cursor
 };

@@ -8,6 +8,7 @@
 #include "widgets/mypageframe.h"
 #include "widgets/mysbcont.h"
 #include "widgets/zoom.h"
+#include "windows/frmchess_page.h"
 #include "windows/openers.h"
 
 #include <QPlainTextEdit>
@@ -37,22 +38,6 @@ const QString kKeyHelp = QStringLiteral(
     "Enter - бронир., Shift+F10 или клавиша меню - засел., Пробел - состояние\n"
     "Ctrl+колесо мыши, Ctrl++, Ctrl+- - масштаб; Ctrl+0 - по размеру окна; Ctrl+1 - 100%\n"
     "F5 - обновить");
-
-// The header containers' client areas reach this far past their labels, so that they can
-// follow the grid to its very end although the grid's own scrollbar takes some of its view.
-constexpr int kHeaderSlack = 100;
-constexpr int kDayLabelHeight = 12;
-
-QFont labelFont(int pointSize)
-{
-    QFont f;
-    if (pointSize > 0)
-        f.setPointSize(pointSize);
-    f.setBold(true);
-    // "|30 СЕН" must fit in its 40-pixel day column.
-    f.setStretch(QFont::Condensed);
-    return f;
-}
 
 // A container built anew gets its scroll range only once it is laid out: the value is set
 // as soon as the range holds it.
@@ -136,44 +121,8 @@ void FrmChess::buildPages()
 
 void FrmChess::buildPage(int i)
 {
-    const ChessTable &t = m_board.table(i);
+    m_pages[i] = ChessPage::build(m_pgf, m_board.table(i), i, m_zoom);
     Page &p = m_pages[i];
-    const QString n = QString::number(i + 1);
-    p.page = m_pgf->addPage(t.caption);
-
-    p.dates = new mysbconth(p.page);
-    p.dates->setObjectName(QStringLiteral("dates") + n);
-    QVector<myheader::Caption> days(2 * t.dayCount());
-    for (int j = 0; j < t.dayCount(); ++j) {
-        const QDate day = t.day(j);
-        const QString month = globals().months.value(day.month() - 1).left(3);
-        const QString weekday = globals().weekdays.value(day.dayOfWeek() - 1);
-        days[j] = {QRect(mygrid::kPitchX * j, 0, mygrid::kPitchX, kDayLabelHeight),
-                   u'|' + QString::number(day.day()) + u' ' + month, Qt::black};
-        days[t.dayCount() + j] = {QRect(mygrid::kPitchX * j, kDayLabelHeight, mygrid::kPitchX, kDayLabelHeight),
-                                  u'|' + weekday, day.dayOfWeek() == Qt::Sunday ? QColor(255, 0, 0) : Qt::black};
-    }
-    p.dayHeader = new myheader(days, labelFont(8), p.dates->clientArea());
-    p.dayHeader->setAccessibleName(QStringLiteral("Даты"));
-
-    p.numbers = new mysbcontv(p.page);
-    p.numbers->setObjectName(QStringLiteral("numbers") + n);
-    p.numbers->move(0, kHeaderHeight);
-    QVector<myheader::Caption> rooms(t.rowCount());
-    for (int r = 0; r < t.rowCount(); ++r)
-        rooms[r] = {QRect(0, mygrid::kPitchY * r, kRoomColumnWidth, mygrid::kPitchY),
-                    t.ckomn(r).trimmed() + u'(' + QString::number(t.nmest(r)) + u')', Qt::black};
-    p.roomHeader = new myheader(rooms, labelFont(0), p.numbers->clientArea());
-    p.roomHeader->setAccessibleName(QStringLiteral("Номера"));
-
-    p.setka = new mysbcontmain(p.page);
-    p.setka->setObjectName(QStringLiteral("setka") + n);
-    p.setka->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the grid's cursor inside it
-    p.setka->move(kRoomColumnWidth, kHeaderHeight);
-    p.grid = new mygrid(&t, p.setka->clientArea());
-    p.shape = new myshape(p.setka->clientArea());
-    p.shape->setAccessibleName(QStringLiteral("Шахматка, ") + t.caption);
-    applyZoom(p);
     connect(p.setka, &mysbcontmain::scrolled, this, [this, i](int direction) {
         Page &q = m_pages[i];
         if (direction <= 3)
@@ -192,23 +141,6 @@ void FrmChess::buildPage(int i)
     connect(p.shape, &myshape::zoomWheel, this, [this](int steps) { setZoom(zoom::stepped(m_zoom, steps)); });
 }
 
-int FrmChess::zoomed(int length) const
-{
-    return int(std::lround(length * m_zoom));
-}
-
-void FrmChess::applyZoom(Page &p)
-{
-    p.grid->setZoom(m_zoom);
-    p.shape->setZoom(m_zoom, p.grid->gridSize());
-    p.dayHeader->setZoom(m_zoom);
-    p.roomHeader->setZoom(m_zoom);
-    const QSize grid = p.grid->size();
-    p.setka->setClientSize(grid.width(), grid.height());
-    p.dates->setClientSize(grid.width() + kHeaderSlack, zoomed(kHeaderHeight));
-    p.numbers->setClientSize(zoomed(kRoomColumnWidth), grid.height() + kHeaderSlack);
-}
-
 void FrmChess::setZoom(double scale)
 {
     scale = std::clamp(scale, zoom::kMin, zoom::kMax);
@@ -223,7 +155,7 @@ void FrmChess::setZoom(double scale)
     }
     m_zoom = scale;
     for (Page &p : m_pages)
-        applyZoom(p);
+        p.applyZoom(m_zoom);
     layoutPages();
     for (int i = 0; i < m_pages.size(); ++i) {
         Page &p = m_pages[i];
@@ -248,29 +180,7 @@ double FrmChess::fitZoom() const
 
 void FrmChess::cursorKey(int page, int key)
 {
-    const ChessTable &t = m_board.table(page);
-    Page &p = m_pages[page];
-    if (t.rowCount() == 0 || t.dayCount() == 0)
-        return;
-    const std::optional<QPoint> at = key ? cellAt(page, p.shape->keyCursor().center()) : std::nullopt;
-    // The cursor starts on today's column when the period holds it.
-    QPoint cell = at.value_or(QPoint(std::max(0, t.dayColumn(QDate::currentDate())), 0));
-    const int pageRows = std::max(1, int(p.setka->viewport()->height() / (mygrid::kPitchY * m_zoom)) - 1);
-    if (at) {
-        switch (key) {
-        case Qt::Key_Left: cell.rx() -= 1; break;
-        case Qt::Key_Right: cell.rx() += 1; break;
-        case Qt::Key_Up: cell.ry() -= 1; break;
-        case Qt::Key_Down: cell.ry() += 1; break;
-        case Qt::Key_Home: cell.setX(0); break;
-        case Qt::Key_End: cell.setX(t.dayCount() - 1); break;
-        case Qt::Key_PageUp: cell.ry() -= pageRows; break;
-        case Qt::Key_PageDown: cell.ry() += pageRows; break;
-        default: break;
-        }
-    }
-    cell = QPoint(std::clamp(cell.x(), 0, t.dayCount() - 1), std::clamp(cell.y(), 0, t.rowCount() - 1));
-    p.shape->setKeyCursor(QRect(cell.x() * mygrid::kPitchX, cell.y() * mygrid::kPitchY, mygrid::kPitchX, mygrid::kPitchY));
+    m_pages[page].moveCursor(m_board.table(page), key, m_zoom);
 }
 
 void FrmChess::clearPages()
@@ -297,27 +207,13 @@ void FrmChess::layoutPages()
     m_help->setGeometry(0, 32, kStripWidth, std::max(0, height() - 32));
     m_pgf->setGeometry(kStripWidth, 0, std::max(0, width() - kStripWidth), height());
     m_pgf->relayout();
-    // The room column and the dates header grow with the zoom; at 100 % they are 50 and 30.
-    const int column = zoomed(kRoomColumnWidth), header = zoomed(kHeaderHeight);
-    const int w = std::max(0, m_pgf->width() - column);
-    const int h = std::max(0, m_pgf->pageHeight() - header);
-    for (Page &p : m_pages) {
-        p.dates->setGeometry(column, 0, w, header);
-        p.numbers->setGeometry(0, header, column, h);
-        p.setka->setGeometry(column, header, w, h);
-    }
+    for (Page &p : m_pages)
+        p.place(m_zoom, m_pgf->width(), m_pgf->pageHeight());
 }
 
 std::optional<QPoint> FrmChess::cellAt(int page, const QPoint &position) const
 {
-    const ChessTable &t = m_board.table(page);
-    if (position.x() < 0 || position.y() < 0)
-        return std::nullopt;
-    const int column = position.x() / mygrid::kPitchX;
-    const int row = position.y() / mygrid::kPitchY;
-    if (column >= t.dayCount() || row >= t.rowCount())
-        return std::nullopt;
-    return QPoint(column, row);
+    return chessCellAt(m_board.table(page), position);
 }
 
 void FrmChess::pointerMoved(int page, const QPoint &position)
@@ -325,17 +221,13 @@ void FrmChess::pointerMoved(int page, const QPoint &position)
     const std::optional<QPoint> cell = cellAt(page, position);
     if (!cell)
         return;
-    // Only the captions that change are repainted.
-    m_pages[page].dayHeader->setLit(cell->x());
-    m_pages[page].roomHeader->setLit(cell->y());
+    m_pages[page].light(*cell);
 }
 
 void FrmChess::restoreLabels()
 {
-    for (Page &p : m_pages) {
-        p.dayHeader->setLit(-1);
-        p.roomHeader->setLit(-1);
-    }
+    for (Page &p : m_pages)
+        p.unlight();
 }
 
 void FrmChess::pointerPressed(int page, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

@@ -6,6 +6,7 @@
 // kFeedInterval, without moving the view; "Обновить" takes them in at once.
 
 #include "core/chessboard.h"
+#include "windows/frmchess_page.h"
 
 #include <QPoint>
 #include <QVector>
@@ -30,8 +31,8 @@ public:
     // Left of the page frame, and within a page the room column's width and the dates
     // header's height.
     static constexpr int kStripWidth = 75;
-    static constexpr int kRoomColumnWidth = 50;
-    static constexpr int kHeaderHeight = 30;
+    static constexpr int kRoomColumnWidth = ChessPage::kRoomColumnWidth;
+    static constexpr int kHeaderHeight = ChessPage::kHeaderHeight;
 
     // Works on `connection` as `workstation`; load() reads the data and builds the pages.
     FrmChess(db::Connection *connection, const QString &workstation, QWidget *parent = nullptr);
@@ -45,17 +46,7 @@ public:
     mypageframe *pageFrame() const { return m_pgf; }
     QPushButton *refreshButton() const { return m_refresh; }
 
-    struct Page {
-        QWidget *page = nullptr;
-        mysbconth *dates = nullptr;
-        mysbcontv *numbers = nullptr;
-        mysbcontmain *setka = nullptr;
-        mygrid *grid = nullptr;
-        myshape *shape = nullptr;
-        // Captions by day ("|1 МАР") and then by day again (the weekday "|ВТ"); by row.
-        myheader *dayHeader = nullptr;
-        myheader *roomHeader = nullptr;
-    };
+    using Page = ChessPage;
     const Page &page(int i) const { return m_pages.at(i); }
 
     // The cell (x = day column, y = room row) at a position of a page's grid; none when the
@@ -98,8 +89,6 @@ private:
     // Where a cursor key (0: the grid took the focus without a cursor) takes the keyboard
     // cursor of a page's grid.
     void cursorKey(int page, int key);
-    void applyZoom(Page &p);
-    int zoomed(int length) const;
 
     db::Connection *m_connection;
     Chessboard m_board;

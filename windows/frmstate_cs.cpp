@@ -11,18 +11,16 @@
 #include "widgets/mypageframe.h"
 #include "widgets/mystatecont.h"
 #include "widgets/zoom.h"
+#include "windows/frmstate_strip.h"
 #include "windows/openers.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,46 +28,7 @@
 using namespace roomstate;
 
 namespace {
-constexpr int kLineHeight = 670;
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
-
-// The legend in the plan's colours, top to bottom.
-const QVector<QPair<QString, Fill>> kLegend{
-    {QStringLiteral("Предв.забр."), Fill::Booked},   {QStringLiteral("Забр.со сч."), Fill::BookedInvoiced},
-    {QStringLiteral("Забр.и опл."), Fill::BookedPaid}, {QStringLiteral("Свободно"), Fill::Free},
-    {QStringLiteral("Занято"), Fill::Occupied},       {QStringLiteral("Ожидание"), Fill::Waiting},
-};
-
-QFont stripFont(int pointSize, bool bold = false)
-{
-    QFont f;
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
-// A strip control's font narrowed, down to three quarters of its width, until the widest
-// of `texts` fits in `space` pixels: the strip is only as wide as the plans leave it.
-void narrowToFit(QWidget *control, const QStringList &texts, int space)
-{
-    QFont f = control->font();
-    for (int stretch = 100; stretch >= 75; stretch -= 5) {
-        f.setStretch(stretch);
-        const QFontMetrics fm(f);
-        if (std::all_of(texts.begin(), texts.end(), [&](const QString &t) { return fm.horizontalAdvance(t) <= space; }))
-            break;
-    }
-    control->setFont(f);
-}
-
-// The pixels a combo box has for the text of its entry.
-int comboTextSpace(const QComboBox *combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.frame = combo->hasFrame();
-    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
-}
 } // namespace
 
 FrmState::FrmState(db::Connection *connection, QWidget *parent)
@@ -123,74 +82,18 @@ void FrmState::rebuildWhenIdle()
 
 void FrmState::buildStrip()
 {
-    auto *legend = new QLabel(QStringLiteral("Легенда:"), this);
-    legend->setFont(stripFont(8, true));
-    legend->setGeometry(2, 4, 70, 16);
-    for (int i = 0; i < kLegend.size(); ++i) {
-        const int top = 24 + 18 * i;
-        auto *swatch = new QLabel(this);
-        swatch->setObjectName(QStringLiteral("swatch%1").arg(i + 1));
-        swatch->setAccessibleName(kLegend[i].first);
-        swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
-        swatch->setAutoFillBackground(true);
-        QPalette p = swatch->palette();
-        p.setColor(QPalette::Window, colour(kLegend[i].second));
-        p.setColor(QPalette::WindowText, Qt::black);
-        swatch->setPalette(p);
-        swatch->setGeometry(2, top + 2, 11, 11);
-        // Clear of the separator line at the strip's right edge.
-        auto *caption = new QLabel(kLegend[i].first, this);
-        caption->setFont(stripFont(8));
-        caption->setGeometry(16, top, 55, 16);
-        narrowToFit(caption, {caption->text()}, caption->width());
-    }
-
-    const auto field = [this](const QString &name, const QString &mask, const QString &accessible, int top) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        edit->setAccessibleName(accessible);
-        edit->setInputMask(mask);
-        edit->setFont(stripFont(8));
-        edit->setGeometry(2, top, 70, 22);
-        // The field's frame and margins take 8 of its pixels.
-        narrowToFit(edit, {QStringLiteral("00.00.0000")}, edit->width() - 8);
-        edit->installEventFilter(this);
-        return edit;
-    };
-    m_txtDate = field(QStringLiteral("txtDate"), QStringLiteral("99.99.9999"), QStringLiteral("Дата"), 136);
-    m_txtTime = field(QStringLiteral("txtTime"), QStringLiteral("99:99:99"), QStringLiteral("Время"), 162);
-
-    const QVector<QPair<QString, void (FrmState::*)()>> buttons{
-        {QStringLiteral("Календарь"), &FrmState::cmdCalendar},
-        {QStringLiteral("Тек. время"), &FrmState::cmdNow},
-        {QStringLiteral("Начало дня"), &FrmState::cmdDayStart},
-        {QStringLiteral("Итого"), &FrmState::cmdTotals},
-    };
-    for (int i = 0; i < buttons.size(); ++i) {
-        auto *b = new QPushButton(buttons[i].first, this);
-        b->setFont(stripFont(8));
-        b->setGeometry(2, 190 + 28 * i, 70, 24);
-        connect(b, &QPushButton::clicked, this, buttons[i].second);
-    }
-    m_filter = new QCheckBox(QStringLiteral("Фильтр"), this);
-    m_filter->setObjectName(QStringLiteral("chkFilter"));
-    m_filter->setFont(stripFont(8));
-    m_filter->setGeometry(2, 304, 70, 20);
+    const StateStrip strip = buildStateStrip(this, kStripWidth);
+    m_txtDate = strip.txtDate;
+    m_txtTime = strip.txtTime;
+    m_filter = strip.filter;
+    m_combo = strip.combo;
+    for (QLineEdit *field : {m_txtDate, m_txtTime})
+        field->installEventFilter(this);
+    const QVector<void (FrmState::*)()> actions{&FrmState::cmdCalendar, &FrmState::cmdNow, &FrmState::cmdDayStart,
+                                                &FrmState::cmdTotals};
+    for (int i = 0; i < actions.size(); ++i)
+        connect(strip.buttons[i], &QPushButton::clicked, this, actions[i]);
     connect(m_filter, &QCheckBox::clicked, this, &FrmState::filterClicked);
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("Combo1"));
-    m_combo->setAccessibleName(QStringLiteral("Категория"));
-    m_combo->setFont(stripFont(8));
-    // A slim arrow leaves the category's name more of the strip's width.
-    m_combo->setStyleSheet(QStringLiteral("QComboBox { padding-left: 3px; } QComboBox::drop-down { width: 12px; }"));
-    m_combo->setGeometry(2, 328, 70, 22);
-    m_combo->setEnabled(false);
-
-    m_line = new QFrame(this);
-    m_line->setObjectName(QStringLiteral("Line1"));
-    m_line->setFrameShape(QFrame::VLine);
-    m_line->setFrameShadow(QFrame::Plain);
-    m_line->setGeometry(kStripWidth - 1, 0, 1, kLineHeight);
 }
 
 bool FrmState::open(const QDateTime &moment)

@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -90,7 +89,6 @@ private:
     QLineEdit *m_txtTime = nullptr;
     QCheckBox *m_filter = nullptr;
     QComboBox *m_combo = nullptr;
-    QFrame *m_line = nullptr;
     mypageframe *m_pgf = nullptr;
     QVector<mystatecont *> m_plans;
     double m_zoom = 1.0;
