@@ -146,34 +146,17 @@ private slots:
     void windowsOpenedFromTheChessboardTakeTheKeyboard();
 
 private:
-    testdb::DeskDatabase m_f;
-    std::unique_ptr<MainWindow> m_main;
-    QMenuBar *m_menu = nullptr;
+    testdb::MenuDesk m_desk;
 };
 
 void KeyboardTest::initTestCase()
 {
-    installWindowRules();
-    calcSettings().program = QStringLiteral("/nonexistent/soffice"); // the report windows' Calc is not wanted here
-    QVERIFY(m_f.start(testdb::loadDemo));
-    globals().reset(QDate::currentDate());
-    globals().gnsoed = m_f.desk.get();
-    globals().workstation = QStringLiteral("WS-KEYS");
-    globals().calchourz = QStringLiteral("14:00:00");
-    globals().calchourv = QStringLiteral("12:00:00");
-    m_main = std::make_unique<MainWindow>();
-    m_menu = installMenu(m_main.get());
-    m_main->resize(1600, 1000);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(m_desk.start(QStringLiteral("WS-KEYS")));
 }
 
 void KeyboardTest::cleanupTestCase()
 {
-    m_main.reset();
-    setWindowArea(nullptr);
-    globals().gnsoed = nullptr;
-    m_f.stop();
+    m_desk.stop();
 }
 
 void KeyboardTest::menuWindowsTabInReadingOrder()
@@ -182,17 +165,17 @@ void KeyboardTest::menuWindowsTabInReadingOrder()
     const QStringList notHere{"ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД", "ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ",
                               "РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД", "ВОЗРАСТНАЯ СТАТИСТИКА", "ВЫХОД"};
     QStringList faults;
-    for (QAction *entry : testdb::menuEntries(m_menu)) {
+    for (QAction *entry : testdb::menuEntries(m_desk.menu)) {
         if (notHere.contains(entry->text()))
             continue;
-        const QList<QMdiSubWindow *> before = m_main->area()->subWindowList();
+        const QList<QMdiSubWindow *> before = m_desk.main->area()->subWindowList();
         bool dialog = false;
         testdb::onNextDialog(&dialog, [&](QDialog *d) { faults << tabFaults(entry->text(), d); });
         entry->trigger();
         QCoreApplication::processEvents();
         if (dialog)
             continue;
-        for (QMdiSubWindow *sub : m_main->area()->subWindowList())
+        for (QMdiSubWindow *sub : m_desk.main->area()->subWindowList())
             if (!before.contains(sub)) {
                 faults << tabFaults(entry->text(), sub->widget());
                 sub->close();
@@ -217,7 +200,7 @@ void KeyboardTest::dialogs_data()
     QTest::addColumn<Does>("enter");
     QTest::addColumn<Does>("escape");
     QTest::addColumn<QString>("owner"); // the window that opened the dialog, closed after it
-    db::Connection *c = m_f.desk.get();
+    db::Connection *c = m_desk.database.desk.get();
     static RoomPlan plan(c, QStringLiteral("1"), 1);
     using Open = std::function<void()>;
     for (const auto &[name, mode] : {std::pair{"dates period", DatesMode::Month},
@@ -303,8 +286,8 @@ void KeyboardTest::windowsOpenedFromTheChessboardTakeTheKeyboard()
     auto *board = qobject_cast<FrmChess *>(FormRef(QStringLiteral("FRMCHESS_CS")));
     QVERIFY(board);
     myshape *cursor = board->page(0).shape;
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_desk.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_desk.main.get()));
     const struct {
         QKeyCombination key;
         const char *window;

@@ -205,43 +205,24 @@ private:
     void checkDialog(const QString &name, const std::function<void()> &open,
                      const std::function<void(QDialog *)> &also = {});
 
-    testdb::DeskDatabase m_f;
-    std::unique_ptr<MainWindow> m_main;
-    QMenuBar *m_menu = nullptr;
+    testdb::MenuDesk m_desk;
     QStringList m_faults;
 };
 
 void WindowFitTest::initTestCase()
 {
     loadQtTranslations();
-    installWindowRules();
-    // The report windows start Calc in the background as they open; this test looks at
-    // their dialogs only, and a Calc started here would outlive it.
-    calcSettings().program = QStringLiteral("/nonexistent/soffice");
-    QVERIFY(m_f.start(testdb::loadDemo));
-    globals().reset(QDate::currentDate());
-    globals().gnsoed = m_f.desk.get();
-    globals().workstation = QStringLiteral("WS-FIT");
-    globals().calchourz = QStringLiteral("14:00:00");
-    globals().calchourv = QStringLiteral("12:00:00");
-    m_main = std::make_unique<MainWindow>();
-    m_menu = installMenu(m_main.get());
-    m_main->resize(1600, 1000);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(m_desk.start(QStringLiteral("WS-FIT")));
 }
 
 void WindowFitTest::cleanupTestCase()
 {
-    m_main.reset();
-    setWindowArea(nullptr);
-    globals().gnsoed = nullptr;
-    m_f.stop();
+    m_desk.stop();
 }
 
 void WindowFitTest::check(const QString &name, const std::function<void()> &open)
 {
-    const QList<QMdiSubWindow *> before = m_main->area()->subWindowList();
+    const QList<QMdiSubWindow *> before = m_desk.main->area()->subWindowList();
     bool dialog = false;
     testdb::onNextDialog(&dialog, [this, name](QDialog *d) {
         FitCheck fit(name);
@@ -252,7 +233,7 @@ void WindowFitTest::check(const QString &name, const std::function<void()> &open
     QCoreApplication::processEvents();
     if (dialog)
         return;
-    for (QMdiSubWindow *sub : m_main->area()->subWindowList()) {
+    for (QMdiSubWindow *sub : m_desk.main->area()->subWindowList()) {
         if (before.contains(sub))
             continue;
         FitCheck fit(name);
@@ -289,7 +270,7 @@ void WindowFitTest::menuWindows()
     // by one with the dialogs of the windows.
     const QStringList notHere{"ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД", "ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ",
                               "РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД", "ВОЗРАСТНАЯ СТАТИСТИКА", "ВЫХОД"};
-    for (QAction *entry : testdb::menuEntries(m_menu))
+    for (QAction *entry : testdb::menuEntries(m_desk.menu))
         if (!notHere.contains(entry->text()))
             check(entry->text(), [entry] { entry->trigger(); });
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(u'\n')));
@@ -298,7 +279,7 @@ void WindowFitTest::menuWindows()
 void WindowFitTest::dialogsOfTheWindows()
 {
     m_faults.clear();
-    db::Connection *c = m_f.desk.get();
+    db::Connection *c = m_desk.database.desk.get();
     checkDialog(QStringLiteral("booking search"), [] {
         frmbron_cs();
         qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")))->bookerBar()->click(mypicbtns::cmdLocate);
@@ -362,7 +343,7 @@ void WindowFitTest::boxesOfTheDialogService()
     checkDialog(QStringLiteral("beds to cancel"),
                 [] { dialogs().input(booking::kCancelPrompt, booking::kCancelTitle, QStringLiteral("2")); });
     checkDialog(QStringLiteral("bookers found"), [this] {
-        const auto found = booking::findBookers(m_f.desk.get(), {});
+        const auto found = booking::findBookers(m_desk.database.desk.get(), {});
         dialogs().pickRow(booking::bookerList(*found), QStringLiteral("Бронировавшие"));
     });
     checkDialog(QStringLiteral("no server"),

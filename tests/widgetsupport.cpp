@@ -1,7 +1,12 @@
 #include "widgetsupport.h"
 
+#include "app/mainwindow.h"
+#include "app/mmenu.h"
+#include "core/globals.h"
+#include "reports/spreadsheet.h"
 #include "widgets/calendar.h"
 #include "widgets/mypicbtns.h"
+#include "widgets/windowarea.h"
 
 #include <QCalendarWidget>
 #include <QMenu>
@@ -92,6 +97,37 @@ void pickNextTime(QString &title, int hours, int minutes)
         picker->spnMin->setValue(minutes);
         picker->spnSec->setValue(0);
     });
+}
+
+bool MenuDesk::start(const QString &workstation)
+{
+    installWindowRules();
+    calcSettings().program = QStringLiteral("/nonexistent/soffice");
+    if (!database.start(loadDemo))
+        return false;
+    globals().reset(QDate::currentDate());
+    globals().gnsoed = database.desk.get();
+    globals().workstation = workstation;
+    globals().calchourz = QStringLiteral("14:00:00");
+    globals().calchourv = QStringLiteral("12:00:00");
+    main = std::make_unique<MainWindow>();
+    menu = installMenu(main.get());
+    main->resize(1600, 1000);
+    main->show();
+    return QTest::qWaitForWindowExposed(main.get());
+}
+
+void MenuDesk::stop()
+{
+    main.reset();
+    setWindowArea(nullptr);
+    globals().gnsoed = nullptr;
+    database.stop();
+}
+
+MenuDesk::~MenuDesk()
+{
+    stop();
 }
 
 } // namespace testdb

@@ -12,8 +12,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
+class MainWindow;
 class QAction;
 class QMenuBar;
 class QWidget;
@@ -54,6 +56,18 @@ void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *
 // `title`; `title` stays as it was when no picker opens.
 void pickNextDay(QString &title, const QDate &day);
 void pickNextTime(QString &title, int hours, int minutes);
+
+// The demo database on a desk, with the main window and its menu shown at 1600x1000 as the
+// clerk sees them after the start: for the tests that walk the menu's windows. The report
+// windows start no Calc (one started here would outlive the test).
+struct MenuDesk {
+    DeskDatabase database;
+    std::unique_ptr<MainWindow> main;
+    QMenuBar *menu = nullptr;
+    bool start(const QString &workstation);
+    void stop();
+    ~MenuDesk();
+};
 
 // Every entry the clerk can choose on a menu bar: its pop-ups' entries and its pads that
 // have no pop-up; and the one with a prompt (none when no entry has it).
