@@ -606,6 +606,10 @@ void Desk::work(std::latch &start, Progress &progress)
         return;
     }
     nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
+    // A server of a cluster may not yet have applied the rooms and guests written on
+    // another: the desk's first read waits until it has.
+    m_c->tryExec(QStringLiteral("SET STATEMENT wsrep_sync_wait = 1 FOR SELECT COUNT(*) AS n FROM ludi WHERE nid = ?"),
+                 {Param::integer(m_guests.last())});
     m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
     if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
         ++figures.otherErrors;
