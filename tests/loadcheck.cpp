@@ -133,6 +133,8 @@ private:
     template <class Value> qint64 unknownRow(const QString &sql, const Params &params, const QMap<qint64, Value> &known);
     qint64 unknownLine(const Line &line);
     qint64 unknownStay(const Stay &stay);
+    // The id of the row a call made: from its answer, or its answer lost, the one found.
+    template <class Find> qint64 newId(const db::QueryResult &r, Outcome o, Find findLost);
     void logChange(const QVector<CellChange> &changes, bool storedSurely = true);
     CellChange lineChange(const Line &line, int sign) const;
     CellChange stayChange(const Stay &stay, int sign) const;
@@ -281,6 +283,17 @@ qint64 Desk::unknownRow(const QString &sql, const Params &params, const QMap<qin
     return 0;
 }
 
+template <class Find> qint64 Desk::newId(const db::QueryResult &r, Outcome o, Find findLost)
+{
+    if (o == Outcome::Stored)
+        return number(r, QStringLiteral("lid"));
+    if (o != Outcome::Lost)
+        return 0;
+    const qint64 id = findLost();
+    settledAs(id != 0, true);
+    return id;
+}
+
 qint64 Desk::unknownLine(const Line &line)
 {
     return unknownRow(QStringLiteral("SELECT rowid FROM bronir WHERE nid = ? AND ddn = ? AND ddk = ? AND nmest = ? "
@@ -330,12 +343,7 @@ void Desk::book()
                         &o);
     o = answerOf(r, o, QStringLiteral("neperesek"));
     count(o);
-    qint64 id = o == Outcome::Stored ? number(r, QStringLiteral("lid")) : 0;
-    if (o == Outcome::Lost) {
-        id = unknownLine(line);
-        settledAs(id != 0, true);
-    }
-    if (id) {
+    if (const qint64 id = newId(r, o, [&] { return unknownLine(line); })) {
         m_model.lines.insert(id, line);
         logChange({lineChange(line, +1)}, o == Outcome::Stored);
     }
@@ -420,12 +428,7 @@ void Desk::newStay()
         o = answerOf(r, o, QStringLiteral("neperesek"));
     }
     count(o, stay.forced);
-    qint64 id = o == Outcome::Stored ? number(r, QStringLiteral("lid")) : 0;
-    if (o == Outcome::Lost) {
-        id = unknownStay(stay);
-        settledAs(id != 0, true);
-    }
-    if (id) {
+    if (const qint64 id = newId(r, o, [&] { return unknownStay(stay); })) {
         m_model.stays.insert(id, stay);
         logChange({stayChange(stay, +1)}, o == Outcome::Stored);
     }
