@@ -358,25 +358,7 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
 
 QString fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!lines.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(lines.value("ddn"))) {
-        lines.setValue("ddn", day);
-        lines.setValue("ttn", startMoment(day, globals().calchourz));
-        filled = QStringLiteral("ddn");
-    } else if (pusto(lines.value("ddk"))) {
-        lines.setValue("ddk", day);
-        lines.setValue("ttk", endMoment(day, globals().calchourv));
-        filled = QStringLiteral("ddk");
-    }
-    if (editing) {
-        lines.setValue("ckorp", ckorp.trimmed());
-        lines.setValue("ckomn", ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = QStringLiteral("ckomn");
-    }
-    return filled;
+    return rooms::fillFromPress(lines, {"ddn", "ttn", "ddk", "ttk"}, editing, ckorp, ckomn, day);
 }
 
 std::optional<db::ResultSet> findBookers(db::Connection *connection, const SearchInput &input)

@@ -1,7 +1,5 @@
 #include "core/checkinmove.h"
 
-#include "core/roomcheck.h"
-
 namespace stays {
 
 namespace {
@@ -47,12 +45,8 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     if (moved < 0 || entered < 0)
         return SaveAnswer::Failed;
     curzasel.setCurrent(entered); // the checks and the room are the new stay's
-    if (!stayReady(curzasel))
-        return SaveAnswer::Invalid;
-    if (!connection)
-        return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
-        return SaveAnswer::Invalid;
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
     const QDateTime start = curzasel.value("ttz").toDateTime();
     const QDateTime storedCheckout = curzasel.oldValue(moved, "ttv").toDateTime();
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),

@@ -1,7 +1,6 @@
 #include "core/checkinstays.h"
 
 #include "core/dialogs.h"
-#include "core/globals.h"
 #include "core/proc_cs.h"
 #include "core/roomcheck.h"
 #include "core/stayanswer.h"
@@ -16,6 +15,21 @@ CellChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
         return stored ? curzasel.oldValue(row, QLatin1String(field)) : curzasel.value(row, QLatin1String(field));
     };
     return occupiedChange(v("ckorp"), v("ckomn"), delta, v("ttz").toDateTime(), v("ttv").toDateTime());
+}
+
+// The checks of the current stay row's own fields.
+bool stayReady(const RowSet &curzasel)
+{
+    for (const char *field : {"ttz", "ckorp", "ckomn", "ttv"})
+        if (pusto(curzasel.value(QLatin1String(field)))) {
+            dialogs().message(kIncomplete, kAttention);
+            return false;
+        }
+    if (curzasel.value("ttv").toDateTime() < curzasel.value("ttz").toDateTime()) {
+        dialogs().message(kOutOfOrder, kAttention);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -86,22 +100,7 @@ void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel)
         curzasel.setValue(QLatin1String(field), curbronzasel.value(0, QLatin1String(field)));
 }
 
-bool stayReady(const RowSet &curzasel)
-{
-    for (const char *field : {"ttz", "ckorp", "ckomn", "ttv"})
-        if (pusto(curzasel.value(QLatin1String(field)))) {
-            dialogs().message(kIncomplete, kAttention);
-            return false;
-        }
-    if (curzasel.value("ttv").toDateTime() < curzasel.value("ttz").toDateTime()) {
-        dialogs().message(kOutOfOrder, kAttention);
-        return false;
-    }
-    return true;
-}
-
-SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
-                     QVector<CellChange> *changes)
+std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &curzasel)
 {
     if (!stayReady(curzasel))
         return SaveAnswer::Invalid;
@@ -109,6 +108,14 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
         return SaveAnswer::Failed;
     if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
         return SaveAnswer::Invalid;
+    return std::nullopt;
+}
+
+SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
+                     QVector<CellChange> *changes)
+{
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
     const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value("znid").toLongLong());
     const db::Params values{who,
                             db::Param::moment(curzasel.value("ttz").toDateTime()),
@@ -146,23 +153,7 @@ CellChange currentStayOff(const RowSet &curzasel)
 
 QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!curzasel.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(curzasel.value("ttz"))) {
-        curzasel.setValue("ttz", startMoment(day, globals().calchourz));
-        filled = QStringLiteral("ttz");
-    } else if (pusto(curzasel.value("ttv"))) {
-        curzasel.setValue("ttv", endMoment(day, globals().calchourv));
-        filled = QStringLiteral("ttv");
-    }
-    if (editing) {
-        curzasel.setValue("ckorp", ckorp.trimmed());
-        curzasel.setValue("ckomn", ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = QStringLiteral("ckomn");
-    }
-    return filled;
+    return rooms::fillFromPress(curzasel, {{}, "ttz", {}, "ttv"}, editing, ckorp, ckomn, day);
 }
 
 } // namespace stays
