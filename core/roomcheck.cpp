@@ -1,6 +1,7 @@
 #include "core/roomcheck.h"
 
 #include "core/dialogs.h"
+#include "core/fields/korpus.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "core/rowset.h"
@@ -49,10 +50,10 @@ QString fillFromPress(RowSet &rows, const PeriodFields &period, bool editing, co
         filled = end;
     }
     if (editing) {
-        rows.setValue("ckorp", ckorp.trimmed());
-        rows.setValue("ckomn", ckomn.trimmed());
+        rows.setValue(fields::korpus::ckorp, ckorp.trimmed());
+        rows.setValue(fields::korpus::ckomn, ckomn.trimmed());
         if (filled.isEmpty())
-            filled = QStringLiteral("ckomn");
+            filled = fields::korpus::ckomn;
     }
     return filled;
 }
