@@ -164,7 +164,7 @@ SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
     // none and find none.
     if (r.affected == 0) {
         const std::optional<bool> still = rowExists(connection, QStringLiteral("ktobron"), QStringLiteral("nid"),
-                                                    bookers.value("nid").toLongLong());
+                                                    bookers.value(ktobron::nid).toLongLong());
         if (!still)
             return SaveAnswer::Failed;
         if (!*still) {
