@@ -1,0 +1,9 @@
+#pragma once
+// Fields of the buildings (korpstat).
+
+#include <QLatin1StringView>
+
+namespace fields::korpstat {
+inline constexpr QLatin1StringView ckorp{"ckorp"};
+inline constexpr QLatin1StringView netag{"netag"};
+} // namespace fields::korpstat
