@@ -374,7 +374,7 @@ void Desk::editLine()
                                  {Param::integer(id)}).first();
         const Line held{old.booker, now.value(0, "ddn").toDate(), now.value(0, "ddk").toDate(),
                         now.value(0, "nmest").toInt(), now.value(0, "ckomn").toString()};
-        stored = settledAs(held == line, held == old);
+        stored = settledAs(held == line && !(line == old), held == old);
     }
     if (stored) {
         m_model.lines[id] = line;
@@ -458,7 +458,9 @@ void Desk::editStay()
                                  {Param::integer(id)}).first();
         const Stay held{old.guest, now.value(0, "ttz").toDateTime(), now.value(0, "ttv").toDateTime(),
                         now.value(0, "ckomn").toString()};
-        stored = settledAs(held.sameRow(stay), held.sameRow(old));
+        // An edit that changes nothing leaves no trace: whether the server judged it is not
+        // known, and a forced stay stays counted as forced.
+        stored = settledAs(held.sameRow(stay) && !stay.sameRow(old), held.sameRow(old));
     }
     if (stored) {
         m_model.stays[id] = stay;
