@@ -1,12 +1,13 @@
 #include "app/startup.h"
 
+#include "core/changefeed.h"
 #include "core/connect.h"
 #include "core/dialogs.h"
 #include "core/errlog.h"
+#include "core/fields/const.h"
 #include "core/globals.h"
 #include "core/login.h"
 #include "core/workstation.h"
-#include "core/changefeed.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -17,6 +18,8 @@
 #include <QTranslator>
 
 #include <memory>
+
+using namespace fields;
 
 namespace {
 // The one connection of the run; globals().gnsoed points to it.
@@ -46,10 +49,10 @@ void loadConstants(db::Connection &c)
     const db::ResultSet rows =
         c.exec(QStringLiteral("SELECT calchourz, calchourv, bronbreak, nopaybreak FROM `const` ORDER BY id")).first();
     Globals &g = globals();
-    g.calchourz = rows.value(0, QStringLiteral("calchourz")).toString();
-    g.calchourv = rows.value(0, QStringLiteral("calchourv")).toString();
-    g.bronbreak = rows.value(0, QStringLiteral("bronbreak"));
-    g.nopaybreak = rows.value(0, QStringLiteral("nopaybreak"));
+    g.calchourz = rows.value(0, const_::calchourz).toString();
+    g.calchourv = rows.value(0, const_::calchourv).toString();
+    g.bronbreak = rows.value(0, const_::bronbreak);
+    g.nopaybreak = rows.value(0, const_::nopaybreak);
 }
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include "core/dialogs.h"
 #include "core/errlog.h"
+#include "core/fields/bronir.h"
+#include "core/fields/handover.h"
+#include "core/fields/ktobron.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "core/roomcheck.h"
@@ -9,6 +12,8 @@
 
 #include <QRegularExpression>
 #include <QTime>
+
+using namespace fields;
 
 namespace booking {
 
@@ -58,20 +63,20 @@ std::optional<bool> rowExists(db::Connection *connection, const QString &table, 
 RowSet bookersTable()
 {
     return RowSet(QStringLiteral("curktobron"),
-                  {Field::integer(QStringLiteral("nid")), Field::text(QStringLiteral("cfam"), 50),
-                   Field::text(QStringLiteral("cimya"), 50), Field::text(QStringLiteral("cotch"), 50),
-                   Field::date(QStringLiteral("ddr"))});
+                  {Field::integer(ktobron::nid), Field::text(ktobron::cfam, 50),
+                   Field::text(ktobron::cimya, 50), Field::text(ktobron::cotch, 50),
+                   Field::date(ktobron::ddr)});
 }
 
 RowSet linesTable()
 {
     return RowSet(QStringLiteral("curbronir"),
-                  {Field::integer(QStringLiteral("rowid")), Field::integer(QStringLiteral("nid")),
-                   Field::date(QStringLiteral("ddub")), Field::date(QStringLiteral("ddn")),
-                   Field::date(QStringLiteral("ddk")), Field::moment(QStringLiteral("ttn")),
-                   Field::moment(QStringLiteral("ttk")), Field::text(QStringLiteral("ckorp"), 5),
-                   Field::text(QStringLiteral("ckomn"), 5), Field::integer(QStringLiteral("nmest")),
-                   Field::date(QStringLiteral("ddso")), Field::date(QStringLiteral("ddo"))});
+                  {Field::integer(bronir::rowid), Field::integer(bronir::nid),
+                   Field::date(bronir::ddub), Field::date(bronir::ddn),
+                   Field::date(bronir::ddk), Field::moment(bronir::ttn),
+                   Field::moment(bronir::ttk), Field::text(bronir::ckorp, 5),
+                   Field::text(bronir::ckomn, 5), Field::integer(bronir::nmest),
+                   Field::date(bronir::ddso), Field::date(bronir::ddo)});
 }
 
 QDateTime openingMoment(const QDate &day, const QString &time)
@@ -96,7 +101,7 @@ bool loadRoom(db::Connection *connection, const QString &ckorp, const QString &c
     clearAll(lines);
     bookers.fill(r.first());
     lines.fill(r.first());
-    lines = orderBy(lines, {QStringLiteral("nid"), QStringLiteral("ttn")});
+    lines = orderBy(lines, {bronir::nid, bronir::ttn});
     lines.first();
     return true;
 }
@@ -121,36 +126,36 @@ bool loadBooker(db::Connection *connection, qint64 nid, RowSet &bookers, RowSet 
 
 void filterToBooker(RowSet &lines, const QVariant &nid)
 {
-    lines.setFilter([nid](const Record &r) { return compareValues(r["nid"], nid) == 0; });
+    lines.setFilter([nid](const Record &r) { return compareValues(r[bronir::nid], nid) == 0; });
 }
 
 SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
 {
-    for (const char *field : {"cfam", "cimya", "cotch", "ddr"})
-        if (pusto(bookers.value(QLatin1String(field)))) {
+    for (QLatin1StringView field : {ktobron::cfam, ktobron::cimya, ktobron::cotch, ktobron::ddr})
+        if (pusto(bookers.value(field))) {
             dialogs().message(kBookerIncomplete, kProgramTitle);
             return SaveAnswer::Invalid;
         }
-    for (const char *field : {"cfam", "cimya", "cotch"})
-        bookers.setValue(QLatin1String(field), tidyName(bookers.value(QLatin1String(field))));
+    for (QLatin1StringView field : {ktobron::cfam, ktobron::cimya, ktobron::cotch})
+        bookers.setValue(field, tidyName(bookers.value(field)));
     if (!connection)
         return SaveAnswer::Failed;
-    const db::Params names{db::Param::text(bookers.value("cfam").toString()),
-                           db::Param::text(bookers.value("cimya").toString()),
-                           db::Param::text(bookers.value("cotch").toString()),
-                           db::Param::date(bookers.value("ddr").toDate())};
-    if (pusto(bookers.value("nid"))) {
+    const db::Params names{db::Param::text(bookers.value(ktobron::cfam).toString()),
+                           db::Param::text(bookers.value(ktobron::cimya).toString()),
+                           db::Param::text(bookers.value(ktobron::cotch).toString()),
+                           db::Param::date(bookers.value(ktobron::ddr).toDate())};
+    if (pusto(bookers.value(ktobron::nid))) {
         const db::QueryResult r = connection->exec(QStringLiteral("CALL ktobron(?, ?, ?, ?)"), names);
         const db::ResultSet *set = nullptr;
         const auto row = answerRow(r, &set);
         const qint64 lid = row ? set->value(0, "lid").toLongLong() : 0;
         if (lid <= 0)
             return SaveAnswer::Failed;
-        bookers.setValue("nid", lid);
+        bookers.setValue(ktobron::nid, lid);
         return SaveAnswer::Stored;
     }
     db::Params update = names;
-    update.append(db::Param::integer(bookers.value("nid").toLongLong()));
+    update.append(db::Param::integer(bookers.value(ktobron::nid).toLongLong()));
     const db::QueryResult r = connection->exec(
         QStringLiteral("UPDATE ktobron SET cfam = ?, cimya = ?, cotch = ?, ddr = ? WHERE nid = ?"), update);
     if (!r.ok)
@@ -159,7 +164,7 @@ SaveAnswer storeBooker(db::Connection *connection, RowSet &bookers)
     // none and find none.
     if (r.affected == 0) {
         const std::optional<bool> still = rowExists(connection, QStringLiteral("ktobron"), QStringLiteral("nid"),
-                                                    bookers.value("nid").toLongLong());
+                                                    bookers.value(ktobron::nid).toLongLong());
         if (!still)
             return SaveAnswer::Failed;
         if (!*still) {
@@ -194,56 +199,57 @@ DeleteAnswer deleteBooker(db::Connection *connection, qint64 nid)
 
 void startNewLine(RowSet &lines, RowSet &prefill, const QDate &today)
 {
-    lines.setValue("ddub", today);
-    lines.setValue("nmest", 1);
+    lines.setValue(bronir::ddub, today);
+    lines.setValue(bronir::nmest, 1);
     prefill.clearFilter();
     if (prefill.first())
-        for (const char *field : {"ddn", "ttn", "ckorp", "ckomn"})
-            lines.setValue(QLatin1String(field), prefill.value(QLatin1String(field)));
+        for (QLatin1StringView field : {curnewbron::ddn, curnewbron::ttn, curnewbron::ckorp, curnewbron::ckomn})
+            lines.setValue(field, prefill.value(field));
     prefill.deleteAll();
 }
 
 void startDateLeft(RowSet &lines)
 {
-    followStartDate(lines, QStringLiteral("ddn"), QStringLiteral("ttn"));
+    followStartDate(lines, bronir::ddn, bronir::ttn);
 }
 
 void endDateLeft(RowSet &lines)
 {
-    followEndDate(lines, QStringLiteral("ddk"), QStringLiteral("ttk"));
+    followEndDate(lines, bronir::ddk, bronir::ttk);
 }
 
 namespace {
 bool lineComplete(const RowSet &lines)
 {
-    for (const char *field : {"ddub", "ddn", "ddk", "ttn", "ttk", "ckorp", "ckomn", "nmest"})
-        if (pusto(lines.value(QLatin1String(field))))
+    for (QLatin1StringView field : {bronir::ddub, bronir::ddn, bronir::ddk, bronir::ttn, bronir::ttk, bronir::ckorp,
+                                    bronir::ckomn, bronir::nmest})
+        if (pusto(lines.value(field)))
             return false;
     return true;
 }
 
 bool lineInOrder(const RowSet &lines)
 {
-    return lines.value("ddk").toDate() >= lines.value("ddn").toDate() &&
-           lines.value("ttk").toDateTime() >= lines.value("ttn").toDateTime();
+    return lines.value(bronir::ddk).toDate() >= lines.value(bronir::ddn).toDate() &&
+           lines.value(bronir::ttk).toDateTime() >= lines.value(bronir::ttn).toDateTime();
 }
 
 // The line as the server stored it: its booking date and moments follow the server's rule
 // for the dates sent, whatever was typed into the moments.
 void takeStoredMoments(const db::ResultSet &answer, RowSet &lines)
 {
-    for (const char *field : {"ddub", "ttn", "ttk"})
-        lines.setValue(QLatin1String(field), answer.value(0, QLatin1String(field)));
+    for (QLatin1StringView field : {bronir::ddub, bronir::ttn, bronir::ttk})
+        lines.setValue(field, answer.value(0, field));
 }
 
 BookedChange lineChange(const RowSet &lines, int sign, bool old)
 {
-    const auto v = [&](const char *field) {
-        return old ? lines.oldValue(QLatin1String(field)) : lines.value(QLatin1String(field));
+    const auto v = [&](QLatin1StringView field) {
+        return old ? lines.oldValue(field) : lines.value(field);
     };
-    return BookedChange{v("ckorp").toString().trimmed(), v("ckomn").toString().trimmed(),
-                        sign * int(v("nmest").toLongLong()), v("ddn").toDate(), v("ttn").toDateTime(),
-                        v("ttk").toDateTime()};
+    return BookedChange{v(bronir::ckorp).toString().trimmed(), v(bronir::ckomn).toString().trimmed(),
+                        sign * int(v(bronir::nmest).toLongLong()), v(bronir::ddn).toDate(), v(bronir::ttn).toDateTime(),
+                        v(bronir::ttk).toDateTime()};
 }
 } // namespace
 
@@ -260,19 +266,20 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     }
     if (!connection)
         return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, lines.value("ckorp"), lines.value("ckomn")))
+    if (!rooms::roomPlaced(connection, lines.value(bronir::ckorp), lines.value(bronir::ckomn)))
         return SaveAnswer::Invalid;
-    const bool isNew = pusto(lines.value("rowid"));
+    const bool isNew = pusto(lines.value(bronir::rowid));
     db::Params params;
     if (isNew) {
         params << db::Param::integer(booker.toLongLong());
     } else {
-        params << db::Param::integer(lines.value("rowid").toLongLong()) << db::Param::date(lines.value("ddub").toDate());
+        params << db::Param::integer(lines.value(bronir::rowid).toLongLong())
+               << db::Param::date(lines.value(bronir::ddub).toDate());
     }
-    params << db::Param::date(lines.value("ddn").toDate()) << db::Param::date(lines.value("ddk").toDate())
-           << db::Param::integer(lines.value("nmest").toLongLong()) << textParam(lines.value("ckorp"))
-           << textParam(lines.value("ckomn")) << db::Param::date(lines.value("ddso").toDate())
-           << db::Param::date(lines.value("ddo").toDate());
+    params << db::Param::date(lines.value(bronir::ddn).toDate()) << db::Param::date(lines.value(bronir::ddk).toDate())
+           << db::Param::integer(lines.value(bronir::nmest).toLongLong()) << textParam(lines.value(bronir::ckorp))
+           << textParam(lines.value(bronir::ckomn)) << db::Param::date(lines.value(bronir::ddso).toDate())
+           << db::Param::date(lines.value(bronir::ddo).toDate());
     const QString sql = isNew ? QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)")
                               : QStringLiteral("CALL edit_bronirtr(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const db::QueryResult r = connection->exec(sql, params);
@@ -282,17 +289,17 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     if (set->value(0, "neperesek").toString() != QLatin1String("1")) {
         db::tellCause(*set, sql);
         if (!isNew && rowExists(connection, QStringLiteral("bronir"), QStringLiteral("rowid"),
-                                lines.value("rowid").toLongLong()) == false)
+                                lines.value(bronir::rowid).toLongLong()) == false)
             return SaveAnswer::Invalid;
         return SaveAnswer::Refused;
     }
     const qint64 lid = set->value(0, "lid").toLongLong();
     if (lid <= 0)
         return SaveAnswer::Failed;
-    lines.setValue("nid", booker);
-    lines.setValue("rowid", lid);
-    lines.setValue("ckorp", lines.value("ckorp").toString().trimmed());
-    lines.setValue("ckomn", lines.value("ckomn").toString().trimmed());
+    lines.setValue(bronir::nid, booker);
+    lines.setValue(bronir::rowid, lid);
+    lines.setValue(bronir::ckorp, lines.value(bronir::ckorp).toString().trimmed());
+    lines.setValue(bronir::ckomn, lines.value(bronir::ckomn).toString().trimmed());
     takeStoredMoments(*set, lines);
     if (changes) {
         if (!isNew)
@@ -323,32 +330,32 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
     if (!connection)
         return false;
     const db::QueryResult r = connection->exec(QStringLiteral("CALL _bronirtr(?, ?)"),
-                                               {db::Param::integer(lines.value("rowid").toLongLong()),
+                                               {db::Param::integer(lines.value(bronir::rowid).toLongLong()),
                                                 db::Param::integer(count)});
     if (!r.ok)
         return false;
-    handOver(handover, {{QStringLiteral("cfam"), bookers.value("cfam")},
-                        {QStringLiteral("cimya"), bookers.value("cimya")},
-                        {QStringLiteral("cotch"), bookers.value("cotch")},
-                        {QStringLiteral("ddr"), bookers.value("ddr")},
-                        {QStringLiteral("ckorp"), lines.value("ckorp")},
-                        {QStringLiteral("ckomn"), lines.value("ckomn")}});
+    handOver(handover, {{curbronzasel::cfam, bookers.value(ktobron::cfam)},
+                        {curbronzasel::cimya, bookers.value(ktobron::cimya)},
+                        {curbronzasel::cotch, bookers.value(ktobron::cotch)},
+                        {curbronzasel::ddr, bookers.value(ktobron::ddr)},
+                        {curbronzasel::ckorp, lines.value(bronir::ckorp)},
+                        {curbronzasel::ckomn, lines.value(bronir::ckomn)}});
     BookedChange noted = lineChange(lines, -1, false);
     noted.beds = -count;
     if (change)
         *change = noted;
-    const int beds = int(lines.value("nmest").toLongLong());
+    const int beds = int(lines.value(bronir::nmest).toLongLong());
     if (beds > count) {
-        lines.setValue("nmest", beds - count);
+        lines.setValue(bronir::nmest, beds - count);
         lines.commit();
         return true;
     }
     lines.deleteCurrent();
     lines.commit();
-    const QVariant nid = bookers.value("nid");
+    const QVariant nid = bookers.value(ktobron::nid);
     filterToBooker(lines, nid);
     if (lines.isEmpty()) {
-        while (bookers.locate([nid](const Record &b) { return compareValues(b["nid"], nid) == 0; }))
+        while (bookers.locate([nid](const Record &b) { return compareValues(b[ktobron::nid], nid) == 0; }))
             bookers.deleteCurrent();
         bookers.first();
     }
@@ -358,25 +365,7 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
 
 QString fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!lines.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(lines.value("ddn"))) {
-        lines.setValue("ddn", day);
-        lines.setValue("ttn", startMoment(day, globals().calchourz));
-        filled = QStringLiteral("ddn");
-    } else if (pusto(lines.value("ddk"))) {
-        lines.setValue("ddk", day);
-        lines.setValue("ttk", endMoment(day, globals().calchourv));
-        filled = QStringLiteral("ddk");
-    }
-    if (editing) {
-        lines.setValue("ckorp", ckorp.trimmed());
-        lines.setValue("ckomn", ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = QStringLiteral("ckomn");
-    }
-    return filled;
+    return rooms::fillFromPress(lines, {bronir::ddn, bronir::ttn, bronir::ddk, bronir::ttk}, editing, ckorp, ckomn, day);
 }
 
 std::optional<db::ResultSet> findBookers(db::Connection *connection, const SearchInput &input)
@@ -418,7 +407,7 @@ std::optional<qint64> searchBooker(db::Connection *connection, const SearchInput
         return 0;
     }
     const int row = dialogs().pickRow(bookerList(*found), QStringLiteral("Бронировавшие"));
-    return row >= 0 && row < found->size() ? found->value(row, "nid").toLongLong() : 0;
+    return row >= 0 && row < found->size() ? found->value(row, ktobron::nid).toLongLong() : 0;
 }
 
 } // namespace booking

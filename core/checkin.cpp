@@ -1,6 +1,11 @@
 #include "core/checkin.h"
 
 #include "core/dialogs.h"
+#include "core/fields/dictionaries.h"
+#include "core/fields/ludi.h"
+#include "core/fields/priot.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 #include "core/proc_cs.h"
 #include "core/stayanswer.h"
 
@@ -8,41 +13,43 @@
 
 #include <algorithm>
 
+using namespace fields;
+
 namespace {
 QVector<Field> guestFields()
 {
-    return {Field::integer(QStringLiteral("lnid")), Field::text(QStringLiteral("cfam"), 50),
-            Field::text(QStringLiteral("cimya"), 50), Field::text(QStringLiteral("cotch"), 50),
-            Field::date(QStringLiteral("ddr")),       Field::flag(QStringLiteral("lris")),
-            Field::text(QStringLiteral("seria"), 4),  Field::text(QStringLiteral("nomer"), 6),
-            Field::text(QStringLiteral("kem"), 50),   Field::date(QStringLiteral("kogda")),
-            Field::integer(QStringLiteral("diagnose")), Field::integer(QStringLiteral("lpu")),
-            Field::text(QStringLiteral("addrstr")),   Field::text(QStringLiteral("mrstr")),
-            Field::text(QStringLiteral("dom"), 6),    Field::text(QStringLiteral("korp"), 4),
-            Field::text(QStringLiteral("kv"), 6),     Field::integer(QStringLiteral("soc")),
-            Field::integer(QStringLiteral("nomer_ib")), Field::text(QStringLiteral("prim"))};
+    return {Field::integer(ludi::lnid), Field::text(ludi::cfam, 50),
+            Field::text(ludi::cimya, 50), Field::text(ludi::cotch, 50),
+            Field::date(ludi::ddr),       Field::flag(ludi::lris),
+            Field::text(ludi::seria, 4),  Field::text(ludi::nomer, 6),
+            Field::text(ludi::kem, 50),   Field::date(ludi::kogda),
+            Field::integer(ludi::diagnose), Field::integer(ludi::lpu),
+            Field::text(ludi::addrstr),   Field::text(ludi::mrstr),
+            Field::text(ludi::dom, 6),    Field::text(ludi::korp, 4),
+            Field::text(ludi::kv, 6),     Field::integer(ludi::soc),
+            Field::integer(ludi::nomer_ib), Field::text(ludi::prim)};
 }
 
 QVector<Field> voucherFields()
 {
-    return {Field::integer(QStringLiteral("lnid")), Field::integer(QStringLiteral("pnid")),
-            Field::text(QStringLiteral("cnomer"), 50), Field::date(QStringLiteral("ddp")),
-            Field::date(QStringLiteral("ddo")),     Field::moment(QStringLiteral("ttp")),
-            Field::moment(QStringLiteral("tto")),   Field::integer(QStringLiteral("ntip")),
-            Field::flag(QStringLiteral("lotrtalon")), Field::decimal(QStringLiteral("price"))};
+    return {Field::integer(putevki::lnid), Field::integer(putevki::pnid),
+            Field::text(putevki::cnomer, 50), Field::date(putevki::ddp),
+            Field::date(putevki::ddo),     Field::moment(putevki::ttp),
+            Field::moment(putevki::tto),   Field::integer(putevki::ntip),
+            Field::flag(putevki::lotrtalon), Field::decimal(putevki::price)};
 }
 
 QVector<Field> periodFields()
 {
-    return {Field::integer(QStringLiteral("lnid")), Field::integer(QStringLiteral("ponid")),
-            Field::moment(QStringLiteral("ttpf")), Field::moment(QStringLiteral("ttof"))};
+    return {Field::integer(priot::lnid), Field::integer(priot::ponid),
+            Field::moment(priot::ttpf), Field::moment(priot::ttof)};
 }
 
 QVector<Field> stayFields()
 {
-    return {Field::integer(QStringLiteral("lnid")),  Field::integer(QStringLiteral("znid")),
-            Field::moment(QStringLiteral("ttz")),    Field::text(QStringLiteral("ckorp"), 5),
-            Field::text(QStringLiteral("ckomn"), 5), Field::moment(QStringLiteral("ttv"))};
+    return {Field::integer(zasel::lnid),  Field::integer(zasel::znid),
+            Field::moment(zasel::ttz),    Field::text(zasel::ckorp, 5),
+            Field::text(zasel::ckomn, 5), Field::moment(zasel::ttv)};
 }
 
 QVector<Field> dictionaryFields(const QString &name, const QString &code)
@@ -134,10 +141,10 @@ CheckinTables::CheckinTables()
       curput(QStringLiteral("curput"), voucherFields()),
       curpo(QStringLiteral("curpo"), periodFields()),
       curzasel(QStringLiteral("curzasel"), stayFields()),
-      tempdiagnose(QStringLiteral("tempdiagnose"), dictionaryFields(QStringLiteral("name"), QStringLiteral("code"))),
-      tempsoc(QStringLiteral("tempsoc"), dictionaryFields(QStringLiteral("name"), QStringLiteral("code"))),
-      templpu(QStringLiteral("templpu"), dictionaryFields(QStringLiteral("name"), QStringLiteral("code"))),
-      curtipus(QStringLiteral("curtipus"), dictionaryFields(QStringLiteral("ctip"), QStringLiteral("nkod")))
+      tempdiagnose(QStringLiteral("tempdiagnose"), dictionaryFields(coded::name, coded::code)),
+      tempsoc(QStringLiteral("tempsoc"), dictionaryFields(coded::name, coded::code)),
+      templpu(QStringLiteral("templpu"), dictionaryFields(coded::name, coded::code)),
+      curtipus(QStringLiteral("curtipus"), dictionaryFields(tip::ctip, tip::nkod))
 {
 }
 
@@ -189,13 +196,13 @@ bool Checkin::readRoom(CheckinTables &t, const QString &ckorp, const QString &ck
         return false;
     const db::ResultSet &rows = joined.first();
     QStringList guest = columnsOf(t.curludi);
-    t.curludi.fill(cut(rows, guest, {QStringLiteral("lnid")}, {QStringLiteral("lnid")}));
+    t.curludi.fill(cut(rows, guest, {ludi::lnid}, {ludi::lnid}));
     // A voucher two listed guests share is a row of each.
-    t.curput.fill(cut(rows, columnsOf(t.curput), {QStringLiteral("lnid"), QStringLiteral("pnid")},
-                      {QStringLiteral("lnid"), QStringLiteral("ttp")}));
-    t.curpo.fill(cut(rows, columnsOf(t.curpo), {QStringLiteral("ponid")}, {QStringLiteral("lnid"), QStringLiteral("ttpf")}));
+    t.curput.fill(cut(rows, columnsOf(t.curput), {putevki::lnid, putevki::pnid},
+                      {putevki::lnid, putevki::ttp}));
+    t.curpo.fill(cut(rows, columnsOf(t.curpo), {priot::ponid}, {priot::lnid, priot::ttpf}));
     t.curzasel.fill(
-        cut(rows, columnsOf(t.curzasel), {QStringLiteral("znid")}, {QStringLiteral("lnid"), QStringLiteral("ttz")}));
+        cut(rows, columnsOf(t.curzasel), {zasel::znid}, {zasel::lnid, zasel::ttz}));
     return true;
 }
 
@@ -241,18 +248,16 @@ bool Checkin::readChildren(CheckinTables &t, const QVector<qint64> &guestIds)
 
 bool Checkin::guestComplete(const RowSet &curludi)
 {
-    for (const char *required : {"cfam", "cimya", "cotch", "ddr", "addrstr", "mrstr"})
-        if (pusto(curludi.value(QLatin1String(required))))
+    for (QLatin1StringView required : {ludi::cfam, ludi::cimya, ludi::cotch, ludi::ddr, ludi::addrstr, ludi::mrstr})
+        if (pusto(curludi.value(required)))
             return false;
     return true;
 }
 
 void Checkin::tidyNames(RowSet &curludi)
 {
-    for (const char *name : {"cfam", "cimya", "cotch"}) {
-        const QString field = QLatin1String(name);
+    for (QLatin1StringView field : {ludi::cfam, ludi::cimya, ludi::cotch})
         curludi.setValue(field, curludi.value(field).toString().trimmed().toUpper());
-    }
 }
 
 bool Checkin::dateTextReadable(const QString &text)
@@ -263,30 +268,30 @@ bool Checkin::dateTextReadable(const QString &text)
 
 db::Params Checkin::guestParams(const RowSet &curludi)
 {
-    const auto v = [&curludi](const char *field) { return curludi.value(QLatin1String(field)); };
-    const auto required = [&v](const char *field) { return db::Param::text(v(field).toString().trimmed()); };
-    const auto date = [&v](const char *field) {
+    const auto v = [&curludi](QLatin1StringView field) { return curludi.value(field); };
+    const auto required = [&v](QLatin1StringView field) { return db::Param::text(v(field).toString().trimmed()); };
+    const auto date = [&v](QLatin1StringView field) {
         return pusto(v(field)) ? db::Param::null() : db::Param::date(v(field).toDate());
     };
-    return {required("cfam"),
-            required("cimya"),
-            required("cotch"),
-            date("ddr"),
-            pusto(v("lris")) ? db::Param::null() : db::Param::integer(1),
-            pusto(v("seria")) ? db::Param::null() : db::Param::text(v("seria").toString()),
-            pusto(v("nomer")) ? db::Param::null() : db::Param::text(v("nomer").toString()),
-            textOrNull(v("kem")),
-            date("kogda"),
-            numberOrNull(v("diagnose")),
-            numberOrNull(v("lpu")),
-            required("addrstr"),
-            required("mrstr"),
-            textOrNull(v("dom")),
-            textOrNull(v("korp")),
-            textOrNull(v("kv")),
-            numberOrNull(v("soc")),
-            numberOrNull(v("nomer_ib")),
-            textOrNull(v("prim"))};
+    return {required(ludi::cfam),
+            required(ludi::cimya),
+            required(ludi::cotch),
+            date(ludi::ddr),
+            pusto(v(ludi::lris)) ? db::Param::null() : db::Param::integer(1),
+            pusto(v(ludi::seria)) ? db::Param::null() : db::Param::text(v(ludi::seria).toString()),
+            pusto(v(ludi::nomer)) ? db::Param::null() : db::Param::text(v(ludi::nomer).toString()),
+            textOrNull(v(ludi::kem)),
+            date(ludi::kogda),
+            numberOrNull(v(ludi::diagnose)),
+            numberOrNull(v(ludi::lpu)),
+            required(ludi::addrstr),
+            required(ludi::mrstr),
+            textOrNull(v(ludi::dom)),
+            textOrNull(v(ludi::korp)),
+            textOrNull(v(ludi::kv)),
+            numberOrNull(v(ludi::soc)),
+            numberOrNull(v(ludi::nomer_ib)),
+            textOrNull(v(ludi::prim))};
 }
 
 std::optional<qint64> Checkin::insertGuest(const db::Params &values)

@@ -1,6 +1,8 @@
 #include "core/checkinmove.h"
 
-#include "core/roomcheck.h"
+#include "core/fields/zasel.h"
+
+using namespace fields;
 
 namespace stays {
 
@@ -11,7 +13,7 @@ int findRow(const RowSet &curzasel, qint64 stayId)
 {
     for (int r = 0; r < curzasel.count(); ++r) {
         const bool added = curzasel.rowState(r) == RowSet::RowState::New;
-        if (stayId == 0 ? added : !added && curzasel.value(r, "znid").toLongLong() == stayId)
+        if (stayId == 0 ? added : !added && curzasel.value(r, zasel::znid).toLongLong() == stayId)
             return r;
     }
     return -1;
@@ -34,9 +36,9 @@ std::optional<qint64> findStayId(db::Connection *connection, const QVariant &gue
 
 void splitForMove(RowSet &curzasel, const QDateTime &moment)
 {
-    const QVariant checkout = curzasel.value("ttv");
-    curzasel.setValue("ttv", moment);
-    curzasel.appendRow({{QStringLiteral("ttz"), moment.addSecs(1)}, {QStringLiteral("ttv"), checkout}});
+    const QVariant checkout = curzasel.value(zasel::ttv);
+    curzasel.setValue(zasel::ttv, moment);
+    curzasel.appendRow({{zasel::ttz, moment.addSecs(1)}, {zasel::ttv, checkout}});
 }
 
 SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedStay, const QVariant &guest,
@@ -47,16 +49,12 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     if (moved < 0 || entered < 0)
         return SaveAnswer::Failed;
     curzasel.setCurrent(entered); // the checks and the room are the new stay's
-    if (!stayReady(curzasel))
-        return SaveAnswer::Invalid;
-    if (!connection)
-        return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
-        return SaveAnswer::Invalid;
-    const QDateTime start = curzasel.value("ttz").toDateTime();
-    const QDateTime storedCheckout = curzasel.oldValue(moved, "ttv").toDateTime();
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
+    const QDateTime start = curzasel.value(zasel::ttz).toDateTime();
+    const QDateTime storedCheckout = curzasel.oldValue(moved, zasel::ttv).toDateTime();
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),
-                            roomCode(curzasel.value("ckorp")), roomCode(curzasel.value("ckomn"))};
+                            roomCode(curzasel.value(zasel::ckorp)), roomCode(curzasel.value(zasel::ckomn))};
     qint64 lid = 0;
     const SaveAnswer answer =
         callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"), values, &lid);
@@ -65,17 +63,18 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     // The server ends the moved stay one second before the new one, changes nothing else of
     // it, and runs the new one to the moved stay's stored check-out, whatever the rows were
     // given meanwhile.
-    for (const char *field : {"ttz", "ckorp", "ckomn"})
-        curzasel.setValue(moved, QLatin1String(field), curzasel.oldValue(moved, QLatin1String(field)));
-    curzasel.setValue(moved, "ttv", start.addSecs(-1));
-    curzasel.setValue("znid", lid);
-    curzasel.setValue("lnid", guest);
-    curzasel.setValue("ttv", storedCheckout);
+    for (QLatin1StringView field : {zasel::ttz, zasel::ckorp, zasel::ckomn})
+        curzasel.setValue(moved, field, curzasel.oldValue(moved, field));
+    curzasel.setValue(moved, zasel::ttv, start.addSecs(-1));
+    curzasel.setValue(zasel::znid, lid);
+    curzasel.setValue(zasel::lnid, guest);
+    curzasel.setValue(zasel::ttv, storedCheckout);
     trimRoom(curzasel);
     if (changes) {
-        changes->append(occupiedChange(curzasel.oldValue(moved, "ckorp"), curzasel.oldValue(moved, "ckomn"), -1,
-                                       start, storedCheckout));
-        changes->append(occupiedChange(curzasel.value("ckorp"), curzasel.value("ckomn"), 1, start, storedCheckout));
+        changes->append(occupiedChange(curzasel.oldValue(moved, zasel::ckorp), curzasel.oldValue(moved, zasel::ckomn),
+                                       -1, start, storedCheckout));
+        changes->append(
+            occupiedChange(curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn), 1, start, storedCheckout));
     }
     return SaveAnswer::Stored;
 }

@@ -1,10 +1,14 @@
 #include "core/checkinstays.h"
 
 #include "core/dialogs.h"
-#include "core/globals.h"
+#include "core/fields/handover.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 #include "core/proc_cs.h"
 #include "core/roomcheck.h"
 #include "core/stayanswer.h"
+
+using namespace fields;
 
 namespace stays {
 
@@ -12,10 +16,26 @@ namespace {
 // The row as stored (before this editing began) or as it is now.
 CellChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
 {
-    const auto v = [&](const char *field) {
-        return stored ? curzasel.oldValue(row, QLatin1String(field)) : curzasel.value(row, QLatin1String(field));
+    const auto v = [&](QLatin1StringView field) {
+        return stored ? curzasel.oldValue(row, field) : curzasel.value(row, field);
     };
-    return occupiedChange(v("ckorp"), v("ckomn"), delta, v("ttz").toDateTime(), v("ttv").toDateTime());
+    return occupiedChange(v(zasel::ckorp), v(zasel::ckomn), delta, v(zasel::ttz).toDateTime(),
+                          v(zasel::ttv).toDateTime());
+}
+
+// The checks of the current stay row's own fields.
+bool stayReady(const RowSet &curzasel)
+{
+    for (QLatin1StringView field : {zasel::ttz, zasel::ckorp, zasel::ckomn, zasel::ttv})
+        if (pusto(curzasel.value(field))) {
+            dialogs().message(kIncomplete, kAttention);
+            return false;
+        }
+    if (curzasel.value(zasel::ttv).toDateTime() < curzasel.value(zasel::ttz).toDateTime()) {
+        dialogs().message(kOutOfOrder, kAttention);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -34,8 +54,8 @@ db::Param roomCode(const QVariant &value)
 
 void trimRoom(RowSet &curzasel)
 {
-    for (const char *field : {"ckorp", "ckomn"})
-        curzasel.setValue(QLatin1String(field), curzasel.value(QLatin1String(field)).toString().trimmed());
+    for (QLatin1StringView field : {zasel::ckorp, zasel::ckomn})
+        curzasel.setValue(field, curzasel.value(field).toString().trimmed());
 }
 
 SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
@@ -65,64 +85,57 @@ SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql
 
 void startNewStay(RowSet &curzasel, RowSet &curnewzasel, const RowSet &vouchers, const QDateTime &now)
 {
-    curzasel.setValue("ttz", now);
+    curzasel.setValue(zasel::ttz, now);
     curnewzasel.clearFilter();
     if (curnewzasel.first())
-        for (const char *field : {"ckorp", "ckomn"})
-            curzasel.setValue(QLatin1String(field), curnewzasel.value(QLatin1String(field)));
+        for (QLatin1StringView field : {curnewzasel::ckorp, curnewzasel::ckomn})
+            curzasel.setValue(field, curnewzasel.value(field));
     curnewzasel.deleteAll();
     QVariant latest;
     for (int r = 0; r < vouchers.count(); ++r) {
-        const QVariant tto = vouchers.value(r, "tto");
+        const QVariant tto = vouchers.value(r, putevki::tto);
         if (!pusto(tto) && (latest.isNull() || tto.toDateTime() > latest.toDateTime()))
             latest = tto;
     }
-    curzasel.setValue("ttv", latest);
+    curzasel.setValue(zasel::ttv, latest);
 }
 
 void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel)
 {
-    for (const char *field : {"ckorp", "ckomn"})
-        curzasel.setValue(QLatin1String(field), curbronzasel.value(0, QLatin1String(field)));
+    for (QLatin1StringView field : {curbronzasel::ckorp, curbronzasel::ckomn})
+        curzasel.setValue(field, curbronzasel.value(0, field));
 }
 
-bool stayReady(const RowSet &curzasel)
-{
-    for (const char *field : {"ttz", "ckorp", "ckomn", "ttv"})
-        if (pusto(curzasel.value(QLatin1String(field)))) {
-            dialogs().message(kIncomplete, kAttention);
-            return false;
-        }
-    if (curzasel.value("ttv").toDateTime() < curzasel.value("ttz").toDateTime()) {
-        dialogs().message(kOutOfOrder, kAttention);
-        return false;
-    }
-    return true;
-}
-
-SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
-                     QVector<CellChange> *changes)
+std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &curzasel)
 {
     if (!stayReady(curzasel))
         return SaveAnswer::Invalid;
     if (!connection)
         return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, curzasel.value("ckorp"), curzasel.value("ckomn")))
+    if (!rooms::roomPlaced(connection, curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn)))
         return SaveAnswer::Invalid;
-    const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value("znid").toLongLong());
+    return std::nullopt;
+}
+
+SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
+                     QVector<CellChange> *changes)
+{
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
+    const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value(zasel::znid).toLongLong());
     const db::Params values{who,
-                            db::Param::moment(curzasel.value("ttz").toDateTime()),
-                            db::Param::moment(curzasel.value("ttv").toDateTime()),
-                            roomCode(curzasel.value("ckorp")),
-                            roomCode(curzasel.value("ckomn"))};
+                            db::Param::moment(curzasel.value(zasel::ttz).toDateTime()),
+                            db::Param::moment(curzasel.value(zasel::ttv).toDateTime()),
+                            roomCode(curzasel.value(zasel::ckorp)),
+                            roomCode(curzasel.value(zasel::ckomn))};
     const QString sql = adding ? QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)")
                                : QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, ?)");
     qint64 lid = 0;
     const SaveAnswer answer = callConfirmingOverfill(connection, sql, values, &lid);
     if (answer != SaveAnswer::Stored)
         return answer;
-    curzasel.setValue("znid", lid);
-    curzasel.setValue("lnid", guest);
+    curzasel.setValue(zasel::znid, lid);
+    curzasel.setValue(zasel::lnid, guest);
     trimRoom(curzasel);
     if (changes) {
         const int row = curzasel.current();
@@ -146,23 +159,7 @@ CellChange currentStayOff(const RowSet &curzasel)
 
 QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!curzasel.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(curzasel.value("ttz"))) {
-        curzasel.setValue("ttz", startMoment(day, globals().calchourz));
-        filled = QStringLiteral("ttz");
-    } else if (pusto(curzasel.value("ttv"))) {
-        curzasel.setValue("ttv", endMoment(day, globals().calchourv));
-        filled = QStringLiteral("ttv");
-    }
-    if (editing) {
-        curzasel.setValue("ckorp", ckorp.trimmed());
-        curzasel.setValue("ckomn", ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = QStringLiteral("ckomn");
-    }
-    return filled;
+    return rooms::fillFromPress(curzasel, {{}, zasel::ttz, {}, zasel::ttv}, editing, ckorp, ckomn, day);
 }
 
 } // namespace stays

@@ -1,29 +1,32 @@
 #include "core/checkinvouchers.h"
 
 #include "core/dialogs.h"
+#include "core/fields/putevki.h"
 #include "core/globals.h"
 #include "core/money.h"
 #include "core/proc_cs.h"
 
+using namespace fields;
+
 namespace checkinvouchers {
 
 namespace {
-const QStringList kVoucherFields{QStringLiteral("pnid"), QStringLiteral("cnomer"),    QStringLiteral("ddp"),
-                                 QStringLiteral("ddo"),  QStringLiteral("ttp"),       QStringLiteral("tto"),
-                                 QStringLiteral("ntip"), QStringLiteral("lotrtalon"), QStringLiteral("price")};
+const QStringList kVoucherFields{putevki::pnid, putevki::cnomer,    putevki::ddp,
+                                 putevki::ddo,  putevki::ttp,       putevki::tto,
+                                 putevki::ntip, putevki::lotrtalon, putevki::price};
 
 // The voucher's values after its id, as newputzaseltr and editputtr take them.
 db::Params voucherParams(const RowSet &curput)
 {
-    const auto v = [&curput](const char *field) { return curput.value(QLatin1String(field)); };
-    const std::optional<Money> price = moneyValue(v("price"));
-    return {db::Param::text(v("cnomer").toString().trimmed()),
-            db::Param::date(v("ddp").toDate()),
-            db::Param::date(v("ddo").toDate()),
-            db::Param::moment(v("ttp").toDateTime()),
-            db::Param::moment(v("tto").toDateTime()),
-            db::Param::integer(v("ntip").toLongLong()),
-            db::Param::integer(v("lotrtalon").toBool() ? 1 : 0),
+    const auto v = [&curput](QLatin1StringView field) { return curput.value(field); };
+    const std::optional<Money> price = moneyValue(v(putevki::price));
+    return {db::Param::text(v(putevki::cnomer).toString().trimmed()),
+            db::Param::date(v(putevki::ddp).toDate()),
+            db::Param::date(v(putevki::ddo).toDate()),
+            db::Param::moment(v(putevki::ttp).toDateTime()),
+            db::Param::moment(v(putevki::tto).toDateTime()),
+            db::Param::integer(v(putevki::ntip).toLongLong()),
+            db::Param::integer(v(putevki::lotrtalon).toBool() ? 1 : 0),
             price ? db::Param::text(price->toText()) : db::Param::null()};
 }
 
@@ -37,8 +40,8 @@ std::optional<StayInstruction> instructionOf(const db::QueryResult &r)
 
 void startNew(RowSet &curput, const QDate &today)
 {
-    curput.setValue(QStringLiteral("ddp"), today);
-    curput.setValue(QStringLiteral("lotrtalon"), true);
+    curput.setValue(putevki::ddp, today);
+    curput.setValue(putevki::lotrtalon, true);
 }
 
 std::optional<db::ResultSet> existingVouchers(db::Connection &connection)
@@ -73,23 +76,24 @@ void takeExisting(RowSet &curput, const db::ResultSet &vouchers, int row)
 
 void arrivalDateLeft(RowSet &curput)
 {
-    followStartDate(curput, QStringLiteral("ddp"), QStringLiteral("ttp"));
+    followStartDate(curput, putevki::ddp, putevki::ttp);
 }
 
 void departureDateLeft(RowSet &curput)
 {
-    followEndDate(curput, QStringLiteral("ddo"), QStringLiteral("tto"));
+    followEndDate(curput, putevki::ddo, putevki::tto);
 }
 
 Check check(const RowSet &curput)
 {
-    for (const char *field : {"cnomer", "ddp", "ddo", "ttp", "tto", "ntip", "price"})
-        if (pusto(curput.value(QLatin1String(field))))
+    for (QLatin1StringView field :
+         {putevki::cnomer, putevki::ddp, putevki::ddo, putevki::ttp, putevki::tto, putevki::ntip, putevki::price})
+        if (pusto(curput.value(field)))
             return Check::Missing;
-    if (curput.value(QStringLiteral("lotrtalon")).isNull())
+    if (curput.value(putevki::lotrtalon).isNull())
         return Check::Missing;
-    if (curput.value(QStringLiteral("ddo")).toDate() < curput.value(QStringLiteral("ddp")).toDate() ||
-        curput.value(QStringLiteral("tto")).toDateTime() < curput.value(QStringLiteral("ttp")).toDateTime())
+    if (curput.value(putevki::ddo).toDate() < curput.value(putevki::ddp).toDate() ||
+        curput.value(putevki::tto).toDateTime() < curput.value(putevki::ttp).toDateTime())
         return Check::OutOfOrder;
     return Check::Complete;
 }
@@ -138,7 +142,7 @@ std::optional<StayInstruction> attachVoucher(db::Connection &connection, qint64 
 
 bool editVoucher(db::Connection &connection, const RowSet &curput)
 {
-    db::Params params{db::Param::integer(curput.value(QStringLiteral("pnid")).toLongLong())};
+    db::Params params{db::Param::integer(curput.value(putevki::pnid).toLongLong())};
     params << voucherParams(curput);
     return connection.exec(QStringLiteral("CALL editputtr(?, ?, ?, ?, ?, ?, ?, ?, ?)"), params).ok;
 }

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/errlog.h"
+#include "core/fields/korpus.h"
 #include "core/proc_cs.h"
 
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+
+using namespace fields;
 
 namespace {
 const QTime kNoon(12, 0, 0);
@@ -41,10 +44,10 @@ CellColour cellColour(const QString &text, int nmest)
 
 QStringList ChessTable::fieldNames() const
 {
-    QStringList names{QStringLiteral("ckomn")};
+    QStringList names{korpus::ckomn};
     for (const QDate &day : m_days)
         names << dayField(day);
-    names << QStringLiteral("nmest");
+    names << korpus::nmest;
     return names;
 }
 
@@ -237,9 +240,9 @@ void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms,
     }
 
     QVector<QVector<QPair<QString, int>>> roomsOf(buildings.size());
-    const int rKorp = rooms.column(QStringLiteral("ckorp"));
-    const int rKomn = rooms.column(QStringLiteral("ckomn"));
-    const int rMest = rooms.column(QStringLiteral("nmest"));
+    const int rKorp = rooms.column(korpus::ckorp);
+    const int rKomn = rooms.column(korpus::ckomn);
+    const int rMest = rooms.column(korpus::nmest);
     for (const auto &row : rooms.rows) {
         const int page = pageOf.value(row.value(rKorp).toString().trimmed(), -1);
         if (page >= 0)
@@ -252,8 +255,8 @@ void Chessboard::build(const QStringList &buildings, const db::ResultSet &rooms,
     QVector<QVector<QVector<CellSpan>>> spansOf(m_tables.size());
     for (int i = 0; i < m_tables.size(); ++i)
         spansOf[i].resize(m_tables[i].rowCount());
-    const int cKorp = spans.column(QStringLiteral("ckorp"));
-    const int cKomn = spans.column(QStringLiteral("ckomn"));
+    const int cKorp = spans.column(korpus::ckorp);
+    const int cKomn = spans.column(korpus::ckomn);
     const int cFirst = spans.column(QStringLiteral("i0"));
     const int cLast = spans.column(QStringLiteral("i1"));
     const int cZan = spans.column(QStringLiteral("zan"));
@@ -412,8 +415,8 @@ int Chessboard::reread(const QMap<QPair<int, int>, QPair<int, int>> &rooms, bool
     }
     QMap<QPair<int, int>, QVector<CellSpan>> spans;
     const db::ResultSet &set = r.first();
-    const int cKorp = set.column(QStringLiteral("ckorp"));
-    const int cKomn = set.column(QStringLiteral("ckomn"));
+    const int cKorp = set.column(korpus::ckorp);
+    const int cKomn = set.column(korpus::ckomn);
     for (const auto &row : set.rows) {
         const int page = pageOfBuilding(row.value(cKorp).toString());
         const int room = page < 0 ? -1 : m_tables[page].roomRow(row.value(cKomn).toString());

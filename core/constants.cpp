@@ -1,5 +1,9 @@
 #include "core/constants.h"
 
+#include "core/fields/const.h"
+
+using namespace fields;
+
 namespace {
 // The number a text starts with, after any blanks; 0 when it starts with no digit.
 int leadingNumber(QStringView text)
@@ -64,8 +68,8 @@ std::optional<SiteHours> readSiteHours(db::Connection &connection)
         connection.exec(QStringLiteral("SELECT calchourz, calchourv FROM `const` ORDER BY id LIMIT 1"));
     if (!r.ok || r.first().isEmpty())
         return std::nullopt;
-    return SiteHours{r.first().value(0, QStringLiteral("calchourz")).toString(),
-                     r.first().value(0, QStringLiteral("calchourv")).toString()};
+    return SiteHours{r.first().value(0, const_::calchourz).toString(),
+                     r.first().value(0, const_::calchourv).toString()};
 }
 
 bool storeSiteHours(db::Connection &connection, const SiteHours &hours)

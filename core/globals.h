@@ -1,8 +1,9 @@
 #pragma once
 // Program-wide values, created at start-up and readable and writable by every window.
 
-#include "core/rowset.h"
+#include "core/fields/handover.h"
 #include "core/gateway.h"
+#include "core/rowset.h"
 
 #include <QDate>
 #include <QString>
@@ -54,15 +55,15 @@ struct Globals {
     // for the check-in window; the room and day a pointer action leaves for the booking
     // window and for the check-in window.
     RowSet curbronzasel{QStringLiteral("curbronzasel"),
-                        {Field::text(QStringLiteral("cfam"), 50), Field::text(QStringLiteral("cimya"), 50),
-                         Field::text(QStringLiteral("cotch"), 50), Field::date(QStringLiteral("ddr")),
-                         Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+                        {Field::text(fields::curbronzasel::cfam, 50), Field::text(fields::curbronzasel::cimya, 50),
+                         Field::text(fields::curbronzasel::cotch, 50), Field::date(fields::curbronzasel::ddr),
+                         Field::text(fields::curbronzasel::ckorp, 5), Field::text(fields::curbronzasel::ckomn, 5)}};
     RowSet curnewbron{QStringLiteral("curnewbron"),
-                      {Field::date(QStringLiteral("ddn")), Field::moment(QStringLiteral("ttn")),
-                       Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+                      {Field::date(fields::curnewbron::ddn), Field::moment(fields::curnewbron::ttn),
+                       Field::text(fields::curnewbron::ckorp, 5), Field::text(fields::curnewbron::ckomn, 5)}};
     RowSet curnewzasel{QStringLiteral("curnewzasel"),
-                       {Field::date(QStringLiteral("ddz")), Field::moment(QStringLiteral("ttz")),
-                        Field::text(QStringLiteral("ckorp"), 5), Field::text(QStringLiteral("ckomn"), 5)}};
+                       {Field::date(fields::curnewzasel::ddz), Field::moment(fields::curnewzasel::ttz),
+                        Field::text(fields::curnewzasel::ckorp, 5), Field::text(fields::curnewzasel::ckomn, 5)}};
 
     // The values that windows and the calendar pickers exchange (see Named); one never set
     // reads as an empty value.

@@ -2,10 +2,13 @@
 
 #include "core/accountrights.h"
 #include "core/dialogs.h"
+#include "core/fields/journal.h"
 #include "core/proc_cs.h"
 #include "reports/monthreports.h"
 #include "reports/reportdata.h"
 #include "reports/spreadsheet.h"
+
+using namespace fields;
 
 bool readsEveryClerk(db::Connection &connection)
 {
@@ -34,9 +37,10 @@ std::optional<QVector<JournalEntry>> readJournal(db::Connection &connection, con
     QVector<JournalEntry> journal;
     journal.reserve(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
-        const auto v = [&](const char *name) { return rows.value(r, QLatin1String(name)); };
-        journal.append(JournalEntry{v("at").toDateTime(), v("clerk").toString(), v("workstation").toString(),
-                                  v("text").toString(), v("guest").toString()});
+        const auto v = [&](QLatin1StringView name) { return rows.value(r, name); };
+        journal.append(JournalEntry{v(journal::at).toDateTime(), v(journal::clerk).toString(),
+                                    v(journal::workstation).toString(), v(journal::text).toString(),
+                                    v(journal::guest).toString()});
     }
     return journal;
 }

@@ -1,13 +1,14 @@
 #include "core/korpstat.h"
 
+#include "core/deskchanges.h"
 #include "core/dialogs.h"
 #include "core/errlog.h"
+#include "core/fields/korpstat.h"
 #include "core/proc_cs.h"
-#include "core/deskchanges.h"
+
+using namespace fields;
 
 namespace {
-const QString kCode = QStringLiteral("ckorp");
-const QString kFloors = QStringLiteral("netag");
 constexpr int kDuplicateKey = 1062;
 
 // A statement the list runs itself: a duplicate code is told, any other failure reported.
@@ -38,7 +39,8 @@ QString buildingInUseText(const QString &ckorp, qint64 rooms, qint64 stays, qint
 }
 
 Korpstat::Korpstat(db::Connection *connection)
-    : m_connection(connection), m_rows(QStringLiteral("curkorpstat"), {Field::text(kCode, 5), Field::integer(kFloors)})
+    : m_connection(connection),
+      m_rows(QStringLiteral("curkorpstat"), {Field::text(korpstat::ckorp, 5), Field::integer(korpstat::netag)})
 {
 }
 
@@ -55,14 +57,14 @@ bool Korpstat::read()
 
 bool Korpstat::locate(const QString &ckorp)
 {
-    return m_rows.locate([&](const Record &r) { return rtrim(r[kCode].toString()) == ckorp; });
+    return m_rows.locate([&](const Record &r) { return rtrim(r[korpstat::ckorp].toString()) == ckorp; });
 }
 
 void Korpstat::deleteCurrent()
 {
     if (!m_connection || !m_rows.hasCurrent())
         return;
-    const QString code = rtrim(m_rows.value(kCode).toString());
+    const QString code = rtrim(m_rows.value(korpstat::ckorp).toString());
     const db::Param c = db::Param::text(code);
     // One statement: no room, stay or line can come in between the check and the delete.
     const QString sql = QStringLiteral(
@@ -89,19 +91,19 @@ void Korpstat::deleteCurrent()
         return;
     if (!deleted)
         m_rows.first();
-    else if (after.first().isEmpty() || !locate(rtrim(after.first().value(0, kCode).toString())))
+    else if (after.first().isEmpty() || !locate(rtrim(after.first().value(0, korpstat::ckorp).toString())))
         m_rows.last();
 }
 
 void Korpstat::startNewRow()
 {
-    if (m_rows.hasCurrent() && m_rows.value(kFloors).isNull())
-        m_rows.setValue(kFloors, 1);
+    if (m_rows.hasCurrent() && m_rows.value(korpstat::netag).isNull())
+        m_rows.setValue(korpstat::netag, 1);
 }
 
 QString Korpstat::checkCurrent() const
 {
-    if (rtrim(m_rows.value(kCode).toString()).isEmpty())
+    if (rtrim(m_rows.value(korpstat::ckorp).toString()).isEmpty())
         return QStringLiteral("Введите код корпуса!");
     return {};
 }
@@ -110,11 +112,11 @@ bool Korpstat::storeCurrent(bool adding)
 {
     m_remembered.reset();
     if (!adding)
-        m_remembered = rtrim(m_rows.oldValue(kCode).toString());
+        m_remembered = rtrim(m_rows.oldValue(korpstat::ckorp).toString());
     if (!m_connection || !m_rows.hasCurrent())
         return false;
-    const QString code = rtrim(m_rows.value(kCode).toString());
-    const db::Param floors = db::Param::fromVariant(m_rows.value(kFloors));
+    const QString code = rtrim(m_rows.value(korpstat::ckorp).toString());
+    const db::Param floors = db::Param::fromVariant(m_rows.value(korpstat::netag));
     const bool stored = adding ? insert(code, floors) : update(*m_remembered, code, floors);
     if (stored) {
         m_remembered = code;

@@ -1,8 +1,12 @@
 #include "core/roomplan.h"
 
-#include "core/dialogs.h"
-#include "core/proc_cs.h"
 #include "core/deskchanges.h"
+#include "core/dialogs.h"
+#include "core/fields/dictionaries.h"
+#include "core/fields/korpus.h"
+#include "core/proc_cs.h"
+
+using namespace fields;
 
 namespace roomplan {
 
@@ -72,22 +76,14 @@ QPoint moveMarker(int floors, const QPoint &at, Move move)
 
 } // namespace roomplan
 
-namespace {
-const QString kKorp = QStringLiteral("ckorp");
-const QString kKomn = QStringLiteral("ckomn");
-const QString kX = QStringLiteral("x");
-const QString kY = QStringLiteral("y");
-const QString kBeds = QStringLiteral("nmest");
-const QString kCategory = QStringLiteral("nkateg");
-} // namespace
-
 RoomPlan::RoomPlan(db::Connection *connection, const QString &ckorp, int floors)
     : m_connection(connection),
       m_ckorp(rtrim(ckorp)),
       m_floors(floors),
       m_rooms(QStringLiteral("curkorpus"),
-              {Field::text(kKorp, 5), Field::text(kKomn, 5), Field::integer(QStringLiteral("netag")),
-               Field::integer(kX), Field::integer(kY), Field::integer(kBeds), Field::integer(kCategory)})
+              {Field::text(korpus::ckorp, 5), Field::text(korpus::ckomn, 5), Field::integer(korpus::netag),
+               Field::integer(korpus::x), Field::integer(korpus::y), Field::integer(korpus::nmest),
+               Field::integer(korpus::nkateg)})
 {
 }
 
@@ -107,14 +103,14 @@ QVector<int> RoomPlan::buildingRooms() const
 {
     QVector<int> rows;
     for (int r = 0; r < m_rooms.count(); ++r)
-        if (m_rooms.value(r, kKorp).toString().trimmed() == m_ckorp.trimmed())
+        if (m_rooms.value(r, korpus::ckorp).toString().trimmed() == m_ckorp.trimmed())
             rows.append(r);
     return rows;
 }
 
 QPoint RoomPlan::positionOf(int row) const
 {
-    return QPoint(m_rooms.value(row, kX).toInt(), m_rooms.value(row, kY).toInt());
+    return QPoint(m_rooms.value(row, korpus::x).toInt(), m_rooms.value(row, korpus::y).toInt());
 }
 
 int RoomPlan::roomAt(const QPoint &at) const
@@ -168,7 +164,7 @@ bool RoomPlan::remove(const QPoint &at)
     const int row = roomAt(at);
     if (row < 0 || !m_connection)
         return false;
-    const QString number = m_rooms.value(row, kKomn).toString().trimmed();
+    const QString number = m_rooms.value(row, korpus::ckomn).toString().trimmed();
     const std::optional<Naming> named = naming(number, at);
     if (!named)
         return false;
@@ -196,7 +192,7 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
     const int row = roomAt(at);
     if (row < 0 || !m_connection)
         return Updated::Failed;
-    const QString old = m_rooms.value(row, kKomn).toString().trimmed();
+    const QString old = m_rooms.value(row, korpus::ckomn).toString().trimmed();
     const std::optional<Naming> named = naming(old, at);
     if (!named)
         return Updated::Failed;
@@ -221,16 +217,16 @@ RoomPlan::Updated RoomPlan::update(const QPoint &at, const QString &ckomn, int n
             return Updated::Failed;
     }
 
-    m_rooms.setValue(row, kKomn, number);
-    m_rooms.setValue(row, kBeds, nmest);
-    m_rooms.setValue(row, kCategory, nkateg);
+    m_rooms.setValue(row, korpus::ckomn, number);
+    m_rooms.setValue(row, korpus::nmest, nmest);
+    m_rooms.setValue(row, korpus::nkateg, nkateg);
     deskChanges().announceLayout();
     return Updated::Done;
 }
 
 RowSet readCategories(db::Connection *connection)
 {
-    RowSet categories(QStringLiteral("curkateg"), {Field::text(QStringLiteral("ckateg"), 50), Field::integer(QStringLiteral("nkod"))});
+    RowSet categories(QStringLiteral("curkateg"), {Field::text(kateg::ckateg, 50), Field::integer(kateg::nkod)});
     if (connection) {
         const db::QueryResult result = connection->exec(QStringLiteral("SELECT ckateg, nkod FROM kateg ORDER BY nkod"));
         if (result.ok)

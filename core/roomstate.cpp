@@ -1,9 +1,13 @@
 #include "core/roomstate.h"
 
+#include "core/fields/korpus.h"
+#include "core/fields/zasel.h"
 #include "core/proc_cs.h"
 #include "core/roomplan.h"
 
 #include <QSet>
+
+using namespace fields;
 
 namespace roomstate {
 
@@ -105,8 +109,8 @@ void RoomStates::read(const QVector<db::ResultSet> &sets)
         if (set >= sets.size())
             return;
         const db::ResultSet &rs = sets[set];
-        const int cKorp = rs.column(QStringLiteral("ckorp"));
-        const int cKomn = rs.column(QStringLiteral("ckomn"));
+        const int cKorp = rs.column(korpus::ckorp);
+        const int cKomn = rs.column(korpus::ckomn);
         if (cKorp < 0 || cKomn < 0)
             return;
         for (int i = 0; i < rs.size(); ++i)
@@ -224,8 +228,8 @@ QVector<Occupancy> occupancy(const Lists &lists, const db::ResultSet &stays)
     }
     // A stay comes once per voucher overlapping it: the guests are counted, not the rows.
     QHash<QString, QSet<qint64>> guests;
-    const int cKorp = stays.column(QStringLiteral("ckorp"));
-    const int cGuest = stays.column(QStringLiteral("lnid"));
+    const int cKorp = stays.column(zasel::ckorp);
+    const int cGuest = stays.column(zasel::lnid);
     if (cKorp >= 0 && cGuest >= 0)
         for (const auto &row : stays.rows)
             if (!row.value(cGuest).isNull() && row.value(cGuest).isValid())

@@ -1,5 +1,9 @@
 #include "reports/monthreports.h"
 
+#include "core/fields/dictionaries.h"
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "reports/reportdata.h"
@@ -8,6 +12,8 @@
 #include <QMap>
 
 #include <algorithm>
+
+using namespace fields;
 
 namespace {
 QString text(const QVector<QVariant> &row, int column)
@@ -80,13 +86,14 @@ QVariant moneyCell(const std::optional<Money> &money)
 
 QVector<StayRow> stayRows(const db::ResultSet &rows)
 {
-    const auto col = [&](const char *name) { return rows.column(QLatin1String(name)); };
-    const int lnid = col("lnid"), pnid = col("pnid"), cfam = col("cfam"), cimya = col("cimya"), cotch = col("cotch"),
-              ddr = col("ddr"), soc = col("soc"), csoc = col("csoc"), mrstr = col("mrstr"), seria = col("seria"),
-              nomer = col("nomer"), kem = col("kem"), kogda = col("kogda"), addrstr = col("addrstr"),
-              diagnose = col("diagnose"), cdiagnose = col("cdiagnose"), lpu = col("lpu"), clpu = col("clpu"),
-              cnomer = col("cnomer"), ctip = col("ctip"), price = col("price"), ttp = col("ttp"), tto = col("tto"),
-              ttz = col("ttz"), ttv = col("ttv");
+    const auto col = [&](const QString &name) { return rows.column(name); };
+    const int lnid = col(ludi::lnid), pnid = col(putevki::pnid), cfam = col(ludi::cfam), cimya = col(ludi::cimya),
+              cotch = col(ludi::cotch), ddr = col(ludi::ddr), soc = col(ludi::soc), csoc = col("csoc"),
+              mrstr = col(ludi::mrstr), seria = col(ludi::seria), nomer = col(ludi::nomer), kem = col(ludi::kem),
+              kogda = col(ludi::kogda), addrstr = col(ludi::addrstr), diagnose = col(ludi::diagnose),
+              cdiagnose = col("cdiagnose"), lpu = col(ludi::lpu), clpu = col("clpu"), cnomer = col(putevki::cnomer),
+              ctip = col(tip::ctip), price = col(putevki::price), ttp = col(putevki::ttp), tto = col(putevki::tto),
+              ttz = col(zasel::ttz), ttv = col(zasel::ttv);
     QVector<StayRow> result;
     result.reserve(rows.size());
     for (const QVector<QVariant> &row : rows.rows) {

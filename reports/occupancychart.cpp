@@ -1,5 +1,6 @@
 #include "reports/occupancychart.h"
 
+#include "core/fields/zasel.h"
 #include "core/proc_cs.h"
 #include "reports/reportdata.h"
 
@@ -7,6 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
+
+using namespace fields;
 
 const QStringList &chartTypeNames()
 {
@@ -44,10 +47,10 @@ std::optional<int> occupancyPercent(int people, int volume)
 
 QVector<ChartStay> chartStays(const db::ResultSet &rows)
 {
-    const int lnid = rows.column(QStringLiteral("lnid"));
-    const int ttz = rows.column(QStringLiteral("ttz"));
-    const int ttv = rows.column(QStringLiteral("ttv"));
-    const int ckorp = rows.column(QStringLiteral("ckorp"));
+    const int lnid = rows.column(zasel::lnid);
+    const int ttz = rows.column(zasel::ttz);
+    const int ttv = rows.column(zasel::ttv);
+    const int ckorp = rows.column(zasel::ckorp);
     QVector<ChartStay> stays;
     stays.reserve(rows.size());
     for (const QVector<QVariant> &row : rows.rows)

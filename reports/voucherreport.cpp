@@ -1,5 +1,7 @@
 #include "reports/voucherreport.h"
 
+#include "core/fields/dictionaries.h"
+#include "core/fields/putevki.h"
 #include "core/proc_cs.h"
 #include "reports/reportdata.h"
 
@@ -7,14 +9,16 @@
 
 #include <algorithm>
 
+using namespace fields;
+
 QVector<ReportVoucher> curstatput(const db::ResultSet &rows)
 {
-    const int ctip = rows.column(QStringLiteral("ctip"));
-    const int ttp = rows.column(QStringLiteral("ttp"));
-    const int tto = rows.column(QStringLiteral("tto"));
-    const int cnomer = rows.column(QStringLiteral("cnomer"));
-    const int price = rows.column(QStringLiteral("price"));
-    const int pnid = rows.column(QStringLiteral("pnid"));
+    const int ctip = rows.column(tip::ctip);
+    const int ttp = rows.column(putevki::ttp);
+    const int tto = rows.column(putevki::tto);
+    const int cnomer = rows.column(putevki::cnomer);
+    const int price = rows.column(putevki::price);
+    const int pnid = rows.column(putevki::pnid);
     QVector<ReportVoucher> vouchers;
     // A voucher's row comes once per stay it covers; its id stands for the whole combination.
     QSet<qint64> seen;

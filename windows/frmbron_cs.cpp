@@ -1,5 +1,7 @@
 #include "windows/frmbron_cs.h"
 
+#include "core/fields/handover.h"
+#include "core/fields/ktobron.h"
 #include "windows/frmbron_lines.h"
 
 #include "core/dialogs.h"
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 namespace {
 const QString kWindowName = QStringLiteral("FRMBRON_CS");
@@ -73,16 +77,16 @@ void FrmBron::buildControls()
 
     const struct {
         QLineEdit *box;
-        const char *field;
+        QLatin1StringView field;
         const char *label;
-    } boxes[] = {{m_cfam, "cfam", "Фамилия"},
-                 {m_cimya, "cimya", "Имя"},
-                 {m_cotch, "cotch", "Отчество"},
-                 {m_ddr, "ddr", "Дата рождения"}};
+    } boxes[] = {{m_cfam, ktobron::cfam, "Фамилия"},
+                 {m_cimya, ktobron::cimya, "Имя"},
+                 {m_cotch, ktobron::cotch, "Отчество"},
+                 {m_ddr, ktobron::ddr, "Дата рождения"}};
     auto *booker = new QGridLayout;
     int column = 0;
     for (const auto &b : boxes) {
-        const QString field = QLatin1String(b.field);
+        const QString field = b.field;
         const QString caption = QString::fromUtf8(b.label);
         b.box->setObjectName(field);
         b.box->setAccessibleName(caption);
@@ -96,7 +100,7 @@ void FrmBron::buildControls()
             b.box->setFixedWidth(90);
             connect(b.box, &QLineEdit::textEdited, this, [this] {
                 const QDate d = readDate(m_ddr->text());
-                m_bookers.setValue("ddr", d.isValid() ? QVariant(d) : QVariant());
+                m_bookers.setValue(ktobron::ddr, d.isValid() ? QVariant(d) : QVariant());
             });
         } else {
             limitText(b.box, 50);
@@ -180,10 +184,10 @@ void FrmBron::bindTables()
 void FrmBron::showBooker()
 {
     const bool any = m_bookers.hasCurrent();
-    m_cfam->setText(any ? m_bookers.value("cfam").toString() : QString());
-    m_cimya->setText(any ? m_bookers.value("cimya").toString() : QString());
-    m_cotch->setText(any ? m_bookers.value("cotch").toString() : QString());
-    m_ddr->setText(any ? showDate(m_bookers.value("ddr").toDate()) : QString());
+    m_cfam->setText(any ? m_bookers.value(ktobron::cfam).toString() : QString());
+    m_cimya->setText(any ? m_bookers.value(ktobron::cimya).toString() : QString());
+    m_cotch->setText(any ? m_bookers.value(ktobron::cotch).toString() : QString());
+    m_ddr->setText(any ? showDate(m_bookers.value(ktobron::ddr).toDate()) : QString());
 }
 
 void FrmBron::setBookerBoxesReadOnly(bool on)
@@ -228,7 +232,8 @@ void FrmBron::bookerDelete()
 {
     if (!confirmDelete() || !m_bookers.hasCurrent())
         return;
-    if (booking::deleteBooker(m_connection, m_bookers.value("nid").toLongLong()) != booking::DeleteAnswer::Deleted)
+    const qint64 nid = m_bookers.value(ktobron::nid).toLongLong();
+    if (booking::deleteBooker(m_connection, nid) != booking::DeleteAnswer::Deleted)
         return;
     m_bookers.deleteCurrent();
     m_bookers.commit();
@@ -259,7 +264,7 @@ void FrmBron::birthDatePicked()
     if (!m_bar1->editmode() || !m_bookers.hasCurrent())
         return;
     const Named slot = Named::m_ddr;
-    m_bookers.setValue("ddr", pickDate(slot, globals().value(slot), this));
+    m_bookers.setValue(ktobron::ddr, pickDate(slot, globals().value(slot), this));
     showBooker();
     m_ddr->setFocus();
 }
@@ -287,9 +292,9 @@ void bronFromCell(const QString &ckorp, const QString &ckomn, const QDate &day, 
         open->fillFromCell(ckorp, ckomn, day);
         return;
     }
-    handOver(globals().curnewbron, {{QStringLiteral("ckorp"), ckorp.trimmed()},
-                                    {QStringLiteral("ckomn"), ckomn.trimmed()},
-                                    {QStringLiteral("ddn"), day},
-                                    {QStringLiteral("ttn"), startMoment(day, globals().calchourz)}});
+    handOver(globals().curnewbron, {{curnewbron::ckorp, ckorp.trimmed()},
+                                    {curnewbron::ckomn, ckomn.trimmed()},
+                                    {curnewbron::ddn, day},
+                                    {curnewbron::ttn, startMoment(day, globals().calchourz)}});
     frmbron_cs(ckorp, ckomn, day, time);
 }

@@ -2,31 +2,34 @@
 
 #include "core/deskchanges.h"
 #include "core/dialogs.h"
+#include "core/fields/bronir.h"
+#include "core/fields/ktobron.h"
 #include "core/globals.h"
 #include "widgets/calendar.h"
 #include "widgets/mypicbtns.h"
 #include "widgets/rowsetgrid.h"
 #include "widgets/windowarea.h"
 
-#include <QItemSelectionModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 namespace {
 const QVector<GridColumn> &lineColumns()
 {
     static const QVector<GridColumn> columns{
-        {.field = "rowid", .header = QStringLiteral("ИДброн"), .width = 0},
-        {.field = "ddub", .header = QStringLiteral("Дата уст."), .width = 80},
-        {.field = "ddn", .header = QStringLiteral("Дата нач."), .width = 80},
-        {.field = "ddk", .header = QStringLiteral("Дата кон."), .width = 80},
-        {.field = "ttn", .header = QStringLiteral("Время нач."), .width = 150},
-        {.field = "ttk", .header = QStringLiteral("Время кон."), .width = 150},
-        {.field = "ckorp", .header = QStringLiteral("Корпус"), .width = 60, .upperCase = true},
-        {.field = "ckomn", .header = QStringLiteral("Комната"), .width = 65, .upperCase = true},
-        {.field = "nmest", .header = QStringLiteral("Мест"), .width = 45},
-        {.field = "ddso", .header = QStringLiteral("Дата сч."), .width = 80},
-        {.field = "ddo", .header = QStringLiteral("Дата опл."), .width = 80},
+        {.field = bronir::rowid, .header = QStringLiteral("ИДброн"), .width = 0},
+        {.field = bronir::ddub, .header = QStringLiteral("Дата уст."), .width = 80},
+        {.field = bronir::ddn, .header = QStringLiteral("Дата нач."), .width = 80},
+        {.field = bronir::ddk, .header = QStringLiteral("Дата кон."), .width = 80},
+        {.field = bronir::ttn, .header = QStringLiteral("Время нач."), .width = 150},
+        {.field = bronir::ttk, .header = QStringLiteral("Время кон."), .width = 150},
+        {.field = bronir::ckorp, .header = QStringLiteral("Корпус"), .width = 60, .upperCase = true},
+        {.field = bronir::ckomn, .header = QStringLiteral("Комната"), .width = 65, .upperCase = true},
+        {.field = bronir::nmest, .header = QStringLiteral("Мест"), .width = 45},
+        {.field = bronir::ddso, .header = QStringLiteral("Дата сч."), .width = 80},
+        {.field = bronir::ddo, .header = QStringLiteral("Дата опл."), .width = 80},
     };
     return columns;
 }
@@ -74,11 +77,10 @@ BookingLines::BookingLines(db::Connection *connection, RowSet &bookers, RowSet &
     m_bar->setSaveAction([this] { return storeLine(); }, OnRefusal::Revert, [this](SaveAnswer a) { afterLineSave(a); });
     m_bar->attachGrid(m_grid);
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { headerClicked(field); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &now, const QModelIndex &was) {
-                if (!m_placingCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
-                    dateCellLeft(was.column());
-            });
+    connect(m_grid, &RowSetGrid::cellLeft, this, [this](int column) {
+        if (!m_placingCursor)
+            dateCellLeft(column);
+    });
 }
 
 void BookingLines::bind()
@@ -89,7 +91,7 @@ void BookingLines::bind()
 
 void BookingLines::showBookerLines(bool firstLine)
 {
-    booking::filterToBooker(m_lines, m_bookers.value("nid"));
+    booking::filterToBooker(m_lines, m_bookers.value(ktobron::nid));
     if (firstLine)
         m_lines.first();
     m_bar->Init();
@@ -124,7 +126,7 @@ SaveAnswer BookingLines::storeLine()
     // Save takes the cursor out of the cell it stands in.
     dateCellLeft(m_grid->currentIndex().column());
     QVector<booking::BookedChange> changes;
-    const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value("nid"), &changes);
+    const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value(ktobron::nid), &changes);
     announceChanges(changes);
     return answer;
 }
@@ -143,7 +145,7 @@ void BookingLines::lineCancel()
     if (!m_lines.hasCurrent() ||
         dialogs().ask(booking::kCancelQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return;
-    const int beds = int(m_lines.value("nmest").toLongLong());
+    const int beds = int(m_lines.value(bronir::nmest).toLongLong());
     const int count = booking::cancelCount(
         dialogs().input(booking::kCancelPrompt, booking::kCancelTitle, QString::number(beds)), beds);
     booking::BookedChange change;
@@ -174,17 +176,17 @@ void BookingLines::headerClicked(const QString &field)
 {
     if (!m_bar->editmode() || !m_lines.hasCurrent())
         return;
-    const bool isDate = field == QLatin1String("ddub") || field == QLatin1String("ddn") || field == QLatin1String("ddk");
+    const bool isDate = field == bronir::ddub || field == bronir::ddn || field == bronir::ddk;
     const std::optional<Named> slot = pickerSlot(field);
-    if (!slot || (!isDate && field != QLatin1String("ttn") && field != QLatin1String("ttk")))
+    if (!slot || (!isDate && field != bronir::ttn && field != bronir::ttk))
         return;
     // The picker takes the cursor out of the cell it stood in.
     dateCellLeft(m_grid->currentIndex().column());
     if (isDate) {
         m_lines.setValue(field, pickDate(*slot, m_lines.value(field), m_window));
-        if (field == QLatin1String("ddn"))
+        if (field == bronir::ddn)
             booking::startDateLeft(m_lines);
-        else if (field == QLatin1String("ddk"))
+        else if (field == bronir::ddk)
             booking::endDateLeft(m_lines);
     } else {
         m_lines.setValue(field, pickMoment(*slot, m_lines.value(field), m_window));
@@ -200,9 +202,9 @@ void BookingLines::dateCellLeft(int column)
     if (!m_bar->editmode() || !m_lines.hasCurrent() || column < 0)
         return;
     const QString field = m_grid->rowSetModel()->column(column).field;
-    if (field == QLatin1String("ddn"))
+    if (field == bronir::ddn)
         booking::startDateLeft(m_lines);
-    else if (field == QLatin1String("ddk"))
+    else if (field == bronir::ddk)
         booking::endDateLeft(m_lines);
     else
         return;

@@ -1,6 +1,8 @@
 #include "windows/frmbronfind_cs.h"
 
 #include "core/booking.h"
+#include "core/fields/bronir.h"
+#include "core/fields/ktobron.h"
 #include "widgets/taborder.h"
 #include "widgets/textlimit.h"
 
@@ -8,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
     : QDialog(parent), m_connection(connection), m_find(new QPushButton(QStringLiteral("Найти"), this))
@@ -17,14 +21,14 @@ FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *form = new QFormLayout;
     const struct {
-        const char *field;
+        QLatin1StringView field;
         const char *label;
         int width;
-    } inputs[] = {{"cfam", "Фамилия", 50}, {"cimya", "Имя", 50}, {"cotch", "Отчество", 50},
-                  {"ckorp", "Корпус", 5},  {"ckomn", "Комната", 5}};
+    } inputs[] = {{ktobron::cfam, "Фамилия", 50}, {ktobron::cimya, "Имя", 50}, {ktobron::cotch, "Отчество", 50},
+                  {bronir::ckorp, "Корпус", 5},   {bronir::ckomn, "Комната", 5}};
     for (const auto &i : inputs) {
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(i.field));
+        edit->setObjectName(i.field);
         edit->setAccessibleName(QString::fromUtf8(i.label));
         limitText(edit, i.width);
         edit->setMinimumWidth(i.width > 5 ? 240 : 80);
@@ -50,8 +54,9 @@ QLineEdit *FrmBronSearch::input(const QString &field) const
 
 void FrmBronSearch::find()
 {
-    const booking::SearchInput given{input("cfam")->text(), input("cimya")->text(), input("cotch")->text(),
-                                     input("ckorp")->text(), input("ckomn")->text()};
+    const booking::SearchInput given{input(ktobron::cfam)->text(), input(ktobron::cimya)->text(),
+                                     input(ktobron::cotch)->text(), input(bronir::ckorp)->text(),
+                                     input(bronir::ckomn)->text()};
     const std::optional<qint64> found = booking::searchBooker(m_connection, given);
     if (!found)
         return; // the error handler has spoken; the clerk may search again or close

@@ -1,11 +1,12 @@
 #include "windows/frmconst.h"
 
-#include "core/dialogs.h"
-#include "core/globals.h"
-#include "widgets/windowarea.h"
-#include "widgets/readonlynote.h"
-#include "widgets/mypicbtns.h"
 #include "core/constants.h"
+#include "core/dialogs.h"
+#include "core/fields/const.h"
+#include "core/globals.h"
+#include "widgets/mypicbtns.h"
+#include "widgets/readonlynote.h"
+#include "widgets/windowarea.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -14,9 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace fields;
+
 FrmConst::FrmConst(db::Connection &connection, QWidget *parent)
-    : QWidget(parent), m_connection(connection), m_checkIn(hourField(QStringLiteral("calchourz"))),
-      m_checkOut(hourField(QStringLiteral("calchourv"))), m_minus(new QCheckBox(this)),
+    : QWidget(parent), m_connection(connection), m_checkIn(hourField(const_::calchourz)),
+      m_checkOut(hourField(const_::calchourv)), m_minus(new QCheckBox(this)),
       m_note(new QLabel(this)), m_ok(new QPushButton(QStringLiteral("ОК"), this))
 {
     setObjectName(QStringLiteral("FRMCONST"));

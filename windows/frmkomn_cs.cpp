@@ -1,6 +1,8 @@
 #include "windows/frmkomn_cs.h"
 
 #include "core/dialogs.h"
+#include "core/fields/dictionaries.h"
+#include "core/fields/korpus.h"
 #include "widgets/textlimit.h"
 
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+
+using namespace fields;
 
 namespace {
 constexpr int kNameWidth = 100;
@@ -34,22 +38,22 @@ FrmKomn::FrmKomn(RoomPlan &plan, const QPoint &at, bool readOnly, QWidget *paren
     setObjectName(QStringLiteral("FRMKOMN_CS"));
     setWindowTitle(QStringLiteral("Характеристики комнаты"));
 
-    m_number->setObjectName(QStringLiteral("ckomn"));
+    m_number->setObjectName(korpus::ckomn);
     limitText(m_number, 5);
-    m_beds->setObjectName(QStringLiteral("nmest"));
+    m_beds->setObjectName(korpus::nmest);
     m_beds->setRange(1, 3);
-    m_category->setObjectName(QStringLiteral("nkateg"));
+    m_category->setObjectName(korpus::nkateg);
     m_category->setEditable(false);
     fillCategories(plan.connection());
 
     const RowSet &rooms = plan.rooms();
     const int row = plan.roomAt(at);
-    m_number->setText(rooms.value(row, QStringLiteral("ckomn")).toString().trimmed());
-    m_beds->setValue(rooms.value(row, QStringLiteral("nmest")).toInt());
-    const QVariant code = rooms.value(row, QStringLiteral("nkateg"));
+    m_number->setText(rooms.value(row, korpus::ckomn).toString().trimmed());
+    m_beds->setValue(rooms.value(row, korpus::nmest).toInt());
+    const QVariant code = rooms.value(row, korpus::nkateg);
     int shown = -1;
     for (int i = 0; i < m_categories.count(); ++i)
-        if (!code.isNull() && m_categories.value(i, QStringLiteral("nkod")) == code)
+        if (!code.isNull() && m_categories.value(i, kateg::nkod) == code)
             shown = i;
     m_category->setCurrentIndex(shown);
 
@@ -102,8 +106,8 @@ void FrmKomn::fillCategories(db::Connection *connection)
     // closed list shows.
     auto *model = new QStandardItemModel(m_categories.count(), 2, m_category);
     for (int i = 0; i < m_categories.count(); ++i) {
-        model->setItem(i, 0, new QStandardItem(m_categories.value(i, QStringLiteral("ckateg")).toString()));
-        model->setItem(i, 1, new QStandardItem(m_categories.value(i, QStringLiteral("nkod")).toString()));
+        model->setItem(i, 0, new QStandardItem(m_categories.value(i, kateg::ckateg).toString()));
+        model->setItem(i, 1, new QStandardItem(m_categories.value(i, kateg::nkod).toString()));
     }
     auto *view = new QTableView(m_category);
     m_category->setModel(model);
@@ -122,14 +126,14 @@ void FrmKomn::fillCategories(db::Connection *connection)
 QVariant FrmKomn::category() const
 {
     const int i = m_category->currentIndex();
-    return i >= 0 ? m_categories.value(i, QStringLiteral("nkod")) : QVariant();
+    return i >= 0 ? m_categories.value(i, kateg::nkod) : QVariant();
 }
 
 void FrmKomn::store()
 {
     // A room whose category is not in the list keeps the one it has.
     const QVariant code = category().isNull()
-                              ? m_plan.rooms().value(m_plan.roomAt(m_at), QStringLiteral("nkateg"))
+                              ? m_plan.rooms().value(m_plan.roomAt(m_at), korpus::nkateg)
                               : category();
     switch (m_plan.update(m_at, m_number->text(), m_beds->value(), code)) {
     case RoomPlan::Updated::Done: accept(); break;

@@ -1,18 +1,21 @@
 #include "windows/frmkorpstat_cs.h"
 
 #include "core/dialogs.h"
+#include "core/fields/korpstat.h"
 #include "core/globals.h"
-#include "widgets/windowarea.h"
-#include "widgets/readonlynote.h"
 #include "widgets/mypicbtns.h"
+#include "widgets/readonlynote.h"
 #include "widgets/rowsetgrid.h"
 #include "widgets/taborder.h"
+#include "widgets/windowarea.h"
 #include "windows/frmvvodkomn_cs.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 FrmKorpstat::FrmKorpstat(db::Connection *connection, QWidget *parent)
     : QWidget(parent),
@@ -50,11 +53,11 @@ FrmKorpstat::FrmKorpstat(db::Connection *connection, QWidget *parent)
     m_bar->setAction(mypicbtns::cmdNew, [this] {
         m_bar->ownAction(mypicbtns::cmdNew);
         m_list.startNewRow();
-        m_grid->focusCell(QStringLiteral("ckorp"));
+        m_grid->focusCell(korpstat::ckorp);
     });
     m_bar->setAction(mypicbtns::cmdEdit, [this] {
         m_bar->ownAction(mypicbtns::cmdEdit);
-        m_grid->focusCell(QStringLiteral("ckorp"));
+        m_grid->focusCell(korpstat::ckorp);
     });
     m_bar->setAction(mypicbtns::cmdDelete, [this] { cmdDelete(); });
     m_bar->setSaveAction(
@@ -80,8 +83,8 @@ FrmKorpstat::FrmKorpstat(db::Connection *connection, QWidget *parent)
 
 void FrmKorpstat::showRows()
 {
-    GridColumn code{QStringLiteral("ckorp"), QStringLiteral("Корпус"), kColumnWidth};
-    GridColumn floors{QStringLiteral("netag"), QStringLiteral("Этажей"), kColumnWidth};
+    GridColumn code{korpstat::ckorp, QStringLiteral("Корпус"), kColumnWidth};
+    GridColumn floors{korpstat::netag, QStringLiteral("Этажей"), kColumnWidth};
     floors.editor = GridColumn::Editor::Spinner;
     floors.minimum = 1;
     floors.maximum = 2;
@@ -102,7 +105,7 @@ void FrmKorpstat::openLayout()
     const RowSet &rows = m_list.rows();
     if (m_bar->editmode() || !rows.hasCurrent())
         return;
-    frmvvodkomn_cs(rows.value(QStringLiteral("ckorp")).toString(), rows.value(QStringLiteral("netag")).toInt(), this);
+    frmvvodkomn_cs(rows.value(korpstat::ckorp).toString(), rows.value(korpstat::netag).toInt(), this);
 }
 
 void frmkorpstat_cs()

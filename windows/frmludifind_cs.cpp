@@ -1,12 +1,17 @@
 #include "windows/frmludifind_cs.h"
 
 #include "core/dialogs.h"
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 #include "widgets/rowsetgrid.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+using namespace fields;
 
 FrmLudiSearch::FrmLudiSearch(db::Connection *connection, QWidget *parent)
     : QDialog(parent), m_connection(connection), m_find(new QPushButton(QStringLiteral("Найти"), this))
@@ -16,9 +21,9 @@ FrmLudiSearch::FrmLudiSearch(db::Connection *connection, QWidget *parent)
     setModal(true);
     auto *layout = new QGridLayout(this);
     const QList<QPair<QString, QString>> inputs{
-        {QStringLiteral("cfam"), QStringLiteral("Фамилия")},   {QStringLiteral("cimya"), QStringLiteral("Имя")},
-        {QStringLiteral("cotch"), QStringLiteral("Отчество")}, {QStringLiteral("ckorp"), QStringLiteral("Корпус")},
-        {QStringLiteral("ckomn"), QStringLiteral("Комната")},  {QStringLiteral("cnomer"), QStringLiteral("Путевка")}};
+        {ludi::cfam, QStringLiteral("Фамилия")},    {ludi::cimya, QStringLiteral("Имя")},
+        {ludi::cotch, QStringLiteral("Отчество")},  {zasel::ckorp, QStringLiteral("Корпус")},
+        {zasel::ckomn, QStringLiteral("Комната")},  {putevki::cnomer, QStringLiteral("Путевка")}};
     int row = 0;
     for (const auto &[name, caption] : inputs) {
         auto *edit = new QLineEdit(this);
@@ -42,9 +47,10 @@ FrmLudiSearch::FrmLudiSearch(db::Connection *connection, QWidget *parent)
 
 void FrmLudiSearch::find()
 {
-    const auto text = [this](const char *name) { return m_fields.value(QLatin1String(name))->text(); };
+    const auto text = [this](QLatin1StringView name) { return m_fields.value(name)->text(); };
     const std::optional<db::ResultSet> found = searchGuests(
-        *m_connection, {text("cfam"), text("cimya"), text("cotch"), text("ckorp"), text("ckomn"), text("cnomer")});
+        *m_connection, {text(ludi::cfam), text(ludi::cimya), text(ludi::cotch), text(zasel::ckorp), text(zasel::ckomn),
+                        text(putevki::cnomer)});
     if (!found)
         return; // the error handler has spoken; the clerk may search again or close
     m_guestId = 0;
@@ -58,7 +64,7 @@ void FrmLudiSearch::find()
                           QStringLiteral("Дата отъезда")};
         const int row = dialogs().pickRow(table, windowTitle());
         if (row >= 0 && row < found->size())
-            m_guestId = found->value(row, QStringLiteral("lnid")).toLongLong();
+            m_guestId = found->value(row, ludi::lnid).toLongLong();
     }
     accept();
 }

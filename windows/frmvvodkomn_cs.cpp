@@ -1,9 +1,10 @@
 #include "windows/frmvvodkomn_cs.h"
 
 #include "core/dialogs.h"
+#include "core/fields/korpus.h"
 #include "core/globals.h"
-#include "widgets/readonlynote.h"
 #include "widgets/mysbcont.h"
+#include "widgets/readonlynote.h"
 #include "windows/frmkomn_cs.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 using namespace roomplan;
 
@@ -152,9 +155,9 @@ void FrmVvodKomn::drawRoom(int row, bool full)
     if (full) {
         const RowSet &rooms = m_plan.rooms();
         items << centredLabel(client, itemName(QStringLiteral("roomplace"), at),
-                              rooms.value(row, QStringLiteral("nmest")).toString(), bedsRect(at), 10)
+                              rooms.value(row, korpus::nmest).toString(), bedsRect(at), 10)
               << centredLabel(client, itemName(QStringLiteral("roomnumber"), at),
-                              rooms.value(row, QStringLiteral("ckomn")).toString().trimmed(), numberRect(at), 7);
+                              rooms.value(row, korpus::ckomn).toString().trimmed(), numberRect(at), 7);
     }
     // The click area lies over the box and its bed count.
     auto *shape = new RoomShape(client, [this](QWidget *area) { openRoom(area); });

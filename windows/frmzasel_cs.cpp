@@ -1,5 +1,7 @@
 #include "windows/frmzasel_cs.h"
 
+#include "core/fields/handover.h"
+#include "core/fields/putevki.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "widgets/windowarea.h"
@@ -7,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     : QWidget(parent), m_lock(new CheckinLock(connection, this))
@@ -87,7 +91,7 @@ void FrmZasel::settle()
     tables().curludi.first();
     m_lock->evaluate(Guest);
     bar(Guest)->setallprop();
-    grid(Vouchers)->setColumnReadOnly(QStringLiteral("ntip"), true);
+    grid(Vouchers)->setColumnReadOnly(putevki::ntip, true);
     m_lock->follow();
     m_cmdbron->setEnabled(true);
     m_lock->refreshAll();
@@ -134,9 +138,9 @@ void zaselFromCell(const QString &ckorp, const QString &ckomn, const QDate &day,
         open->fillStayFromCell(ckorp, ckomn, day);
         return;
     }
-    handOver(globals().curnewzasel, {{QStringLiteral("ckorp"), ckorp.trimmed()},
-                                     {QStringLiteral("ckomn"), ckomn.trimmed()},
-                                     {QStringLiteral("ddz"), day},
-                                     {QStringLiteral("ttz"), startMoment(day, globals().calchourz)}});
+    handOver(globals().curnewzasel, {{curnewzasel::ckorp, ckorp.trimmed()},
+                                     {curnewzasel::ckomn, ckomn.trimmed()},
+                                     {curnewzasel::ddz, day},
+                                     {curnewzasel::ttz, startMoment(day, globals().calchourz)}});
     frmzasel_cs(ckorp, ckomn, day, time);
 }

@@ -1,6 +1,9 @@
 #include "windows/frmzasel_guest.h"
 
 #include "core/dialogs.h"
+#include "core/fields/dictionaries.h"
+#include "core/fields/handover.h"
+#include "core/fields/ludi.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "widgets/calendar.h"
@@ -17,6 +20,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 namespace {
 const QString kDateMask = QStringLiteral("99.99.9999");
@@ -77,11 +82,11 @@ QWidget *GuestSection::buildFields()
         g->addWidget(control, row, col + 1, 1, span);
     };
 
-    place(QStringLiteral("Фамилия"), addField(QStringLiteral("cfam"), 50, true), 0, 0, 3);
-    place(QStringLiteral("Имя"), addField(QStringLiteral("cimya"), 50, true), 0, 4, 3);
-    place(QStringLiteral("Отчество"), addField(QStringLiteral("cotch"), 50, true), 0, 8, 3);
+    place(QStringLiteral("Фамилия"), addField(ludi::cfam, 50, true), 0, 0, 3);
+    place(QStringLiteral("Имя"), addField(ludi::cimya, 50, true), 0, 4, 3);
+    place(QStringLiteral("Отчество"), addField(ludi::cotch, 50, true), 0, 8, 3);
 
-    QLineEdit *ddr = addField(QStringLiteral("ddr"), 0, false);
+    QLineEdit *ddr = addField(ludi::ddr, 0, false);
     ddr->setInputMask(kDateMask);
     g->addWidget(caption(QStringLiteral("Дата рождения"), ddr), 1, 0, Qt::AlignRight);
     m_ddrButton = new QPushButton(QStringLiteral("..."), m_fieldsBox);
@@ -95,44 +100,45 @@ QWidget *GuestSection::buildFields()
     g->addLayout(ddrRow, 1, 1);
     connect(m_ddrButton, &QPushButton::clicked, this, &GuestSection::pickBirthDate);
     m_lris = new QCheckBox(QStringLiteral("Реб./сопр."), m_fieldsBox);
-    m_lris->setObjectName(QStringLiteral("lris"));
+    m_lris->setObjectName(ludi::lris);
     m_lris->setAccessibleName(m_lris->text());
     g->addWidget(m_lris, 1, 2, 1, 2);
 
     g->addWidget(sectionLabel(QStringLiteral("ПАСПОРТ:"), m_fieldsBox), 2, 0, Qt::AlignRight);
-    place(QStringLiteral("Серия"), addField(QStringLiteral("seria"), 4, true), 3, 0);
-    place(QStringLiteral("Номер"), addField(QStringLiteral("nomer"), 6, true), 3, 2);
-    QLineEdit *kem = addField(QStringLiteral("kem"), 50, true);
+    place(QStringLiteral("Серия"), addField(ludi::seria, 4, true), 3, 0);
+    place(QStringLiteral("Номер"), addField(ludi::nomer, 6, true), 3, 2);
+    QLineEdit *kem = addField(ludi::kem, 50, true);
     auto *issuedBy = new QHBoxLayout;
     issuedBy->addWidget(caption(QStringLiteral("Кем"), kem));
     issuedBy->addWidget(new QLabel(QStringLiteral("выдан:"), m_fieldsBox));
     g->addLayout(issuedBy, 3, 4, Qt::AlignRight);
     g->addWidget(kem, 3, 5, 1, 5);
-    QLineEdit *kogda = addField(QStringLiteral("kogda"), 0, false);
+    QLineEdit *kogda = addField(ludi::kogda, 0, false);
     kogda->setInputMask(kDateMask);
     place(QStringLiteral("Когда"), kogda, 3, 10);
 
-    place(QStringLiteral("Диагноз"), addCombo(QStringLiteral("diagnose")), 4, 0, 5);
-    place(QStringLiteral("ЛПУ"), addCombo(QStringLiteral("lpu")), 4, 6, 5);
+    place(QStringLiteral("Диагноз"), addCombo(ludi::diagnose), 4, 0, 5);
+    place(QStringLiteral("ЛПУ"), addCombo(ludi::lpu), 4, 6, 5);
 
-    place(QStringLiteral("Прописка"), addField(QStringLiteral("addrstr"), 255, true), 5, 0, 5);
-    place(QStringLiteral("дом"), addField(QStringLiteral("dom"), 6, false), 5, 6);
-    place(QStringLiteral("корпус"), addField(QStringLiteral("korp"), 4, false), 5, 8);
-    place(QStringLiteral("кв."), addField(QStringLiteral("kv"), 6, false), 5, 10);
+    place(QStringLiteral("Прописка"), addField(ludi::addrstr, 255, true), 5, 0, 5);
+    place(QStringLiteral("дом"), addField(ludi::dom, 6, false), 5, 6);
+    place(QStringLiteral("корпус"), addField(ludi::korp, 4, false), 5, 8);
+    place(QStringLiteral("кв."), addField(ludi::kv, 6, false), 5, 10);
 
-    place(QStringLiteral("Место рождения"), addField(QStringLiteral("mrstr"), 255, true), 6, 0, 5);
-    place(QStringLiteral("Соц. состав"), addCombo(QStringLiteral("soc")), 6, 6, 3);
-    QLineEdit *nomerIb = addField(QStringLiteral("nomer_ib"), 0, false);
+    place(QStringLiteral("Место рождения"), addField(ludi::mrstr, 255, true), 6, 0, 5);
+    place(QStringLiteral("Соц. состав"), addCombo(ludi::soc), 6, 6, 3);
+    QLineEdit *nomerIb = addField(ludi::nomer_ib, 0, false);
     nomerIb->setValidator(new QIntValidator(0, 2147483647, nomerIb));
     place(QStringLiteral("Номер ИБ"), nomerIb, 6, 10);
 
-    place(QStringLiteral("Примечание"), addField(QStringLiteral("prim"), 0, false), 7, 0, 11);
+    place(QStringLiteral("Примечание"), addField(ludi::prim, 0, false), 7, 0, 11);
     for (int c : {1, 3, 5, 7, 9, 11})
         g->setColumnStretch(c, 1);
     // Short values get short fields.
-    for (const auto &[column, width] : {std::pair{"ddr", 90}, {"kogda", 90}, {"seria", 60}, {"nomer", 80},
-                                        {"dom", 70}, {"korp", 60}, {"kv", 70}, {"nomer_ib", 90}})
-        m_fields.value(QLatin1String(column))->setMaximumWidth(width);
+    for (const auto &[column, width] : {std::pair{ludi::ddr, 90}, {ludi::kogda, 90}, {ludi::seria, 60},
+                                        {ludi::nomer, 80}, {ludi::dom, 70}, {ludi::korp, 60}, {ludi::kv, 70},
+                                        {ludi::nomer_ib, 90}})
+        m_fields.value(column)->setMaximumWidth(width);
     // A date field never gets narrower than a whole date, however the row is shared out.
     for (QLineEdit *date : {ddr, kogda})
         date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12);
@@ -174,15 +180,15 @@ void GuestSection::wireBar()
 
 void GuestSection::fillCombos()
 {
-    const QList<QPair<QString, const RowSet *>> dictionaries{{QStringLiteral("diagnose"), &m_t.tempdiagnose},
-                                                             {QStringLiteral("lpu"), &m_t.templpu},
-                                                             {QStringLiteral("soc"), &m_t.tempsoc}};
+    const QList<QPair<QString, const RowSet *>> dictionaries{{ludi::diagnose, &m_t.tempdiagnose},
+                                                             {ludi::lpu, &m_t.templpu},
+                                                             {ludi::soc, &m_t.tempsoc}};
     for (const auto &[column, dictionary] : dictionaries) {
         QComboBox *combo = m_combos.value(column);
         combo->clear();
         for (int r = 0; r < dictionary->count(); ++r)
-            combo->addItem(dictionary->value(r, QStringLiteral("name")).toString(),
-                           dictionary->value(r, QStringLiteral("code")));
+            combo->addItem(dictionary->value(r, coded::name).toString(),
+                           dictionary->value(r, coded::code));
     }
 }
 
@@ -196,7 +202,7 @@ void GuestSection::showGuest()
         else
             edit->setText(v.isNull() ? QString() : v.toString());
     }
-    m_lris->setChecked(g.value(QStringLiteral("lris")).toBool());
+    m_lris->setChecked(g.value(ludi::lris).toBool());
     for (const auto &[column, combo] : m_combos.asKeyValueRange()) {
         const QVariant code = g.value(column);
         combo->setCurrentIndex(code.isNull() ? -1 : combo->findData(code));
@@ -211,7 +217,7 @@ void GuestSection::gatherGuest()
         const QString text = edit->text();
         g.setValue(column, isDate ? QVariant(readDate(text)) : QVariant(text));
     }
-    g.setValue(QStringLiteral("lris"), m_lris->isChecked());
+    g.setValue(ludi::lris, m_lris->isChecked());
     // A list without the stored code shows none: the code stays as stored, never NULL.
     for (const auto &[column, combo] : m_combos.asKeyValueRange())
         if (combo->currentIndex() >= 0)
@@ -228,7 +234,7 @@ SaveAnswer GuestSection::storeGuest()
         warn(QStringLiteral("Не все данные заполнены."));
         return SaveAnswer::Invalid;
     }
-    if (!Checkin::dateTextReadable(m_fields.value(QStringLiteral("kogda"))->text())) {
+    if (!Checkin::dateTextReadable(m_fields.value(ludi::kogda)->text())) {
         warn(QStringLiteral("Неверная дата выдачи паспорта."));
         return SaveAnswer::Invalid;
     }
@@ -238,11 +244,11 @@ SaveAnswer GuestSection::storeGuest()
         const std::optional<qint64> lid = m_lock.logic().insertGuest(values);
         if (!lid)
             return SaveAnswer::Failed;
-        g.setValue(QStringLiteral("lnid"), *lid);
+        g.setValue(ludi::lnid, *lid);
         return SaveAnswer::Stored;
     }
     const std::optional<bool> updated =
-        m_lock.logic().updateGuest(g.value(QStringLiteral("lnid")).toLongLong(), values);
+        m_lock.logic().updateGuest(g.value(ludi::lnid).toLongLong(), values);
     if (updated && !*updated)
         warn(QStringLiteral("Отдыхающий не найден: его удалили на другом рабочем месте."));
     return updated.value_or(false) ? SaveAnswer::Stored : SaveAnswer::Failed;
@@ -255,8 +261,9 @@ void GuestSection::newGuest()
     if (dialogs().ask(QStringLiteral("Занести данные из бронирования?"), kQuestion, Buttons::OkCancel,
                       Answer::Cancel) == Answer::Ok) {
         const RowSet &booked = globals().curbronzasel;
-        for (const char *column : {"cfam", "cimya", "cotch", "ddr"})
-            m_t.curludi.setValue(QLatin1String(column), booked.value(0, QLatin1String(column)));
+        for (QLatin1StringView column :
+             {curbronzasel::cfam, curbronzasel::cimya, curbronzasel::cotch, curbronzasel::ddr})
+            m_t.curludi.setValue(column, booked.value(0, column));
     }
     m_lock.enterEditing(Guest);
     globals().setValue(Named::m_ddr, QVariant());
@@ -268,7 +275,7 @@ void GuestSection::deleteGuest()
     if (!confirmDelete())
         return;
     RowSet &g = m_t.curludi;
-    const std::optional<bool> deleted = m_lock.logic().deleteGuest(g.value(QStringLiteral("lnid")).toLongLong());
+    const std::optional<bool> deleted = m_lock.logic().deleteGuest(g.value(ludi::lnid).toLongLong());
     if (!deleted || !*deleted)
         return; // kept by the server (or not answered): nothing changes
     g.deleteCurrent();
@@ -292,5 +299,5 @@ void GuestSection::pickBirthDate()
         return;
     const Named slot = Named::m_ddr;
     const QDate picked = pickDate(slot, globals().value(slot), m_window);
-    m_fields.value(QStringLiteral("ddr"))->setText(showDate(picked));
+    m_fields.value(ludi::ddr)->setText(showDate(picked));
 }

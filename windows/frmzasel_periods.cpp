@@ -1,15 +1,18 @@
 #include "windows/frmzasel_periods.h"
 
 #include "core/dialogs.h"
+#include "core/fields/priot.h"
 
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace fields;
+
 PeriodSection::PeriodSection(CheckinLock &lock, mypicbtns *bar, QWidget *parent)
     : ChildSection(lock, Periods, bar, QStringLiteral("ПРИЕЗД / ОТЪЕЗД:"),
-                   {gridColumn(QStringLiteral("ponid"), {}, 0),
-                    gridColumn(QStringLiteral("ttpf"), QStringLiteral("Факт. вр. приезда"), 135),
-                    gridColumn(QStringLiteral("ttof"), QStringLiteral("Факт. вр. отъезда"), 135)},
+                   {gridColumn(priot::ponid, {}, 0),
+                    gridColumn(priot::ttpf, QStringLiteral("Факт. вр. приезда"), 135),
+                    gridColumn(priot::ttof, QStringLiteral("Факт. вр. отъезда"), 135)},
                    parent)
 {
     for (auto b : {mypicbtns::cmdNew, mypicbtns::cmdLocate, mypicbtns::cmdClose})
@@ -22,7 +25,7 @@ PeriodSection::PeriodSection(CheckinLock &lock, mypicbtns *bar, QWidget *parent)
     });
     m_bar->setAction(mypicbtns::cmdDelete, [this] { deletePeriod(); });
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) {
-        if (field == QLatin1String("ttpf") || field == QLatin1String("ttof"))
+        if (field == priot::ttpf || field == priot::ttof)
             pickMoment(field);
     });
 }
@@ -30,14 +33,14 @@ PeriodSection::PeriodSection(CheckinLock &lock, mypicbtns *bar, QWidget *parent)
 SaveAnswer PeriodSection::storePeriod()
 {
     RowSet &po = m_t.curpo;
-    const QVariant ttpf = po.value(QStringLiteral("ttpf"));
-    const QVariant ttof = po.value(QStringLiteral("ttof"));
+    const QVariant ttpf = po.value(priot::ttpf);
+    const QVariant ttof = po.value(priot::ttof);
     switch (Checkin::checkPeriod(ttpf, ttof)) {
     case Checkin::PeriodCheck::Missing: warn(QStringLiteral("Недостаточно введенных данных.")); return SaveAnswer::Invalid;
     case Checkin::PeriodCheck::Reversed: warn(QStringLiteral("Неверное время приезда/отъезда.")); return SaveAnswer::Invalid;
     case Checkin::PeriodCheck::Complete: break;
     }
-    const std::optional<bool> stored = m_lock.logic().editPeriod(po.value(QStringLiteral("ponid")).toLongLong(),
+    const std::optional<bool> stored = m_lock.logic().editPeriod(po.value(priot::ponid).toLongLong(),
                                                                  ttpf.toDateTime(), ttof.toDateTime());
     if (!stored)
         return SaveAnswer::Failed;
@@ -49,7 +52,7 @@ void PeriodSection::deletePeriod()
     if (!confirmDelete())
         return;
     RowSet &po = m_t.curpo;
-    if (!m_lock.logic().deletePeriod(po.value(QStringLiteral("ponid")).toLongLong()))
+    if (!m_lock.logic().deletePeriod(po.value(priot::ponid).toLongLong()))
         return; // the error handler has spoken; the row stays as the server still has it
     po.deleteCurrent();
     po.commit();

@@ -1,5 +1,7 @@
 #include "windows/frmzasel_sections.h"
 
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
 #include "core/globals.h"
 #include "widgets/calendar.h"
 
@@ -7,6 +9,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace fields;
 
 namespace {
 bool sameGuest(const QVariant &a, const QVariant &b)
@@ -48,10 +52,10 @@ bool CheckinLock::editing() const
 
 void CheckinLock::follow()
 {
-    const QVariant id = m_t.curludi.value(QStringLiteral("lnid"));
+    const QVariant id = m_t.curludi.value(ludi::lnid);
     for (Section s : {Vouchers, Periods, Stays}) {
         RowSet *set = m_bars[s]->rowSet();
-        set->setFilter([id](const Record &r) { return sameGuest(r[QStringLiteral("lnid")], id); });
+        set->setFilter([id](const Record &r) { return sameGuest(r[ludi::lnid], id); });
         set->first();
         if (m_t.curludi.hasCurrent())
             evaluate(s);
@@ -86,7 +90,7 @@ void CheckinLock::enterEditing(Section s)
                 m_grids[child]->setReadOnly(true);
     }
     // The voucher type list only while the vouchers edit.
-    m_grids[Vouchers]->setColumnReadOnly(QStringLiteral("ntip"), s != Vouchers);
+    m_grids[Vouchers]->setColumnReadOnly(putevki::ntip, s != Vouchers);
     for (int other = Guest; other <= Stays; ++other)
         if (other != s)
             lock(Section(other));
@@ -95,7 +99,7 @@ void CheckinLock::enterEditing(Section s)
 
 void CheckinLock::afterChildEditing(Section s)
 {
-    m_grids[Vouchers]->setColumnReadOnly(QStringLiteral("ntip"), true);
+    m_grids[Vouchers]->setColumnReadOnly(putevki::ntip, true);
     for (int other = Guest; other <= Stays; ++other)
         if (other != s)
             evaluate(Section(other));
@@ -113,7 +117,7 @@ void CheckinLock::fullPicture()
 {
     if (editing())
         return;
-    const QVariant id = m_t.curludi.value(QStringLiteral("lnid"));
+    const QVariant id = m_t.curludi.value(ludi::lnid);
     if (!m_logic.readChildren(m_t, id.isNull() ? QVector<qint64>{} : QVector<qint64>{id.toLongLong()}))
         return;
     backToBrowsing();

@@ -4,6 +4,8 @@
 #include "core/checkinstays.h"
 #include "core/deskchanges.h"
 #include "core/dialogs.h"
+#include "core/fields/ludi.h"
+#include "core/fields/zasel.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
 #include "widgets/windowarea.h"
@@ -11,6 +13,8 @@
 
 #include <QPushButton>
 #include <QToolButton>
+
+using namespace fields;
 
 namespace {
 // Building and room codes are typed as the chessboard shows them.
@@ -23,11 +27,11 @@ GridColumn upper(GridColumn c)
 
 StaySection::StaySection(CheckinLock &lock, mypicbtns *bar, QPushButton *moveButton, QWidget *parent)
     : ChildSection(lock, Stays, bar, QStringLiteral("ЗАСЕЛЕНИЕ:"),
-                   {gridColumn(QStringLiteral("znid"), {}, 0),
-                    gridColumn(QStringLiteral("ttz"), QStringLiteral("Время заселения"), 135),
-                    upper(gridColumn(QStringLiteral("ckorp"), QStringLiteral("Корпус"), 60)),
-                    upper(gridColumn(QStringLiteral("ckomn"), QStringLiteral("Комната"), 65)),
-                    gridColumn(QStringLiteral("ttv"), QStringLiteral("Время выселения"), 135)},
+                   {gridColumn(zasel::znid, {}, 0),
+                    gridColumn(zasel::ttz, QStringLiteral("Время заселения"), 135),
+                    upper(gridColumn(zasel::ckorp, QStringLiteral("Корпус"), 60)),
+                    upper(gridColumn(zasel::ckomn, QStringLiteral("Комната"), 65)),
+                    gridColumn(zasel::ttv, QStringLiteral("Время выселения"), 135)},
                    parent),
       m_move(moveButton)
 {
@@ -44,7 +48,7 @@ StaySection::StaySection(CheckinLock &lock, mypicbtns *bar, QPushButton *moveBut
                          [this](SaveAnswer answer) { afterStaySave(answer); });
     m_bar->setAction(mypicbtns::cmdDelete, [this] { deleteStay(); });
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) {
-        if (field == QLatin1String("ttz") || field == QLatin1String("ttv"))
+        if (field == zasel::ttz || field == zasel::ttv)
             pickMoment(field);
     });
     connect(m_move, &QPushButton::clicked, this, &StaySection::startMove);
@@ -55,7 +59,7 @@ void StaySection::newStay()
 {
     m_bar->ownAction(mypicbtns::cmdNew);
     m_lock.enterEditing(Stays);
-    m_t.curzasel.setValue(QStringLiteral("lnid"), m_t.curludi.value(QStringLiteral("lnid")));
+    m_t.curzasel.setValue(zasel::lnid, m_t.curludi.value(ludi::lnid));
     stays::startNewStay(m_t.curzasel, globals().curnewzasel, m_t.curput, nowMoment());
     m_grid->refresh();
     if (dialogs().ask(stays::kFromBooking, kQuestion, Buttons::OkCancel, Answer::Cancel) == Answer::Ok)
@@ -71,13 +75,13 @@ bool StaySection::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDate
 {
     RowSet &z = m_t.curzasel;
     const int was = z.current();
-    if (!z.locate([stayId](const Record &r) { return r[QStringLiteral("znid")].toLongLong() == stayId; })) {
+    if (!z.locate([stayId](const Record &r) { return r[zasel::znid].toLongLong() == stayId; })) {
         z.setCurrent(was);
         return false;
     }
     m_bar->click(mypicbtns::cmdEdit);
-    z.setValue(QStringLiteral("ttz"), ttz);
-    z.setValue(QStringLiteral("ttv"), ttv);
+    z.setValue(zasel::ttz, ttz);
+    z.setValue(zasel::ttv, ttv);
     m_grid->refresh();
     return true;
 }
@@ -85,7 +89,7 @@ bool StaySection::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDate
 SaveAnswer StaySection::storeStay()
 {
     QVector<CellChange> changes;
-    const QVariant guest = m_t.curludi.value(QStringLiteral("lnid"));
+    const QVariant guest = m_t.curludi.value(ludi::lnid);
     db::Connection *connection = m_lock.connection();
     const SaveAnswer answer = moveMode()
                                   ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
@@ -111,7 +115,7 @@ void StaySection::deleteStay()
     const CellChange off = stays::currentStayOff(z);
     if (dialogs().ask(stays::kDeleteQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return;
-    if (!stays::deleteStay(m_lock.connection(), z.value(QStringLiteral("znid")).toLongLong()))
+    if (!stays::deleteStay(m_lock.connection(), z.value(zasel::znid).toLongLong()))
         return; // the error handler has spoken; the row stays as the server still has it
     z.deleteCurrent();
     z.commit();
@@ -154,8 +158,8 @@ void StaySection::startMove()
     if (!canMove())
         return;
     const std::optional<qint64> id =
-        stays::findStayId(m_lock.connection(), z.value(QStringLiteral("lnid")),
-                          z.value(QStringLiteral("ttz")).toDateTime(), z.value(QStringLiteral("ttv")).toDateTime());
+        stays::findStayId(m_lock.connection(), z.value(zasel::lnid),
+                          z.value(zasel::ttz).toDateTime(), z.value(zasel::ttv).toDateTime());
     if (!id)
         return; // the error handler has spoken
     if (*id == 0) {
@@ -166,7 +170,7 @@ void StaySection::startMove()
         m_lock.refreshAll();
         return;
     }
-    z.setValue(QStringLiteral("znid"), *id);
+    z.setValue(zasel::znid, *id);
     z.commit();
     m_movedStay = *id;
     if (!frmmovedialog(z, m_window)) {

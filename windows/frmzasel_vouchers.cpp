@@ -2,33 +2,37 @@
 
 #include "core/dialogs.h"
 #include "core/errlog.h"
+#include "core/fields/dictionaries.h"
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
 #include "core/globals.h"
 #include "widgets/calendar.h"
 
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
+
+using namespace fields;
 
 namespace {
 QVector<GridColumn> voucherColumns(const RowSet *types)
 {
     // Wide enough for the longest type names ("САНАТОРНО-КУРОРТНАЯ") beside the list arrow.
-    GridColumn tip = gridColumn(QStringLiteral("ntip"), QStringLiteral("Тип"), 205);
+    GridColumn tip = gridColumn(putevki::ntip, QStringLiteral("Тип"), 205);
     tip.editor = GridColumn::Editor::List;
     tip.list = types;
-    tip.listCode = QStringLiteral("nkod");
-    tip.listName = QStringLiteral("ctip");
-    GridColumn talon = gridColumn(QStringLiteral("lotrtalon"), QStringLiteral("Отр. талон"), 80);
+    tip.listCode = fields::tip::nkod;
+    tip.listName = fields::tip::ctip;
+    GridColumn talon = gridColumn(putevki::lotrtalon, QStringLiteral("Отр. талон"), 80);
     talon.editor = GridColumn::Editor::CheckBox;
-    return {gridColumn(QStringLiteral("pnid"), {}, 0),
-            gridColumn(QStringLiteral("cnomer"), QStringLiteral("Номер"), 110),
-            gridColumn(QStringLiteral("ddp"), QStringLiteral("Дата приезда"), 95),
-            gridColumn(QStringLiteral("ddo"), QStringLiteral("Дата отъезда"), 95),
-            gridColumn(QStringLiteral("ttp"), QStringLiteral("Время приезда"), 135),
-            gridColumn(QStringLiteral("tto"), QStringLiteral("Время отъезда"), 135),
+    return {gridColumn(putevki::pnid, {}, 0),
+            gridColumn(putevki::cnomer, QStringLiteral("Номер"), 110),
+            gridColumn(putevki::ddp, QStringLiteral("Дата приезда"), 95),
+            gridColumn(putevki::ddo, QStringLiteral("Дата отъезда"), 95),
+            gridColumn(putevki::ttp, QStringLiteral("Время приезда"), 135),
+            gridColumn(putevki::tto, QStringLiteral("Время отъезда"), 135),
             tip,
             talon,
-            gridColumn(QStringLiteral("price"), QStringLiteral("Цена"), 90)};
+            gridColumn(putevki::price, QStringLiteral("Цена"), 90)};
 }
 } // namespace
 
@@ -43,11 +47,10 @@ VoucherSection::VoucherSection(CheckinLock &lock, mypicbtns *bar, QWidget *paren
     m_bar->setSaveAction([this] { return storeVoucher(); }, OnRefusal::KeepEditing,
                          [this](SaveAnswer answer) { afterVoucherSave(answer); });
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { pickVoucherDate(field); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &now, const QModelIndex &was) {
-                if (!m_placingCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
-                    voucherCellLeft(was.column());
-            });
+    connect(m_grid, &RowSetGrid::cellLeft, this, [this](int column) {
+        if (!m_placingCursor)
+            voucherCellLeft(column);
+    });
 }
 
 void VoucherSection::newVoucher()
@@ -56,10 +59,10 @@ void VoucherSection::newVoucher()
     const Answer answer = dialogs().ask(kNewOrExisting, kNewOrExistingTitle, Buttons::YesNoCancel, Answer::Cancel);
     if (answer == Answer::Cancel)
         return;
-    const QVariant guest = m_t.curludi.value(QStringLiteral("lnid"));
+    const QVariant guest = m_t.curludi.value(ludi::lnid);
     m_bar->ownAction(mypicbtns::cmdNew);
     m_lock.enterEditing(Vouchers);
-    m_t.curput.setValue(QStringLiteral("lnid"), guest);
+    m_t.curput.setValue(putevki::lnid, guest);
     if (answer == Answer::Yes) {
         startNew(m_t.curput, QDate::currentDate());
         m_mark = Mark::NewVoucher;
@@ -88,10 +91,10 @@ SaveAnswer VoucherSection::storeVoucher()
         if (!editVoucher(connection, put))
             return SaveAnswer::Failed;
     } else if (m_mark == Mark::ExistingVoucher) {
-        stay = attachVoucher(connection, put.value(QStringLiteral("lnid")).toLongLong(),
-                             put.value(QStringLiteral("pnid")).toLongLong());
+        stay = attachVoucher(connection, put.value(putevki::lnid).toLongLong(),
+                             put.value(putevki::pnid).toLongLong());
     } else {
-        stay = createVoucher(connection, m_t.curludi.value(QStringLiteral("lnid")).toLongLong(), put);
+        stay = createVoucher(connection, m_t.curludi.value(ludi::lnid).toLongLong(), put);
     }
     if (!stay)
         return SaveAnswer::Failed; // the error handler has spoken; the row stays as typed
@@ -104,7 +107,7 @@ SaveAnswer VoucherSection::storeVoucher()
     // with its stored values, a shared one changed for all its guests.
     QVector<qint64> guests;
     for (int r = 0; r < m_t.curludi.count(); ++r)
-        guests << m_t.curludi.value(r, QStringLiteral("lnid")).toLongLong();
+        guests << m_t.curludi.value(r, ludi::lnid).toLongLong();
     m_lock.logic().readChildren(m_t, guests);
     return SaveAnswer::Stored;
 }
@@ -113,7 +116,7 @@ void VoucherSection::afterVoucherSave(SaveAnswer answer)
 {
     if (answer != SaveAnswer::Stored)
         return;
-    m_grid->setColumnReadOnly(QStringLiteral("ntip"), true);
+    m_grid->setColumnReadOnly(putevki::ntip, true);
     m_lock.backToBrowsing();
     m_lock.bookingButton()->setEnabled(true);
     m_mark = checkinvouchers::Mark::None;
@@ -134,8 +137,8 @@ void VoucherSection::deleteVoucher()
     if (!put.hasCurrent() || !confirmDelete())
         return;
     const checkinvouchers::Removal removal =
-        checkinvouchers::removeVoucher(*m_lock.connection(), put.value(QStringLiteral("pnid")).toLongLong(),
-                                       m_t.curludi.value(QStringLiteral("lnid")).toLongLong());
+        checkinvouchers::removeVoucher(*m_lock.connection(), put.value(putevki::pnid).toLongLong(),
+                                       m_t.curludi.value(ludi::lnid).toLongLong());
     if (removal == checkinvouchers::Removal::Failed)
         return; // the error handler has spoken; the row stays as the server still has it
     if (removal == checkinvouchers::Removal::Removed) {
@@ -154,9 +157,9 @@ void VoucherSection::pickVoucherDate(const QString &column)
 {
     if (!m_bar->editmode() || !m_t.curput.hasCurrent())
         return;
-    const bool isDate = column == QLatin1String("ddp") || column == QLatin1String("ddo");
+    const bool isDate = column == putevki::ddp || column == putevki::ddo;
     const std::optional<Named> slot = pickerSlot(column);
-    if (!slot || (!isDate && column != QLatin1String("ttp") && column != QLatin1String("tto")))
+    if (!slot || (!isDate && column != putevki::ttp && column != putevki::tto))
         return;
     m_grid->finishEditing();
     // The picker takes the cursor out of the cell it stood in.
@@ -164,7 +167,7 @@ void VoucherSection::pickVoucherDate(const QString &column)
     RowSet &put = m_t.curput;
     if (isDate) {
         put.setValue(column, pickDate(*slot, put.value(column), m_window));
-        if (column == QLatin1String("ddp"))
+        if (column == putevki::ddp)
             checkinvouchers::arrivalDateLeft(put);
         else
             checkinvouchers::departureDateLeft(put);
@@ -182,9 +185,9 @@ void VoucherSection::voucherCellLeft(int column)
     if (!m_bar->editmode() || !m_t.curput.hasCurrent() || column < 0)
         return;
     const QString field = m_grid->rowSetModel()->column(column).field;
-    if (field == QLatin1String("ddp"))
+    if (field == putevki::ddp)
         checkinvouchers::arrivalDateLeft(m_t.curput);
-    else if (field == QLatin1String("ddo"))
+    else if (field == putevki::ddo)
         checkinvouchers::departureDateLeft(m_t.curput);
     else
         return;
