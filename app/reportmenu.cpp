@@ -19,7 +19,14 @@ public:
         if (m_first)
             s_running = false;
     }
-    bool alone() const { return m_first; }
+    // True when no other report runs; Calc is then started at once, to be ready by the
+    // time the clerk has answered the report's questions.
+    bool started() const
+    {
+        if (m_first)
+            prestartCalc();
+        return m_first;
+    }
 
 private:
     static inline bool s_running = false;
@@ -39,9 +46,8 @@ constexpr int kFirstVoucherType = 14;
 void opp0()
 {
     const MenuReport report;
-    if (!report.alone())
+    if (!report.started())
         return;
-    prestartCalc(); // ready by the time the clerk has answered
     const int period = pickedMonth();
     // Without a type there is nothing to report on.
     const std::optional<VoucherType> type = frmselecttip_cs(kFirstVoucherType);
@@ -54,9 +60,8 @@ void opp0()
 void opp1()
 {
     const MenuReport report;
-    if (!report.alone())
+    if (!report.started())
         return;
-    prestartCalc(); // ready by the time the clerk has answered
     const QDate today = QDate::currentDate();
     const QDate day = askDay().value_or(today);
     Spreadsheet calc;
@@ -66,9 +71,8 @@ void opp1()
 void reestr()
 {
     const MenuReport report;
-    if (!report.alone())
+    if (!report.started())
         return;
-    prestartCalc(); // ready by the time the clerk has answered
     const int period = pickedMonth();
     Spreadsheet calc;
     registerReport(*globals().gnsoed, calc, period, globals().calchourz, globals().calchourv);
@@ -77,9 +81,8 @@ void reestr()
 void agestat()
 {
     const MenuReport report;
-    if (!report.alone())
+    if (!report.started())
         return;
-    prestartCalc(); // ready by the time the clerk has answered
     const int current = monthPeriod(QDate::currentDate());
     const auto [first, last] = askMonths().value_or(std::pair{current, current});
     FrmAgeStat dialog(globals().gnsoed, ageSpan(first, last, globals().calchourz, globals().calchourv));

@@ -42,6 +42,16 @@ inline long peakKilobytes()
     return usage.ru_maxrss;
 }
 
+// A connection by its ODBC string; null (after saying why on stderr) when there is none.
+inline std::unique_ptr<db::Connection> connect(const QString &connectionString)
+{
+    db::DbError error;
+    auto c = db::Connection::open(connectionString, &error);
+    if (!c)
+        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    return c;
+}
+
 // The desk account's connection from the command line's one argument, made the program's
 // connection, with failed statements reported on stderr; null (after saying why) when
 // there is none.
@@ -51,12 +61,9 @@ inline std::unique_ptr<db::Connection> connectFromArguments(int argc, char *argv
         std::fprintf(stderr, "usage: %s \"<ODBC connection string>\"\n", program);
         return nullptr;
     }
-    db::DbError error;
-    auto c = db::Connection::open(QString::fromLocal8Bit(argv[1]), &error);
-    if (!c) {
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
+    auto c = connect(QString::fromLocal8Bit(argv[1]));
+    if (!c)
         return nullptr;
-    }
     db::setFailureHandler([](const db::StatementFailure &f) {
         std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
     });

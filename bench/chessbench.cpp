@@ -118,15 +118,6 @@ void setUp(db::Connection *c)
     globals().weekdays = QStringList{"ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ", "ВС"};
 }
 
-std::unique_ptr<db::Connection> connect(const QString &connectionString)
-{
-    db::DbError error;
-    auto c = db::Connection::open(connectionString, &error);
-    if (!c)
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
-    return c;
-}
-
 qint64 count(db::Connection &c, const char *table)
 {
     return c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table)).first().value(0, "n").toLongLong();
@@ -270,7 +261,7 @@ qint64 benchResort(db::Connection &c, const QVector<int> &periods, int runs)
 // The program's memory with only the chessboard open: a process of its own.
 int memoryRun(const QString &connectionString, int days)
 {
-    auto c = connect(connectionString);
+    auto c = bench::connect(connectionString);
     if (!c)
         return 1;
     setUp(c.get());
@@ -315,7 +306,7 @@ int main(int argc, char *argv[])
     out << "min / median / max of " << runs << " runs; ratios to the median raw fetch\n";
     std::map<qint64, std::unique_ptr<db::Connection>> resorts; // by rooms
     for (const QString &connectionString : args) {
-        auto c = connect(connectionString);
+        auto c = bench::connect(connectionString);
         if (!c)
             return 1;
         setUp(c.get());

@@ -54,15 +54,6 @@ QString show(const Figure &f)
     return QStringLiteral("%1 / %2 / %3 ms").arg(f.min, 0, 'f', 2).arg(f.median, 0, 'f', 2).arg(f.max, 0, 'f', 2);
 }
 
-std::unique_ptr<db::Connection> connect(const QString &connectionString)
-{
-    db::DbError error;
-    auto c = db::Connection::open(connectionString, &error);
-    if (!c)
-        std::fprintf(stderr, "no connection: %s\n", qPrintable(error.message));
-    return c;
-}
-
 // The server's CPU time so far (user and system), in seconds.
 double serverCpu(qint64 pid)
 {
@@ -175,7 +166,7 @@ Rate rate(const QString &connectionString, int connections, int seconds,
     std::vector<std::thread> threads;
     for (int t = 0; t < connections; ++t)
         threads.emplace_back([&, t] {
-            auto c = connect(connectionString);
+            auto c = bench::connect(connectionString);
             if (!c)
                 return;
             QRandomGenerator random(quint32(1000 + t));
@@ -198,7 +189,7 @@ public:
     {
         for (int d = 0; d < desks; ++d)
             m_threads.emplace_back([this, connectionString, d] {
-                auto c = connect(connectionString);
+                auto c = bench::connect(connectionString);
                 if (!c)
                     return;
                 Chessboard board(c.get(), QStringLiteral("poller%1").arg(d));
@@ -255,8 +246,8 @@ int main(int argc, char *argv[])
     db::setFailureHandler([](const db::StatementFailure &f) {
         std::fprintf(stderr, "failed: %s\n  %s\n", qPrintable(f.error.message), qPrintable(f.statement));
     });
-    auto a = connect(connectionString);
-    auto b = connect(connectionString);
+    auto a = bench::connect(connectionString);
+    auto b = bench::connect(connectionString);
     if (!a || !b)
         return 1;
     const Rooms all = rooms(*a);

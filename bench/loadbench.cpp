@@ -1,8 +1,11 @@
-// The desk under load, and under server kills: bench/load runs it (see bench/README.md).
+// The desk under load, under server kills, on one server or spread over a cluster's
+// (bench/load and bench/cluster run it; see bench/README.md):
 //   loadbench [--desks N] [--calls N] [--seed N] [--kills N --server DIR --restart COMMAND]
 //             ADMIN_CONNECTION DESK_ACCOUNT DESK_CONNECTION...
-// With --kills the server of DIR is killed (kill -9 of the pid in DIR/mysqld.pid) at random
-// moments while the desks work, and started again by COMMAND each time.
+// With --kills the server of DIR is killed (kill -9 of the pid in DIR/mysqld.pid) N times
+// while the desks work, each at a random count of the calls made, and started again by
+// COMMAND each time. Every read of the checks waits until the server has applied what a
+// cluster committed before it.
 #include "tests/loadcheck.h"
 
 #include <QCoreApplication>
@@ -19,7 +22,6 @@ struct Kills {
     int wanted = 0;
     QString serverDir;
     QString restart;
-    quint32 seed = 1;
     int done = 0;
 };
 
@@ -28,27 +30,37 @@ bool alive(pid_t pid)
     return ::kill(pid, 0) == 0;
 }
 
-// Kills the server at random moments, 0.5 to 3 s apart, and starts it again, until the
-// desks are done or enough kills were made.
-void killServer(Kills &k, const std::atomic<bool> &finished)
+// The counts of calls at which the server is killed: one in each of `wanted` equal stretches
+// of the calls, at a random place in its middle half, so that a run of any length makes
+// them all and a restart has calls to serve before the next kill.
+QVector<int> killPoints(int wanted, int calls, quint32 seed)
 {
-    std::mt19937 random(k.seed);
-    while (!finished && k.done < k.wanted) {
-        const int wait = 500 + int(random() % 2500);
-        for (int slept = 0; slept < wait && !finished; slept += 50)
-            QThread::msleep(50);
-        if (finished)
+    std::mt19937 random(seed);
+    QVector<int> points;
+    const double stretch = double(calls) / (wanted + 1);
+    for (int k = 0; k < wanted; ++k)
+        points << int(stretch * (k + 0.75 + 0.5 * double(random() % 1000) / 1000));
+    return points;
+}
+
+// Kills the server at each point and starts it again, until the desks are done.
+void killServer(Kills &k, const QVector<int> &points, const loadcheck::Progress &progress)
+{
+    for (int point : points) {
+        while (!progress.done && progress.calls < point)
+            QThread::msleep(5);
+        if (progress.done)
             return;
         QFile pidFile(k.serverDir + QStringLiteral("/mysqld.pid"));
-        if (!pidFile.open(QIODevice::ReadOnly))
+        const pid_t pid = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toLongLong()) : 0;
+        if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
+            std::fprintf(stderr, "no server to kill at call %d\n", point);
             continue;
-        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
-        if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
-            continue;
+        }
         for (int i = 0; i < 200 && alive(pid); ++i)
             QThread::msleep(50);
         ++k.done;
-        std::fprintf(stderr, "server killed (%d), starting it again\n", k.done);
+        std::fprintf(stderr, "server killed at call %d (%d), starting it again\n", progress.calls.load(), k.done);
         if (std::system(qPrintable(k.restart)) != 0)
             std::fprintf(stderr, "the restart failed: %s\n", qPrintable(k.restart));
     }
@@ -80,7 +92,6 @@ int main(int argc, char *argv[])
         kills.wanted = value.toInt();
     take(QStringLiteral("--server"), &kills.serverDir);
     take(QStringLiteral("--restart"), &kills.restart);
-    kills.seed = options.seed;
     if (args.size() < 3 || options.desks < 1 || options.callsEach < 1 ||
         (kills.wanted > 0 && (kills.serverDir.isEmpty() || kills.restart.isEmpty()))) {
         std::fprintf(stderr, "usage: loadbench [--desks N] [--calls N] [--seed N] [--kills N --server DIR "
@@ -89,39 +100,22 @@ int main(int argc, char *argv[])
     }
     options.servers = args.mid(2);
 
-    auto admin = db::Connection::open(args[0]);
-    if (!admin || !loadcheck::prepare(*admin, options, args[1])) {
-        std::fprintf(stderr, "the load could not be prepared\n");
+    db::DbError error;
+    auto admin = db::Connection::open(QStringList{args[0]}, &error, QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    loadcheck::Load load(options);
+    if (!admin || !load.prepare(*admin, args[1])) {
+        std::fprintf(stderr, "the load could not be prepared: %s\n", qPrintable(error.message));
         return 1;
     }
-    std::function<void(const std::atomic<bool> &)> during;
+    loadcheck::During during;
+    const QVector<int> points = killPoints(kills.wanted, options.desks * options.callsEach, options.seed);
     if (kills.wanted > 0)
-        during = [&kills](const std::atomic<bool> &finished) { killServer(kills, finished); };
-    const loadcheck::Figures f = loadcheck::run(*admin, options, during);
-    loadcheck::finish(*admin, args[1]);
+        during = [&](const loadcheck::Progress &progress) { killServer(kills, points, progress); };
+    const loadcheck::Figures f = load.run(*admin, during);
+    load.finish(*admin, args[1]);
 
-    std::printf("desks %d, calls each %d, seed %u, server kills %d\n", options.desks, options.callsEach,
-                options.seed, kills.done);
-    const QList<std::pair<const char *, QString>> rows = {
-        {"calls made", QString::number(f.calls)},
-        {"stored / refused / forced", QStringLiteral("%1 / %2 / %3").arg(f.stored).arg(f.refused).arg(f.forced)},
-        {"answers lost / found stored", QStringLiteral("%1 / %2").arg(f.answersLost).arg(f.settledStored)},
-        {"half-written changes", QString::number(f.halfWritten)},
-        {"lost or changed rows", QString::number(f.lostRows)},
-        {"duplicated or left-over rows", QString::number(f.extraRows)},
-        {"over-filled room-days (unforced)", QString::number(f.overfilledDays)},
-        {"changes without their feed record", QString::number(f.withoutRecord)},
-        {"changes without their journal row", QString::number(f.withoutJournal)},
-        {"deadlocks / lock waits at a desk", QString::number(f.deadlocks)},
-        {"other errors at a desk", QString::number(f.otherErrors)},
-        {"connection errors at a desk", QString::number(f.connectionErrors)},
-        {"calls per second", QString::number(f.callsPerSecond(), 'f', 0)},
-        {"plain transactions per second", QString::number(f.plainPerSecond, 'f', 0)},
-        {"ratio", QString::number(f.ratio(), 'f', 2)},
-    };
-    for (const auto &[name, text] : rows)
-        std::printf("  %-34s %s\n", name, qPrintable(text));
-    const bool sound = f.halfWritten == 0 && f.lostRows == 0 && f.extraRows == 0 && f.overfilledDays == 0 &&
-                       f.deadlocks == 0 && f.otherErrors == 0 && f.withoutRecord == 0 && f.withoutJournal == 0;
-    return sound ? 0 : 1;
+    std::printf("desks %d on %lld server(s), calls each %d, seed %u, server kills %d of %d\n%s", options.desks,
+                qlonglong(options.servers.size()), options.callsEach, options.seed, kills.done, kills.wanted,
+                qPrintable(f.report()));
+    return f.sound() && kills.done == kills.wanted ? 0 : 1;
 }

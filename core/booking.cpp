@@ -365,25 +365,7 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
 
 QString fillFromCell(RowSet &lines, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!lines.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(lines.value(bronir::ddn))) {
-        lines.setValue(bronir::ddn, day);
-        lines.setValue(bronir::ttn, startMoment(day, globals().calchourz));
-        filled = bronir::ddn;
-    } else if (pusto(lines.value(bronir::ddk))) {
-        lines.setValue(bronir::ddk, day);
-        lines.setValue(bronir::ttk, endMoment(day, globals().calchourv));
-        filled = bronir::ddk;
-    }
-    if (editing) {
-        lines.setValue(bronir::ckorp, ckorp.trimmed());
-        lines.setValue(bronir::ckomn, ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = bronir::ckomn;
-    }
-    return filled;
+    return rooms::fillFromPress(lines, {bronir::ddn, bronir::ttn, bronir::ddk, bronir::ttk}, editing, ckorp, ckomn, day);
 }
 
 std::optional<db::ResultSet> findBookers(db::Connection *connection, const SearchInput &input)

@@ -1,7 +1,6 @@
 #include "core/checkinmove.h"
 
 #include "core/fields/zasel.h"
-#include "core/roomcheck.h"
 
 using namespace fields;
 
@@ -50,12 +49,8 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     if (moved < 0 || entered < 0)
         return SaveAnswer::Failed;
     curzasel.setCurrent(entered); // the checks and the room are the new stay's
-    if (!stayReady(curzasel))
-        return SaveAnswer::Invalid;
-    if (!connection)
-        return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn)))
-        return SaveAnswer::Invalid;
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
     const QDateTime start = curzasel.value(zasel::ttz).toDateTime();
     const QDateTime storedCheckout = curzasel.oldValue(moved, zasel::ttv).toDateTime();
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),

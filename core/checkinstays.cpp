@@ -4,7 +4,6 @@
 #include "core/fields/handover.h"
 #include "core/fields/putevki.h"
 #include "core/fields/zasel.h"
-#include "core/globals.h"
 #include "core/proc_cs.h"
 #include "core/roomcheck.h"
 #include "core/stayanswer.h"
@@ -22,6 +21,21 @@ CellChange rowChange(const RowSet &curzasel, int row, int delta, bool stored)
     };
     return occupiedChange(v(zasel::ckorp), v(zasel::ckomn), delta, v(zasel::ttz).toDateTime(),
                           v(zasel::ttv).toDateTime());
+}
+
+// The checks of the current stay row's own fields.
+bool stayReady(const RowSet &curzasel)
+{
+    for (QLatin1StringView field : {zasel::ttz, zasel::ckorp, zasel::ckomn, zasel::ttv})
+        if (pusto(curzasel.value(field))) {
+            dialogs().message(kIncomplete, kAttention);
+            return false;
+        }
+    if (curzasel.value(zasel::ttv).toDateTime() < curzasel.value(zasel::ttz).toDateTime()) {
+        dialogs().message(kOutOfOrder, kAttention);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -92,22 +106,7 @@ void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel)
         curzasel.setValue(field, curbronzasel.value(0, field));
 }
 
-bool stayReady(const RowSet &curzasel)
-{
-    for (QLatin1StringView field : {zasel::ttz, zasel::ckorp, zasel::ckomn, zasel::ttv})
-        if (pusto(curzasel.value(field))) {
-            dialogs().message(kIncomplete, kAttention);
-            return false;
-        }
-    if (curzasel.value(zasel::ttv).toDateTime() < curzasel.value(zasel::ttz).toDateTime()) {
-        dialogs().message(kOutOfOrder, kAttention);
-        return false;
-    }
-    return true;
-}
-
-SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
-                     QVector<CellChange> *changes)
+std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &curzasel)
 {
     if (!stayReady(curzasel))
         return SaveAnswer::Invalid;
@@ -115,6 +114,14 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
         return SaveAnswer::Failed;
     if (!rooms::roomPlaced(connection, curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn)))
         return SaveAnswer::Invalid;
+    return std::nullopt;
+}
+
+SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
+                     QVector<CellChange> *changes)
+{
+    if (const auto stopped = stayStopped(connection, curzasel))
+        return *stopped;
     const db::Param who = db::Param::integer(adding ? guest.toLongLong() : curzasel.value(zasel::znid).toLongLong());
     const db::Params values{who,
                             db::Param::moment(curzasel.value(zasel::ttz).toDateTime()),
@@ -152,23 +159,7 @@ CellChange currentStayOff(const RowSet &curzasel)
 
 QString fillFromCell(RowSet &curzasel, bool editing, const QString &ckorp, const QString &ckomn, const QDate &day)
 {
-    if (!curzasel.hasCurrent())
-        return {};
-    QString filled;
-    if (pusto(curzasel.value(zasel::ttz))) {
-        curzasel.setValue(zasel::ttz, startMoment(day, globals().calchourz));
-        filled = zasel::ttz;
-    } else if (pusto(curzasel.value(zasel::ttv))) {
-        curzasel.setValue(zasel::ttv, endMoment(day, globals().calchourv));
-        filled = zasel::ttv;
-    }
-    if (editing) {
-        curzasel.setValue(zasel::ckorp, ckorp.trimmed());
-        curzasel.setValue(zasel::ckomn, ckomn.trimmed());
-        if (filled.isEmpty())
-            filled = zasel::ckomn;
-    }
-    return filled;
+    return rooms::fillFromPress(curzasel, {{}, zasel::ttz, {}, zasel::ttv}, editing, ckorp, ckomn, day);
 }
 
 } // namespace stays

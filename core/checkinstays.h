@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace stays {
 
@@ -42,8 +43,10 @@ void startNewStay(RowSet &curzasel, RowSet &curnewzasel, const RowSet &vouchers,
 // The building and room of the cancelled booking's hand-over row (blank when it is empty).
 void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel);
 
-// The checks of the current stay row; a failed one shows its message (title "Внимание!").
-bool stayReady(const RowSet &curzasel);
+// The checks made before the current stay row is sent: its own (a failed one shows its
+// message, title "Внимание!"), then the connection, then its room. Invalid or Failed when
+// one of them stops it; nothing when it may be sent.
+std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &curzasel);
 
 // One of the stay procedures (answer otkat, neperesek, lid), called as `sql` with `values`
 // and the force flag last: first with 0; when the room would be over-filled, the over-fill

@@ -1,6 +1,10 @@
 #include "core/roomcheck.h"
 
 #include "core/dialogs.h"
+#include "core/fields/korpus.h"
+#include "core/globals.h"
+#include "core/proc_cs.h"
+#include "core/rowset.h"
 
 namespace rooms {
 
@@ -23,6 +27,35 @@ bool roomPlaced(db::Connection *connection, const QVariant &ckorp, const QVarian
         return true;
     warn(noRoomText(building, room));
     return false;
+}
+
+QString fillFromPress(RowSet &rows, const PeriodFields &period, bool editing, const QString &ckorp,
+                      const QString &ckomn, const QDate &day)
+{
+    if (!rows.hasCurrent())
+        return {};
+    // The field looked at and named: the day's when the row keeps one.
+    const QString start = period.startDay.isEmpty() ? period.startMoment : period.startDay;
+    const QString end = period.endDay.isEmpty() ? period.endMoment : period.endDay;
+    QString filled;
+    if (pusto(rows.value(start))) {
+        if (!period.startDay.isEmpty())
+            rows.setValue(period.startDay, day);
+        rows.setValue(period.startMoment, startMoment(day, globals().calchourz));
+        filled = start;
+    } else if (pusto(rows.value(end))) {
+        if (!period.endDay.isEmpty())
+            rows.setValue(period.endDay, day);
+        rows.setValue(period.endMoment, endMoment(day, globals().calchourv));
+        filled = end;
+    }
+    if (editing) {
+        rows.setValue(fields::korpus::ckorp, ckorp.trimmed());
+        rows.setValue(fields::korpus::ckomn, ckomn.trimmed());
+        if (filled.isEmpty())
+            filled = fields::korpus::ckomn;
+    }
+    return filled;
 }
 
 } // namespace rooms

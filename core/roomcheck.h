@@ -1,12 +1,16 @@
 #pragma once
 // The check every window makes before it sends a booking line, a stay or a move: the room
 // named must be one the building holds, so that a mistyped "1O1" or "999" is told as such
-// and never sent to be judged as a full room.
+// and never sent to be judged as a full room. And the fill both windows make from a
+// press on a room and day of the chessboard.
 
 #include "core/gateway.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
+
+class RowSet;
 
 namespace rooms {
 
@@ -16,5 +20,22 @@ QString noRoomText(const QString &ckorp, const QString &ckomn);
 // True when building `ckorp` holds room `ckomn` (codes trimmed). Otherwise false, after
 // noRoomText was shown (or the failed read was reported).
 bool roomPlaced(db::Connection *connection, const QVariant &ckorp, const QVariant &ckomn);
+
+// The fields of a row's period: a booking line keeps a date beside each moment, a stay
+// only the moments (its day fields blank).
+struct PeriodFields {
+    QString startDay;
+    QString startMoment;
+    QString endDay;
+    QString endMoment;
+};
+
+// A press on room `ckomn` of building `ckorp` and `day` while a row is current: the start
+// (the day at the check-in hour) when it has none, else the end (the day at the check-out
+// hour) when it has none; the building and room too while the row is being edited.
+// Returns the field written: the start's or end's (its day field when it has one), else
+// the room's; empty when nothing changed.
+QString fillFromPress(RowSet &rows, const PeriodFields &period, bool editing, const QString &ckorp,
+                      const QString &ckomn, const QDate &day);
 
 } // namespace rooms

@@ -261,41 +261,35 @@ bool RowSet::hasChanges() const
 
 void RowSet::commit()
 {
-    const int was = m_seen.value(m_current, -1);
-    int wasAfterCommit = was < 0 ? kNoRow : was;
-    QVector<Row> kept;
-    kept.reserve(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (m_rows[r].deleted) {
-            if (r < was)
-                --wasAfterCommit;
-            continue;
-        }
-        Row row = m_rows[r];
-        row.old = row.values;
-        row.added = false;
-        kept.append(row);
-    }
-    m_rows = kept;
-    rebuildSeen(wasAfterCommit);
+    settleRows([](const Row &row) { return row.deleted; },
+               [](Row &row) {
+                   row.old = row.values;
+                   row.added = false;
+               });
 }
 
 void RowSet::revert()
+{
+    settleRows([](const Row &row) { return row.added; },
+               [](Row &row) {
+                   row.values = row.old;
+                   row.deleted = false;
+               });
+}
+
+void RowSet::settleRows(const std::function<bool(const Row &)> &dropped, const std::function<void(Row &)> &settle)
 {
     const int was = m_seen.value(m_current, -1);
     int want = kNoRow;
     QVector<Row> kept;
     kept.reserve(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r) {
-        // The current row keeps its place; a dropped current row gives way to the next
-        // surviving row, which takes the dropped row's place.
         if (r == was)
             want = int(kept.size());
-        if (m_rows[r].added)
+        if (dropped(m_rows[r]))
             continue;
         Row row = m_rows[r];
-        row.values = row.old;
-        row.deleted = false;
+        settle(row);
         kept.append(row);
     }
     m_rows = kept;

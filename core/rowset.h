@@ -134,6 +134,9 @@ private:
 
     QVariant storedValue(int storageRow, const QString &field) const;
     void rebuildSeen(int wantedStorageRow);
+    // Ends the pending changes: rows `dropped` says go, the others are `settled`; the
+    // current row keeps its place, or gives it to the next row kept.
+    void settleRows(const std::function<bool(const Row &)> &dropped, const std::function<void(Row &)> &settle);
 
     QString m_name;
     QVector<Field> m_fields;

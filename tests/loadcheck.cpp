@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QSet>
 
-#include <atomic>
 #include <chrono>
 #include <latch>
 #include <random>
@@ -30,6 +29,7 @@ constexpr int kBookersEach = 4;
 QString crowdedRoom(int i) { return QStringLiteral("C%1").arg(i + 1); }
 QString quietRoom(int i) { return QStringLiteral("Q%1").arg(i + 1, 2, 10, QLatin1Char('0')); }
 int crowdedBeds(int i) { return 1 + i % 3; }
+// Desks are numbered on through the rounds: each has guests, bookers and vouchers of its own.
 QString identity(int desk) { return QStringLiteral("load-desk-%1").arg(desk + 1); }
 QString deskPrefix(int desk) { return QStringLiteral("L%1-").arg(desk + 1); }
 
@@ -42,6 +42,14 @@ QVector<QVector<QVariant>> rowsOf(db::Connection &c, const QString &sql, const P
 qint64 number(const db::QueryResult &r, const QString &column, int row = 0)
 {
     return r.first().value(row, column).toLongLong();
+}
+
+QString idList(const QVector<qint64> &ids)
+{
+    QStringList s;
+    for (qint64 id : ids)
+        s << QString::number(id);
+    return s.join(u',');
 }
 
 // The outcome of one call as the desk saw it.
@@ -80,27 +88,34 @@ struct Model {
     QMap<qint64, QString> notes;     // a guest's note as last saved
 };
 
-struct Shared {
+// What every desk of a load shares: its sizes and the desk's constants.
+struct Setting {
     const Options &options;
     QString calchourz, calchourv;
+    qint64 voucherType;
 };
+
+} // namespace
 
 class Desk {
 public:
-    Desk(Shared &shared, int index, QVector<qint64> guests, QVector<qint64> bookers, qint64 voucherType)
-        : m_shared(shared), m_index(index), m_guests(std::move(guests)), m_bookers(std::move(bookers)),
-          m_type(voucherType), m_random(shared.options.seed * 7919u + quint32(index))
+    Desk(const Setting &setting, int index, QVector<qint64> guests, QVector<qint64> bookers)
+        : m_setting(setting), m_index(index), m_guests(std::move(guests)), m_bookers(std::move(bookers)),
+          m_random(setting.options.seed * 7919u + quint32(index))
     {
     }
 
-    void work(std::latch &start);
+    void work(std::latch &start, Progress &progress);
     const Model &model() const { return m_model; }
     int index() const { return m_index; }
+    const QVector<qint64> &guests() const { return m_guests; }
+    const QVector<qint64> &bookers() const { return m_bookers; }
     Figures figures; // this desk's counts
 
 private:
     int pick(int n) { return n <= 1 ? 0 : int(m_random() % unsigned(n)); }
     bool chance(int percent) { return pick(100) < percent; }
+    template <class Key, class Value> Key pickKey(const QMap<Key, Value> &map) { return map.keys()[pick(int(map.size()))]; }
     QString room();
     QDate day(int latest = 0);
 
@@ -110,6 +125,16 @@ private:
     void waitForServer();
     // A read that settles a lost answer: made again until the server answers it.
     db::QueryResult settled(const QString &sql, const Params &params);
+    // A lost answer settled by what the server holds now: the change found whole (true,
+    // counted as stored after all), not at all (false), or in part (false, counted).
+    bool settledAs(bool whole, bool untouched);
+    // The row of a lost answer's new booking line or stay, if the server stored it: one the
+    // desk does not know yet (0: none; a second one stays unexplained and counts as extra).
+    template <class Value> qint64 unknownRow(const QString &sql, const Params &params, const QMap<qint64, Value> &known);
+    qint64 unknownLine(const Line &line);
+    qint64 unknownStay(const Stay &stay);
+    // The id of the row a call made: from its answer, or its answer lost, the one found.
+    template <class Find> qint64 newId(const db::QueryResult &r, Outcome o, Find findLost);
     void logChange(const QVector<CellChange> &changes, bool storedSurely = true);
     CellChange lineChange(const Line &line, int sign) const;
     CellChange stayChange(const Stay &stay, int sign) const;
@@ -127,33 +152,35 @@ private:
 
     void count(Outcome o, bool forced = false);
 
-    Shared &m_shared;
+    const Setting m_setting;
     int m_index;
     QVector<qint64> m_guests;
     QVector<qint64> m_bookers;
-    qint64 m_type;
     std::mt19937 m_random;
     std::unique_ptr<db::Connection> m_c;
     std::unique_ptr<Chessboard> m_board;
+    Progress *m_progress = nullptr;
     Model m_model;
     int m_vouchersMade = 0;
 };
 
 QString Desk::room()
 {
-    const Options &o = m_shared.options;
+    const Options &o = m_setting.options;
     return chance(70) ? crowdedRoom(pick(o.crowdedRooms)) : quietRoom(pick(o.quietRooms));
 }
 
 QDate Desk::day(int latest)
 {
-    return m_shared.options.firstDay.addDays(pick(qMax(1, m_shared.options.days - 6 - latest)));
+    const Options &o = m_setting.options;
+    return o.firstDay.addDays(pick(qMax(1, o.days - 6 - latest)));
 }
 
 db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *outcome)
 {
     ++figures.calls;
     db::QueryResult r = m_c->tryExec(sql, params);
+    ++m_progress->calls;
     *outcome = Outcome::Stored;
     if (r.ok)
         return r;
@@ -235,10 +262,59 @@ void Desk::count(Outcome o, bool forced)
     }
 }
 
+
+bool Desk::settledAs(bool whole, bool untouched)
+{
+    if (whole) {
+        ++figures.settledStored;
+        return true;
+    }
+    if (!untouched)
+        ++figures.halfWritten;
+    return false;
+}
+
+template <class Value>
+qint64 Desk::unknownRow(const QString &sql, const Params &params, const QMap<qint64, Value> &known)
+{
+    for (const auto &row : settled(sql, params).first().rows)
+        if (!known.contains(row[0].toLongLong()))
+            return row[0].toLongLong();
+    return 0;
+}
+
+template <class Find> qint64 Desk::newId(const db::QueryResult &r, Outcome o, Find findLost)
+{
+    if (o == Outcome::Stored)
+        return number(r, QStringLiteral("lid"));
+    if (o != Outcome::Lost)
+        return 0;
+    const qint64 id = findLost();
+    settledAs(id != 0, true);
+    return id;
+}
+
+qint64 Desk::unknownLine(const Line &line)
+{
+    return unknownRow(QStringLiteral("SELECT rowid FROM bronir WHERE nid = ? AND ddn = ? AND ddk = ? AND nmest = ? "
+                                     "AND ckorp = ? AND ckomn = ?"),
+                      {Param::integer(line.booker), Param::date(line.ddn), Param::date(line.ddk),
+                       Param::integer(line.beds), Param::text(kBuilding), Param::text(line.ckomn)},
+                      m_model.lines);
+}
+
+qint64 Desk::unknownStay(const Stay &stay)
+{
+    return unknownRow(QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
+                      {Param::integer(stay.guest), Param::moment(stay.ttz), Param::moment(stay.ttv),
+                       Param::text(stay.ckomn)},
+                      m_model.stays);
+}
+
 CellChange Desk::lineChange(const Line &line, int sign) const
 {
     return CellChange{kBuilding, line.ckomn, CellPart::Booked, sign * line.beds, line.ddn,
-                      startMoment(line.ddn, m_shared.calchourz), endMoment(line.ddk, m_shared.calchourv)};
+                      startMoment(line.ddn, m_setting.calchourz), endMoment(line.ddk, m_setting.calchourv)};
 }
 
 CellChange Desk::stayChange(const Stay &stay, int sign) const
@@ -267,25 +343,9 @@ void Desk::book()
                         &o);
     o = answerOf(r, o, QStringLiteral("neperesek"));
     count(o);
-    if (o == Outcome::Stored) {
-        m_model.lines.insert(number(r, QStringLiteral("lid")), line);
-        logChange({lineChange(line, +1)});
-    } else if (o == Outcome::Lost) {
-        QStringList known;
-        const auto found = settled(
-            QStringLiteral("SELECT rowid FROM bronir WHERE nid = ? AND ddn = ? AND ddk = ? AND nmest = ? AND ckorp = ? "
-                           "AND ckomn = ?"),
-            {Param::integer(line.booker), Param::date(line.ddn), Param::date(line.ddk), Param::integer(line.beds),
-             Param::text(kBuilding), Param::text(line.ckomn)});
-        for (const auto &row : found.first().rows) {
-            const qint64 id = row[0].toLongLong();
-            if (!m_model.lines.contains(id)) {
-                m_model.lines.insert(id, line);
-                ++figures.settledStored;
-                logChange({lineChange(line, +1)}, false);
-                break; // a second one stays unexplained and counts as extra
-            }
-        }
+    if (const qint64 id = newId(r, o, [&] { return unknownLine(line); })) {
+        m_model.lines.insert(id, line);
+        logChange({lineChange(line, +1)}, o == Outcome::Stored);
     }
 }
 
@@ -293,7 +353,7 @@ void Desk::editLine()
 {
     if (m_model.lines.isEmpty())
         return book();
-    const qint64 id = m_model.lines.keys()[pick(m_model.lines.size())];
+    const qint64 id = pickKey(m_model.lines);
     const Line old = m_model.lines.value(id);
     Line line = old;
     line.ddn = day();
@@ -311,15 +371,10 @@ void Desk::editLine()
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
         const auto now = settled(QStringLiteral("SELECT ddn, ddk, nmest, ckomn FROM bronir WHERE rowid = ?"),
-                                      {Param::integer(id)});
-        const Line held{old.booker, now.first().value(0, "ddn").toDate(), now.first().value(0, "ddk").toDate(),
-                        int(number(now, QStringLiteral("nmest"))), now.first().value(0, "ckomn").toString()};
-        if (held == line) {
-            stored = true;
-            ++figures.settledStored;
-        } else if (!(held == old)) {
-            ++figures.halfWritten;
-        }
+                                 {Param::integer(id)}).first();
+        const Line held{old.booker, now.value(0, "ddn").toDate(), now.value(0, "ddk").toDate(),
+                        now.value(0, "nmest").toInt(), now.value(0, "ckomn").toString()};
+        stored = settledAs(held == line && !(line == old), held == old);
     }
     if (stored) {
         m_model.lines[id] = line;
@@ -331,7 +386,7 @@ void Desk::cancelLine()
 {
     if (m_model.lines.isEmpty())
         return book();
-    const qint64 id = m_model.lines.keys()[pick(m_model.lines.size())];
+    const qint64 id = pickKey(m_model.lines);
     const Line old = m_model.lines.value(id);
     const int beds = 1 + pick(old.beds);
     Outcome o;
@@ -341,12 +396,7 @@ void Desk::cancelLine()
     if (o == Outcome::Lost) {
         const auto now = settled(QStringLiteral("SELECT nmest FROM bronir WHERE rowid = ?"), {Param::integer(id)});
         const int held = now.first().isEmpty() ? 0 : int(number(now, QStringLiteral("nmest")));
-        if (held == old.beds - beds) {
-            stored = true;
-            ++figures.settledStored;
-        } else if (held != old.beds) {
-            ++figures.halfWritten;
-        }
+        stored = settledAs(held == old.beds - beds, held == old.beds);
     }
     if (!stored)
         return;
@@ -378,22 +428,9 @@ void Desk::newStay()
         o = answerOf(r, o, QStringLiteral("neperesek"));
     }
     count(o, stay.forced);
-    if (o == Outcome::Stored) {
-        m_model.stays.insert(number(r, QStringLiteral("lid")), stay);
-        logChange({stayChange(stay, +1)});
-    } else if (o == Outcome::Lost) {
-        const auto found = settled(
-            QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
-            {Param::integer(stay.guest), Param::moment(stay.ttz), Param::moment(stay.ttv), Param::text(stay.ckomn)});
-        for (const auto &row : found.first().rows) {
-            const qint64 id = row[0].toLongLong();
-            if (!m_model.stays.contains(id)) {
-                m_model.stays.insert(id, stay);
-                ++figures.settledStored;
-                logChange({stayChange(stay, +1)}, false);
-                break;
-            }
-        }
+    if (const qint64 id = newId(r, o, [&] { return unknownStay(stay); })) {
+        m_model.stays.insert(id, stay);
+        logChange({stayChange(stay, +1)}, o == Outcome::Stored);
     }
 }
 
@@ -401,7 +438,7 @@ void Desk::editStay()
 {
     if (m_model.stays.isEmpty())
         return newStay();
-    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const qint64 id = pickKey(m_model.stays);
     const Stay old = m_model.stays.value(id);
     Stay stay = old;
     stay.ttv = stay.ttz.addDays(1 + pick(4)).addSecs(-2 * 3600);
@@ -417,16 +454,13 @@ void Desk::editStay()
     count(o);
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
-        const auto now = settled(QStringLiteral("SELECT nid, ttz, ttv, ckomn FROM zasel WHERE rowid = ?"),
-                                      {Param::integer(id)});
-        const Stay held{old.guest, now.first().value(0, "ttz").toDateTime(), now.first().value(0, "ttv").toDateTime(),
-                        now.first().value(0, "ckomn").toString()};
-        if (held.sameRow(stay)) {
-            stored = true;
-            ++figures.settledStored;
-        } else if (!held.sameRow(old)) {
-            ++figures.halfWritten;
-        }
+        const auto now = settled(QStringLiteral("SELECT ttz, ttv, ckomn FROM zasel WHERE rowid = ?"),
+                                 {Param::integer(id)}).first();
+        const Stay held{old.guest, now.value(0, "ttz").toDateTime(), now.value(0, "ttv").toDateTime(),
+                        now.value(0, "ckomn").toString()};
+        // An edit that changes nothing leaves no trace: whether the server judged it is not
+        // known, and a forced stay stays counted as forced.
+        stored = settledAs(held.sameRow(stay) && !stay.sameRow(old), held.sameRow(old));
     }
     if (stored) {
         m_model.stays[id] = stay;
@@ -438,7 +472,7 @@ void Desk::moveStay()
 {
     if (m_model.stays.isEmpty())
         return newStay();
-    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const qint64 id = pickKey(m_model.stays);
     const Stay old = m_model.stays.value(id);
     const qint64 span = old.ttz.secsTo(old.ttv);
     if (span < 7200)
@@ -453,20 +487,12 @@ void Desk::moveStay()
     count(o);
     qint64 newId = o == Outcome::Stored ? number(r, QStringLiteral("lid")) : 0;
     if (o == Outcome::Lost) {
+        // Both halves or neither: the stay cut at the moment and the new one from it.
         const auto now = settled(QStringLiteral("SELECT ttv FROM zasel WHERE rowid = ?"), {Param::integer(id)});
-        const auto found = settled(
-            QStringLiteral("SELECT rowid FROM zasel WHERE nid = ? AND ttz = ? AND ttv = ? AND ckomn = ?"),
-            {Param::integer(moved.guest), Param::moment(moved.ttz), Param::moment(moved.ttv), Param::text(moved.ckomn)});
         const bool cut = now.first().value(0, "ttv").toDateTime() == moment;
-        for (const auto &row : found.first().rows)
-            if (!m_model.stays.contains(row[0].toLongLong()))
-                newId = row[0].toLongLong();
-        if (cut && newId) {
-            ++figures.settledStored;
-        } else if (cut || newId) {
-            ++figures.halfWritten;
+        newId = unknownStay(moved);
+        if (!settledAs(cut && newId, !cut && !newId))
             newId = 0;
-        }
     }
     if (!newId)
         return;
@@ -483,7 +509,7 @@ void Desk::deleteStay()
 {
     if (m_model.stays.isEmpty())
         return newStay();
-    const qint64 id = m_model.stays.keys()[pick(m_model.stays.size())];
+    const qint64 id = pickKey(m_model.stays);
     const Stay old = m_model.stays.value(id);
     Outcome o;
     send(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {Param::integer(id)}, &o);
@@ -492,9 +518,7 @@ void Desk::deleteStay()
     if (o == Outcome::Lost) {
         const auto now =
             settled(QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?"), {Param::integer(id)});
-        stored = now.ok && number(now, QStringLiteral("n")) == 0;
-        if (stored)
-            ++figures.settledStored;
+        stored = settledAs(number(now, QStringLiteral("n")) == 0, true);
     }
     if (stored) {
         m_model.stays.remove(id);
@@ -511,22 +535,21 @@ void Desk::newVoucher()
     Outcome o;
     send(QStringLiteral("CALL newputzaseltr(?, ?, ?, ?, ?, ?, ?, 1, ?)"),
          {Param::integer(guest), Param::text(cnomer), Param::date(from), Param::date(to),
-          Param::moment(startMoment(from, m_shared.calchourz)), Param::moment(endMoment(to, m_shared.calchourv)),
-          Param::integer(m_type), Param::text(QStringLiteral("1234.50"))},
+          Param::moment(startMoment(from, m_setting.calchourz)), Param::moment(endMoment(to, m_setting.calchourv)),
+          Param::integer(m_setting.voucherType), Param::text(QStringLiteral("1234.50"))},
          &o);
     count(o);
     if (o == Outcome::Failed || o == Outcome::Refused)
         return;
     // The answer tells the window which stay to enter; the voucher's own rows are what counts here.
     const auto held = settled(QStringLiteral("SELECT p.nid, COUNT(l.nidchel) AS links FROM putevki p "
-                                                  "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer = ? GROUP BY p.nid"),
-                                   {Param::text(cnomer)});
-    if (held.first().size() == 1 && number(held, QStringLiteral("links")) == 1) {
-        if (o == Outcome::Lost)
-            ++figures.settledStored;
+                                             "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer = ? GROUP BY p.nid"),
+                              {Param::text(cnomer)});
+    const bool whole = held.first().size() == 1 && number(held, QStringLiteral("links")) == 1;
+    if (o == Outcome::Lost ? settledAs(whole, held.first().isEmpty()) : whole) {
         m_model.vouchers.insert(cnomer, Voucher{number(held, QStringLiteral("nid")), {guest}});
         ++m_model.arrivals[guest];
-    } else if (o == Outcome::Stored || !held.first().isEmpty()) {
+    } else if (o == Outcome::Stored) {
         ++figures.halfWritten;
     }
 }
@@ -535,7 +558,7 @@ void Desk::attachVoucher()
 {
     if (m_model.vouchers.isEmpty())
         return newVoucher();
-    const QString cnomer = m_model.vouchers.keys()[pick(m_model.vouchers.size())];
+    const QString cnomer = pickKey(m_model.vouchers);
     Voucher &v = m_model.vouchers[cnomer];
     const qint64 guest = m_guests[pick(m_guests.size())];
     if (v.guests.contains(guest))
@@ -546,10 +569,9 @@ void Desk::attachVoucher()
     if (o == Outcome::Failed)
         return;
     const auto held = settled(QStringLiteral("SELECT COUNT(*) AS n FROM ludiput WHERE nidchel = ? AND nidput = ?"),
-                                   {Param::integer(guest), Param::integer(v.nid)});
-    if (number(held, QStringLiteral("n")) == 1) {
-        if (o == Outcome::Lost)
-            ++figures.settledStored;
+                              {Param::integer(guest), Param::integer(v.nid)});
+    const bool linked = number(held, QStringLiteral("n")) == 1;
+    if (o == Outcome::Lost ? settledAs(linked, true) : linked) {
         v.guests.insert(guest);
         ++m_model.arrivals[guest];
     } else if (o == Outcome::Stored) {
@@ -564,22 +586,24 @@ void Desk::saveGuest()
     Outcome o;
     send(QStringLiteral("UPDATE ludi SET prim = ? WHERE nid = ?"), {Param::text(note), Param::integer(guest)}, &o);
     count(o);
-    if (o == Outcome::Stored) {
-        m_model.notes[guest] = note;
-    } else if (o == Outcome::Lost) {
+    bool stored = o == Outcome::Stored;
+    if (o == Outcome::Lost) {
         const auto now = settled(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(guest)});
-        if (now.first().value(0, "prim").toString() == note) {
-            m_model.notes[guest] = note;
-            ++figures.settledStored;
-        }
+        stored = settledAs(now.first().value(0, "prim").toString() == note, true);
     }
+    if (stored)
+        m_model.notes[guest] = note;
 }
 
-void Desk::work(std::latch &start)
+void Desk::work(std::latch &start, Progress &progress)
 {
-    const Options &o = m_shared.options;
+    const Options &o = m_setting.options;
+    m_progress = &progress;
+    QStringList servers;
+    for (int s = 0; s < o.servers.size(); ++s)
+        servers << o.servers[(m_index + s) % o.servers.size()];
     db::DbError error;
-    m_c = db::Connection::open(o.servers[m_index % o.servers.size()], &error);
+    m_c = db::Connection::open(servers, &error);
     start.arrive_and_wait();
     if (!m_c) {
         qWarning("%s: no connection: %s", qPrintable(identity(m_index)), qPrintable(error.message));
@@ -587,6 +611,10 @@ void Desk::work(std::latch &start)
         return;
     }
     nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
+    // A server of a cluster may not yet have applied the rooms and guests written on
+    // another: the desk's first read waits until it has.
+    m_c->tryExec(QStringLiteral("SET STATEMENT wsrep_sync_wait = 1 FOR SELECT COUNT(*) AS n FROM ludi WHERE nid = ?"),
+                 {Param::integer(m_guests.last())});
     m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
     if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
         ++figures.otherErrors;
@@ -603,17 +631,19 @@ void Desk::work(std::latch &start)
         else if (kind < 93) attachVoucher();
         else saveGuest();
     }
+    figures.failedOver = m_c->server() != 0 ? 1 : 0;
 }
 
-// ---------------------------------------------------------------------------------------
+namespace {
+
 // The checks afterwards, as administrator.
 
 // Room-days over capacity at noon that no forced stay explains: every row not stored by
 // force counts, and those alone must fit the room (each was judged when it was stored).
-int unexplainedOverfills(db::Connection &admin, const Options &options, const QVector<Desk *> &desks)
+int unexplainedOverfills(db::Connection &admin, const Options &options, const std::vector<std::unique_ptr<Desk>> &desks)
 {
     QSet<qint64> forced;
-    for (const Desk *d : desks)
+    for (const auto &d : desks)
         for (auto it = d->model().stays.begin(); it != d->model().stays.end(); ++it)
             if (it->forced)
                 forced.insert(it.key());
@@ -622,7 +652,12 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const QV
                                       {Param::text(kBuilding)}))
         beds[row[0].toString()] = row[1].toInt();
     QMap<QString, QVector<int>> taken;
-    const auto add = [&](const QString &room, const QDateTime &from, const QDateTime &to, int n) {
+    struct Taker {
+        QString what;
+        QDateTime from, to;
+    };
+    QMap<QString, QVector<Taker>> takers; // of each room, for the warning
+    const auto add = [&](const QString &what, const QString &room, const QDateTime &from, const QDateTime &to, int n) {
         QVector<int> &days = taken[room];
         days.resize(options.days);
         for (int i = 0; i < options.days; ++i) {
@@ -630,18 +665,32 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const QV
             if (from <= noon && noon <= to)
                 days[i] += n;
         }
+        takers[room] << Taker{QStringLiteral("%1 ×%2").arg(what).arg(n), from, to};
     };
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, ttz, ttv, ckomn FROM zasel WHERE ckorp = ?"),
                                       {Param::text(kBuilding)}))
         if (!forced.contains(row[0].toLongLong()))
-            add(row[3].toString(), row[1].toDateTime(), row[2].toDateTime(), 1);
-    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT ttn, ttk, ckomn, nmest FROM bronir WHERE ckorp = ?"),
+            add(QStringLiteral("stay ") + row[0].toString(), row[3].toString(), row[1].toDateTime(),
+                row[2].toDateTime(), 1);
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, ttn, ttk, ckomn, nmest FROM bronir WHERE ckorp = ?"),
                                       {Param::text(kBuilding)}))
-        add(row[2].toString(), row[0].toDateTime(), row[1].toDateTime(), row[3].toInt());
+        add(QStringLiteral("line ") + row[0].toString(), row[3].toString(), row[1].toDateTime(), row[2].toDateTime(),
+            row[4].toInt());
     int over = 0;
     for (auto it = taken.begin(); it != taken.end(); ++it)
-        for (int n : *it)
-            over += n > beds.value(it.key()) ? 1 : 0;
+        for (int i = 0; i < it->size(); ++i)
+            if (it->at(i) > beds.value(it.key())) {
+                ++over;
+                const QDateTime noon = wallClock(options.firstDay.addDays(i), QTime(12, 0));
+                QStringList there;
+                for (const Taker &t : takers.value(it.key()))
+                    if (t.from <= noon && noon <= t.to)
+                        there << QStringLiteral("%1 %2 to %3").arg(t.what, t.from.toString(Qt::ISODate),
+                                                                    t.to.toString(Qt::ISODate));
+                qWarning("room %s over-filled at %s: %d of %d beds; its unforced rows: %s", qPrintable(it.key()),
+                         qPrintable(noon.toString(Qt::ISODate)), it->at(i), beds.value(it.key()),
+                         qPrintable(there.join(QStringLiteral("; "))));
+            }
     return over;
 }
 
@@ -709,16 +758,11 @@ int changesWithoutJournal(db::Connection &admin, const Desk &desk)
 
 // The desk's rows on the server against what it knows it stored: lost (missing or
 // different) and extra rows.
-void compareRows(db::Connection &admin, const Desk &desk, const QVector<qint64> &guests, const QVector<qint64> &bookers,
-                 Figures &f)
+void compareRows(db::Connection &admin, const Desk &desk, Figures &f)
 {
     const Model &m = desk.model();
-    const auto idList = [](const QVector<qint64> &ids) {
-        QStringList s;
-        for (qint64 id : ids)
-            s << QString::number(id);
-        return s.join(u',');
-    };
+    const QVector<qint64> &guests = desk.guests();
+    const QVector<qint64> &bookers = desk.bookers();
     // (Keys the fixture made, not outside input.)
     QMap<qint64, Line> lines;
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, nid, ddn, ddk, nmest, ckomn FROM bronir WHERE nid IN (%1)")
@@ -801,18 +845,41 @@ double plainRate(const Options &options)
 
 QString Figures::report() const
 {
-    return QStringLiteral("calls %1 (stored %2, refused %3, forced %4), answers lost %5 (settled stored %6), "
-                          "half-written %7, lost rows %8, extra rows %9, over-filled room-days %10, "
-                          "changes without record %11, without journal %12, deadlocks/lock waits %13, "
-                          "other errors %14, connection errors %15; %16 calls/s against %17 plain "
-                          "transactions/s: ratio %18")
-        .arg(calls).arg(stored).arg(refused).arg(forced).arg(answersLost).arg(settledStored).arg(halfWritten)
-        .arg(lostRows).arg(extraRows).arg(overfilledDays).arg(withoutRecord).arg(withoutJournal).arg(deadlocks)
-        .arg(otherErrors).arg(connectionErrors).arg(callsPerSecond(), 0, 'f', 0).arg(plainPerSecond, 0, 'f', 0)
-        .arg(ratio(), 0, 'f', 2);
+    const QList<std::pair<const char *, QString>> rows = {
+        {"calls made", QString::number(calls)},
+        {"stored / refused / forced", QStringLiteral("%1 / %2 / %3").arg(stored).arg(refused).arg(forced)},
+        {"answers lost / found stored", QStringLiteral("%1 / %2").arg(answersLost).arg(settledStored)},
+        {"half-written changes", QString::number(halfWritten)},
+        {"lost or changed rows", QString::number(lostRows)},
+        {"duplicated or left-over rows", QString::number(extraRows)},
+        {"over-filled room-days (unforced)", QString::number(overfilledDays)},
+        {"changes without their feed record", QString::number(withoutRecord)},
+        {"changes without their journal row", QString::number(withoutJournal)},
+        {"deadlocks / lock waits at a desk", QString::number(deadlocks)},
+        {"other errors at a desk", QString::number(otherErrors)},
+        {"connection errors at a desk", QString::number(connectionErrors)},
+        {"desks failed over", QString::number(failedOver)},
+        {"calls per second", QString::number(callsPerSecond(), 'f', 0)},
+        {"plain transactions per second", QString::number(plainPerSecond, 'f', 0)},
+        {"ratio", QString::number(ratio(), 'f', 2)},
+    };
+    QString text;
+    for (const auto &[name, value] : rows)
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(name), -34).arg(value);
+    return text;
 }
 
-bool prepare(db::Connection &admin, const Options &options, const QString &deskAccount)
+bool Figures::sound() const
+{
+    return halfWritten == 0 && lostRows == 0 && extraRows == 0 && overfilledDays == 0 && withoutRecord == 0 &&
+           withoutJournal == 0 && deadlocks == 0 && otherErrors == 0;
+}
+
+Load::Load(Options options) : m_options(std::move(options)) {}
+
+Load::~Load() = default;
+
+bool Load::prepare(db::Connection &admin, const QString &deskAccount)
 {
     bool ok = admin.exec(QStringLiteral("INSERT IGNORE INTO korpstat (ckorp, netag) VALUES (?, 1)"), {Param::text(kBuilding)}).ok;
     const auto place = [&](const QString &room, int beds, int i) {
@@ -821,74 +888,82 @@ bool prepare(db::Connection &admin, const Options &options, const QString &deskA
                           {Param::text(kBuilding), Param::text(room), Param::integer(1 + 24 * i), Param::integer(beds)})
             .ok;
     };
-    for (int i = 0; i < options.crowdedRooms; ++i)
+    for (int i = 0; i < m_options.crowdedRooms; ++i)
         ok = ok && place(crowdedRoom(i), crowdedBeds(i), i);
-    for (int i = 0; i < options.quietRooms; ++i)
-        ok = ok && place(quietRoom(i), 2, options.crowdedRooms + i);
+    for (int i = 0; i < m_options.quietRooms; ++i)
+        ok = ok && place(quietRoom(i), 2, m_options.crowdedRooms + i);
     ok = ok && admin.exec(QStringLiteral("INSERT INTO tip (ctip) VALUES (?)"), {Param::text(kLoadType)}).ok;
-    for (int d = 0; ok && d < options.desks; ++d) {
-        for (int g = 0; ok && g < kGuestsEach; ++g)
-            ok = admin.exec(QStringLiteral("INSERT INTO ludi (cfam, cimya, cotch) VALUES (?, 'ГОСТЬ', ?)"),
-                            {Param::text(identity(d).toUpper()), Param::text(QString::number(g))}).ok;
-        for (int b = 0; ok && b < kBookersEach; ++b)
-            ok = admin.exec(QStringLiteral("INSERT INTO ktobron (cfam, cimya, cotch) VALUES (?, 'ЗАКАЗЧИК', ?)"),
-                            {Param::text(identity(d).toUpper()), Param::text(QString::number(b))}).ok;
-    }
-    return ok && admin.exec(QStringLiteral("CREATE TABLE loadplain (id INT AUTO_INCREMENT PRIMARY KEY, desk INT, n INT)")).ok &&
+    const auto hours = admin.exec(QStringLiteral("SELECT calchourz, calchourv FROM `const` ORDER BY id LIMIT 1"));
+    m_calchourz = hours.first().value(0, "calchourz").toString();
+    m_calchourv = hours.first().value(0, "calchourv").toString();
+    m_voucherType = admin.exec(QStringLiteral("SELECT MAX(nkod) AS n FROM tip WHERE ctip = ?"), {Param::text(kLoadType)})
+                        .first().value(0, "n").toLongLong();
+    return ok && hours.ok && m_voucherType > 0 &&
+           admin.exec(QStringLiteral("CREATE TABLE loadplain (id INT AUTO_INCREMENT PRIMARY KEY, desk INT, n INT)")).ok &&
            admin.exec(QStringLiteral("GRANT INSERT ON loadplain TO %1").arg(deskAccount)).ok;
 }
 
-void finish(db::Connection &admin, const QString &deskAccount)
+void Load::finish(db::Connection &admin, const QString &deskAccount)
 {
     admin.exec(QStringLiteral("REVOKE INSERT ON loadplain FROM %1").arg(deskAccount));
     admin.exec(QStringLiteral("DROP TABLE loadplain"));
 }
 
-Figures run(db::Connection &admin, const Options &options, const std::function<void(const std::atomic<bool> &)> &during)
+// The round's new desks, each with guests and bookers of its own.
+bool Load::addDesks(db::Connection &admin)
 {
-    Shared shared{options, {}, {}};
-    const auto hours = admin.exec(QStringLiteral("SELECT calchourz, calchourv FROM `const` ORDER BY id LIMIT 1"));
-    shared.calchourz = hours.first().value(0, "calchourz").toString();
-    shared.calchourv = hours.first().value(0, "calchourv").toString();
-    const qint64 type = admin.exec(QStringLiteral("SELECT MAX(nkod) AS n FROM tip WHERE ctip = ?"), {Param::text(kLoadType)})
-                            .first().value(0, "n").toLongLong();
-
-    QVector<QVector<qint64>> guests(options.desks), bookers(options.desks);
-    for (int d = 0; d < options.desks; ++d) {
+    const Setting setting{m_options, m_calchourz, m_calchourv, m_voucherType};
+    const int first = int(m_desks.size());
+    for (int d = first; d < first + m_options.desks; ++d) {
         const Param name = Param::text(identity(d).toUpper());
+        bool ok = true;
+        for (int g = 0; ok && g < kGuestsEach; ++g)
+            ok = admin.exec(QStringLiteral("INSERT INTO ludi (cfam, cimya, cotch) VALUES (?, 'ГОСТЬ', ?)"),
+                            {name, Param::text(QString::number(g))}).ok;
+        for (int b = 0; ok && b < kBookersEach; ++b)
+            ok = admin.exec(QStringLiteral("INSERT INTO ktobron (cfam, cimya, cotch) VALUES (?, 'ЗАКАЗЧИК', ?)"),
+                            {name, Param::text(QString::number(b))}).ok;
+        QVector<qint64> guests, bookers;
         for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid FROM ludi WHERE cfam = ? ORDER BY nid"), {name}))
-            guests[d] << row[0].toLongLong();
+            guests << row[0].toLongLong();
         for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid FROM ktobron WHERE cfam = ? ORDER BY nid"), {name}))
-            bookers[d] << row[0].toLongLong();
+            bookers << row[0].toLongLong();
+        if (!ok || guests.size() != kGuestsEach || bookers.size() != kBookersEach)
+            return false;
+        m_desks.push_back(std::make_unique<Desk>(setting, d, guests, bookers));
     }
-    std::vector<std::unique_ptr<Desk>> desks;
-    QVector<Desk *> deskList;
-    for (int d = 0; d < options.desks; ++d) {
-        desks.push_back(std::make_unique<Desk>(shared, d, guests[d], bookers[d], type));
-        deskList << desks.back().get();
+    return true;
+}
+
+Figures Load::run(db::Connection &admin, const During &during)
+{
+    Figures f;
+    const size_t first = m_desks.size();
+    if (!addDesks(admin)) {
+        ++f.otherErrors;
+        return f;
     }
 
-    std::latch start(options.desks + 1);
+    Progress progress;
+    std::latch start(m_options.desks + 1);
     std::vector<std::thread> threads;
-    for (auto &desk : desks)
-        threads.emplace_back([&start, d = desk.get()] { d->work(start); });
-    std::atomic<bool> done{false};
+    for (size_t d = first; d < m_desks.size(); ++d)
+        threads.emplace_back([&start, &progress, desk = m_desks[d].get()] { desk->work(start, progress); });
     start.arrive_and_wait();
     QElapsedTimer timer;
     timer.start();
     std::thread side;
     if (during)
-        side = std::thread([&] { during(done); });
+        side = std::thread([&] { during(progress); });
     for (auto &t : threads)
         t.join();
-    Figures f;
     f.seconds = timer.nsecsElapsed() / 1e9;
-    done = true;
+    progress.done = true;
     if (side.joinable())
         side.join();
 
-    for (const Desk *d : deskList) {
-        const Figures &g = d->figures;
+    for (size_t d = first; d < m_desks.size(); ++d) {
+        const Figures &g = m_desks[d]->figures;
         f.calls += g.calls;
         f.stored += g.stored;
         f.refused += g.refused;
@@ -902,13 +977,14 @@ Figures run(db::Connection &admin, const Options &options, const std::function<v
         f.deadlocks += g.deadlocks;
         f.otherErrors += g.otherErrors;
         f.connectionErrors += g.connectionErrors;
+        f.failedOver += g.failedOver;
     }
     // The admin connection may have lost the server under the kills: it opens again itself.
     admin.tryExec(QStringLiteral("SELECT 1"));
-    for (int d = 0; d < options.desks; ++d)
-        compareRows(admin, *deskList[d], guests[d], bookers[d], f);
-    f.overfilledDays = unexplainedOverfills(admin, options, deskList);
-    f.plainPerSecond = plainRate(options);
+    for (const auto &desk : m_desks)
+        compareRows(admin, *desk, f);
+    f.overfilledDays = unexplainedOverfills(admin, m_options, m_desks);
+    f.plainPerSecond = plainRate(m_options);
     return f;
 }
 

@@ -6,25 +6,29 @@
 // each change written to the change log by an open chessboard as the windows do. Then the
 // checks: no room-day over capacity except through a forced stay, every accepted change on
 // the server exactly once with its change record (the server's change feed) and its row of
-// the journal of changes, nothing left by a refused one, and the
-// errors that reached the desks. A call whose answer was lost (the server killed under it)
-// is settled by reading what the server holds once it answers again: the change stored
-// whole or not at all, never in part. Used by the load test (small) and bench/loadbench
-// (full, with server kills); the servers are any list of connection strings, so that the
-// desks may be spread over the nodes of a cluster.
+// the journal of changes, nothing left by a refused one, and the errors that reached the
+// desks. A call whose answer was lost (the server killed under it) is settled by reading
+// what the server holds once it answers again: the change stored whole or not at all, never
+// in part. The one load of the project: the load test (small), the cluster test (desks on
+// three servers, one killed), bench/load (full, with server kills) and bench/cluster.
 #include "core/gateway.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace loadcheck {
 
 struct Options {
-    QStringList servers;      // desk connection strings; desk i works on servers[i % size]
-    int desks = 16;
+    // The servers' connection strings: desk i names them all, from the (i mod their number)-th
+    // on, as a desk's connect.ini names the servers of a cluster.
+    QStringList servers;
+    int desks = 16;           // of each round
     int callsEach = 100;      // calls of the program per desk (retries after a lost answer not counted)
     quint32 seed = 1;
     int crowdedRooms = 4;     // rooms of 1 to 3 beds that most calls go to
@@ -34,7 +38,7 @@ struct Options {
     int plainEach = 0;        // plain single-row inserts per connection for the comparison (0: calls per desk)
 };
 
-// What a run did and what the checks found.
+// What a round did and what the checks found.
 struct Figures {
     int calls = 0;          // calls of the program made
     int stored = 0;         // changes the server answered as stored
@@ -51,21 +55,53 @@ struct Figures {
     int deadlocks = 0;      // deadlock or lock wait errors that reached a desk
     int otherErrors = 0;    // any other error that reached a desk (connection losses aside)
     int connectionErrors = 0;
+    int failedOver = 0;     // desks that ended on another server than the one they named first
     double seconds = 0;     // wall time of the calls
     double plainPerSecond = 0; // plain single-row transactions per second, same connections
     double callsPerSecond() const { return seconds > 0 ? calls / seconds : 0; }
     double ratio() const { return plainPerSecond > 0 ? callsPerSecond() / plainPerSecond : 0; }
+    // No fault found: nothing lost, duplicated, half-written or over-filled, every change
+    // with its record and journal row, no error but lost connections at a desk.
+    bool sound() const;
+    // The figures as a table, a line each.
     QString report() const;
 };
 
-// Puts the load's rooms, guests, bookers and voucher type in place as administrator, and a
-// table for the plain inserts that `deskAccount` ('user'@'host') may write. False on failure.
-bool prepare(db::Connection &admin, const Options &options, const QString &deskAccount);
-// Runs the desks (one thread each) and the checks. `during` runs on a thread of its own while
-// the desks work (the server kills of the bench), and is told when they are done.
-Figures run(db::Connection &admin, const Options &options,
-            const std::function<void(const std::atomic<bool> &done)> &during = {});
-// Takes away the plain-insert table and the right on it.
-void finish(db::Connection &admin, const QString &deskAccount);
+// What the thread beside the desks sees while they work (the server kills of the bench and
+// of the cluster test, timed by the calls made).
+struct Progress {
+    std::atomic<int> calls{0};
+    std::atomic<bool> done{false};
+};
+using During = std::function<void(const Progress &)>;
+
+class Desk;
+
+// The load's rooms and the desks of every round run so far, for the checks.
+class Load {
+public:
+    explicit Load(Options options);
+    ~Load();
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+
+    // Puts the rooms and the voucher type in place as administrator, and a table for the
+    // plain inserts that `deskAccount` ('user'@'host') may write. False on failure.
+    bool prepare(db::Connection &admin, const QString &deskAccount);
+    // One round: `options.desks` new desks (one thread each, guests and bookers of their own)
+    // make their calls while `during` (when given) runs beside them; then the plain
+    // inserts, and the checks over the desks of every round so far, as administrator.
+    Figures run(db::Connection &admin, const During &during = {});
+    // Takes away the plain-insert table and the right on it.
+    void finish(db::Connection &admin, const QString &deskAccount);
+
+private:
+    bool addDesks(db::Connection &admin);
+
+    Options m_options;
+    QString m_calchourz, m_calchourv;
+    qint64 m_voucherType = 0;
+    std::vector<std::unique_ptr<Desk>> m_desks;
+};
 
 } // namespace loadcheck

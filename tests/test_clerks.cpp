@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 const int kDenied = 1142; // the server's "command denied" for a table
 } // namespace
@@ -103,23 +105,24 @@ void ClerksTest::dictionaryChangeRefusedForClerkStoredForAdministrator()
         return admin->exec(QStringLiteral("SELECT COUNT(*) AS n FROM diagnoses")).first().value(0, "n").toInt();
     };
     const int before = count();
+    // A new diagnosis through the dictionary as the window stores it; nothing when the
+    // dictionary could not be read.
+    const auto addDiagnosis = [&](db::Connection &connection, const QString &name) -> std::optional<SaveAnswer> {
+        m_failures.clear();
+        Dictionary diagnoses(dictionaries::diagnoses, connection);
+        if (!diagnoses.read())
+            return std::nullopt;
+        diagnoses.rows().appendRow();
+        diagnoses.rows().setValue(QStringLiteral("name"), name);
+        return diagnoses.store(true);
+    };
 
-    m_failures.clear();
-    Dictionary clerks(dictionaries::diagnoses, *clerk);
-    QVERIFY(clerks.read());
-    clerks.rows().appendRow();
-    clerks.rows().setValue(QStringLiteral("name"), QStringLiteral("ОТ КЛЕРКА"));
-    QCOMPARE(clerks.store(true), SaveAnswer::Failed);
+    QCOMPARE(addDiagnosis(*clerk, QStringLiteral("ОТ КЛЕРКА")), std::optional(SaveAnswer::Failed));
     QCOMPARE(m_failures.size(), 1); // told to ErrLog: the server's refusal
     QCOMPARE(m_failures.first().error.number, kDenied);
     QCOMPARE(count(), before);
 
-    m_failures.clear();
-    Dictionary admins(dictionaries::diagnoses, *admin);
-    QVERIFY(admins.read());
-    admins.rows().appendRow();
-    admins.rows().setValue(QStringLiteral("name"), QStringLiteral("от администратора"));
-    QCOMPARE(admins.store(true), SaveAnswer::Stored);
+    QCOMPARE(addDiagnosis(*admin, QStringLiteral("от администратора")), std::optional(SaveAnswer::Stored));
     QVERIFY(m_failures.isEmpty());
     QCOMPARE(count(), before + 1);
 }

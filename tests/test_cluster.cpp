@@ -5,15 +5,14 @@
 #include "testsupport.h"
 
 #include "core/connect.h"
-#include "core/proc_cs.h"
-#include "bench/deskload.h"
+#include "loadcheck.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
-#include <atomic>
 #include <barrier>
 #include <csignal>
 #include <thread>
@@ -68,6 +67,8 @@ private:
     std::unique_ptr<db::Connection> admin(int node) const;
     // A desk whose connect.ini names every server, `first` first.
     std::unique_ptr<db::Connection> desk(int first) const;
+    // The connection string of a desk on the one server `node`.
+    QString deskServer(int node) const;
     bool run(const QByteArray &sql) const { return testdb::runAdminClient(nodeFile(1, QStringLiteral("mysqld.sock")), kDatabase, sql); }
     qint64 conflicts() const;
     void checkServersAlike(const QStringList &tables);
@@ -116,20 +117,17 @@ void ClusterTest::initTestCase()
     QVERIFY(run(procedures.readAll()));
     QVERIFY(run("SET @desk_user = '" + kDeskUser.toUtf8() + "', @desk_host = '127.0.0.1', @desk_password = '" +
                 m_password.toUtf8() + "';\n" + account.readAll()));
-    // Keys given here: the servers hand out interleaved ones, and each desk takes guests of
-    // its own range.
-    QVERIFY(run("INSERT INTO korpstat (ckorp) VALUES ('1'), ('2'), ('3');\n"
-                "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) VALUES ('1', '101', 0, 0, 1), ('1', '102', 24, 0, 2), "
-                "('1', '103', 48, 0, 3);\n"
+    // The rooms and bookers of the last bed; the mixed load places its own. (Keys given
+    // here: the servers hand out interleaved ones.)
+    QVERIFY(run("INSERT INTO korpstat (ckorp) VALUES ('2');\n"
                 "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) SELECT '2', seq, seq * 24, 0, 1 FROM seq_1_to_100;\n"
-                "INSERT INTO korpus (ckorp, ckomn, x, y, nmest) SELECT '3', 300 + seq, seq * 24, 0, 2 FROM seq_1_to_10;\n"
-                "INSERT INTO ktobron (nid, cfam) SELECT seq, CONCAT('БРОНЬ ', seq) FROM seq_1_to_20;\n"
-                "INSERT INTO ludi (nid, cfam) SELECT seq, CONCAT('ГОСТЬ ', seq) FROM seq_1_to_5000;\n"));
+                "INSERT INTO ktobron (nid, cfam) SELECT seq, CONCAT('БРОНЬ ', seq) FROM seq_1_to_2;\n"
+                "INSERT INTO ludi (nid, cfam) VALUES (1, 'ГОСТЬ 1');\n"));
     // Every server has applied all of it before a desk reads there.
     for (int node = 1; node <= kNodes; ++node) {
         auto c = admin(node);
         QVERIFY(c);
-        QCOMPARE(c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM ludi")).first().value(0, "n").toInt(), 5000);
+        QCOMPARE(c->exec(QStringLiteral("SELECT COUNT(*) AS n FROM korpus")).first().value(0, "n").toInt(), 100);
     }
 }
 
@@ -156,6 +154,17 @@ std::unique_ptr<db::Connection> ClusterTest::desk(int first) const
         hosts << QStringLiteral("127.0.0.1:") + m_ports[(first + i) % kNodes];
     settings.host = hosts.join(u',');
     return db::Connection::open(connectionStrings(settings));
+}
+
+QString ClusterTest::deskServer(int node) const
+{
+    ConnectSettings settings;
+    settings.driver = QStringLiteral("MariaDB Unicode");
+    settings.uid = kDeskUser;
+    settings.pwd = m_password;
+    settings.database = kDatabase;
+    settings.host = QStringLiteral("127.0.0.1:") + m_ports[node - 1];
+    return connectionStrings(settings).value(0);
 }
 
 // The cluster's refused commits and transactions aborted for another server's commit, on
@@ -262,68 +271,49 @@ void ClusterTest::lastBedOnTwoServers()
     QVERIFY(refusedCommits > 0);
 }
 
-// Six desks, two on each server, doing the mixed load on a few rooms; node3 is killed a
-// third of the way through. The desks on node1 and node2 go on; the desks on node3 lose
-// the call in flight and carry on on node1. Node3 rejoins and catches up, and a second
-// round of desks, node3's first, works on it again. Afterwards every change a desk was
-// told was stored is there, no room-day is over-filled, and the servers hold the same rows.
+// Six desks, two on each server, doing the desks' mixed load; node3 is killed a third of
+// the way through. The desks on node1 and node2 go on; the desks on node3 lose the call in
+// flight and carry on on node1. Node3 rejoins and catches up, and a second round of desks,
+// node3's first, works on it again. Afterwards nothing is lost, duplicated, half-written
+// or over-filled, as node3 holds it, and the servers hold the same rows.
 void ClusterTest::mixedLoadWhileAServerIsKilled()
 {
-    deskload::Plan plan;
-    plan.firstDay = kFirstDay;
-    plan.callsPerDesk = 60;
-    plan.rooms = {{QStringLiteral("1"), QStringLiteral("101"), 1}, {QStringLiteral("1"), QStringLiteral("102"), 2},
-                  {QStringLiteral("1"), QStringLiteral("103"), 3}};
-    for (int r = 301; r <= 310; ++r)
-        plan.rooms << deskload::Room{QStringLiteral("3"), QString::number(r), 2};
+    loadcheck::Options options;
+    options.desks = desks;
+    options.callsEach = 60;
+    options.seed = 3;
+    options.firstDay = kFirstDay;
+    for (int node = 1; node <= kNodes; ++node)
+        options.servers << deskServer(node);
+    const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(kDeskUser);
     const qint64 conflictsBefore = conflicts();
+    loadcheck::Load load(options);
+    auto first = admin(1);
+    QVERIFY(first && load.prepare(*first, account));
 
-    // One round of the desks, each on its own thread, desk i's server named first i % 3.
-    struct Round {
-        std::vector<std::unique_ptr<db::Connection>> connections;
-        std::vector<deskload::Tally> tallies = std::vector<deskload::Tally>(desks);
-        std::vector<std::thread> threads;
-        std::atomic<int> made = 0;
-        ~Round()
-        {
-            for (std::thread &t : threads)
-                if (t.joinable())
-                    t.join();
-        }
-    };
-    auto start = [&](Round &r, int roundNo) {
-        for (int i = 0; i < desks; ++i)
-            r.connections.push_back(desk(i % kNodes));
-        for (int i = 0; i < desks; ++i)
-            if (r.connections[i])
-                r.threads.emplace_back([&r, &plan, i, roundNo] {
-                    r.tallies[i] = deskload::runDesk(*r.connections[i], plan, 100 * roundNo + i, 3 + i,
-                                                     1 + (roundNo * desks + i) * 200, [&r](int) { ++r.made; });
-                });
-    };
-
-    // Round 1, node3 killed a third of the way.
-    Round first;
-    start(first, 0);
-    QCOMPARE(int(first.threads.size()), desks);
-    while (first.made < desks * plan.callsPerDesk / 3)
-        QTest::qWait(5);
-    QFile pidFile(nodeFile(3, QStringLiteral("mysqld.pid")));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const pid_t node3 = pid_t(pidFile.readAll().trimmed().toLongLong());
-    QVERIFY(node3 > 0 && ::kill(node3, SIGKILL) == 0);
-    QElapsedTimer sinceKill;
-    sinceKill.start();
-    for (std::thread &t : first.threads)
-        t.join();
-    const qint64 loadMs = sinceKill.elapsed();
-    deskload::Tally total;
-    int failovers = 0;
-    for (int i = 0; i < desks; ++i) {
-        total.add(first.tallies[i]);
-        if (i % kNodes == 2 && first.connections[i]->server() != 0)
-            ++failovers;
-    }
+    // Round 1, node3 killed after a third of the calls.
+    const int killAt = desks * options.callsEach / 3;
+    bool killed = false;
+    qint64 loadMs = 0;
+    const loadcheck::Figures round1 = load.run(*first, [&](const loadcheck::Progress &progress) {
+        while (!progress.done && progress.calls < killAt)
+            QThread::msleep(5);
+        QFile pidFile(nodeFile(3, QStringLiteral("mysqld.pid")));
+        const pid_t node3 = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toLongLong()) : 0;
+        killed = !progress.done && node3 > 0 && ::kill(node3, SIGKILL) == 0;
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        while (!progress.done)
+            QThread::msleep(5);
+        loadMs = sinceKill.elapsed();
+    });
+    qInfo("round 1, node3 killed after %d calls, the rest of the round %lld ms after the kill:\n%s", killAt, loadMs,
+          qPrintable(round1.report()));
+    QVERIFY(killed);
+    QVERIFY2(round1.sound(), qPrintable(round1.report()));
+    QVERIFY(round1.answersLost <= 2); // the calls in flight on node3's two desks
+    QCOMPARE(round1.failedOver, 2);
+    QVERIFY(round1.stored > 0 && round1.refused > 0);
 
     // Node3 rejoins: started again, it takes what it missed from the others.
     QElapsedTimer rejoin;
@@ -338,60 +328,25 @@ void ClusterTest::mixedLoadWhileAServerIsKilled()
     // triggers when several sessions open it at once ("Unknown trigger has an error in its
     // body", MariaDB 10.11): the tables are opened once, their triggers fired and rolled back,
     // before its desks come.
+    auto third = admin(3);
+    QVERIFY(third);
     {
-        auto first = admin(3);
-        QVERIFY(first);
-        db::Transaction undone(*first);
-        QVERIFY(first->exec(QStringLiteral("INSERT INTO bronir (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
-        QVERIFY(first->exec(QStringLiteral("INSERT INTO zasel (nid, ckorp, ckomn) VALUES (1, '3', '301')")).ok);
+        db::Transaction undone(*third);
+        QVERIFY(third->exec(QStringLiteral("INSERT INTO bronir (nid, ckorp, ckomn) VALUES (1, '2', '1')")).ok);
+        QVERIFY(third->exec(QStringLiteral("INSERT INTO zasel (nid, ckorp, ckomn) VALUES (1, '2', '1')")).ok);
     }
-    // Round 2 with node3 back, its desks on it again.
-    Round second;
-    start(second, 1);
-    QCOMPARE(int(second.threads.size()), desks);
-    for (std::thread &t : second.threads)
-        t.join();
-    int onNode3 = 0;
-    for (int i = 0; i < desks; ++i) {
-        total.add(second.tallies[i]);
-        onNode3 += i % kNodes == 2 && second.connections[i]->server() == 0;
-    }
-    const qint64 conflictsRetried = conflicts() - conflictsBefore;
-
-    qInfo("mixed load, 6 desks on 3 servers, node3 killed after %d calls: %d calls, %d stored, %d refused as full, "
-          "%d answers lost with node3, %d failed; %d desks failed over; %lld commits refused by the cluster and retried; "
-          "the rest of round 1 %lld ms after the kill; node3 rejoined in %lld ms",
-          desks * plan.callsPerDesk / 3, total.calls, total.stored, total.refused, total.lost, total.failed, failovers,
-          conflictsRetried, loadMs, rejoinMs);
-    QVERIFY2(total.failed == 0, qPrintable(total.errors.join(u'\n')));
-    QVERIFY(total.lost <= 2); // the calls in flight on node3's two desks
-    QCOMPARE(failovers, 2);
-    QCOMPARE(onNode3, 2);
-    QVERIFY(total.stored > 0 && total.refused > 0);
-
-    auto check = admin(3);
-    QVERIFY(check);
-    QCOMPARE(deskload::overfilledDays(*check, plan, total), 0);
-    int missing = 0;
-    for (const deskload::Change &change : total.changes) {
-        const QString sql = change.kind == deskload::Change::Booking ? QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE rowid = ?")
-                                                                     : QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?");
-        missing += check->exec(sql, {Param::integer(change.id)}).first().value(0, "n").toInt() != 1;
-    }
-    QCOMPARE(missing, 0);
-    // Nor stored twice: a call sent again stored at most once; only a lost answer may have
-    // stored a row nobody was told of.
-    int told = 0;
-    for (const deskload::Change &change : total.changes)
-        told += change.kind != deskload::Change::Booking;
-    const int stays = check->exec(QStringLiteral("SELECT COUNT(*) AS n FROM zasel")).first().value(0, "n").toInt();
-    const int lines = check->exec(QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE ckorp <> '2'")).first().value(0, "n").toInt();
-    QVERIFY2(stays >= told && lines >= total.changes.size() - told &&
-                 stays + lines <= total.changes.size() + total.lost,
-             qPrintable(QStringLiteral("%1 stays and %2 lines stored, %3 and %4 told").arg(stays).arg(lines).arg(told)
-                            .arg(total.changes.size() - told)));
-    checkServersAlike({QStringLiteral("korpus ckorp, x, y"), QStringLiteral("ktobron nid"), QStringLiteral("bronir rowid"),
-                       QStringLiteral("ludi nid"), QStringLiteral("zasel rowid"), QStringLiteral("room_claim ckorp, ckomn")});
+    // Round 2 with node3 back, its desks on it again; the checks, of both rounds, read on node3.
+    const loadcheck::Figures round2 = load.run(*third);
+    load.finish(*third, account);
+    qInfo("round 2, node3 rejoined in %lld ms; %lld commits refused by the cluster and retried in both rounds:\n%s",
+          rejoinMs, conflicts() - conflictsBefore, qPrintable(round2.report()));
+    QVERIFY2(round2.sound(), qPrintable(round2.report()));
+    QCOMPARE(round2.connectionErrors, 0);
+    QCOMPARE(round2.failedOver, 0);
+    checkServersAlike({QStringLiteral("korpus ckorp, ckomn"), QStringLiteral("ktobron nid"), QStringLiteral("bronir rowid"),
+                       QStringLiteral("ludi nid"), QStringLiteral("zasel rowid"), QStringLiteral("putevki nid"),
+                       QStringLiteral("ludiput nidchel, nidput"), QStringLiteral("priot rowid"),
+                       QStringLiteral("room_claim ckorp, ckomn")});
 }
 
 QTEST_GUILESS_MAIN(ClusterTest)

@@ -27,10 +27,11 @@ void DeskLoadTest::sixteenDesksLoseNothing()
     options.callsEach = 40;
     options.seed = 24;
     const QString account = QStringLiteral("'%1'@'127.0.0.1'").arg(qEnvironmentVariable("STEVARA_DESK_USER"));
-    QVERIFY(loadcheck::prepare(*admin, options, account));
-    const loadcheck::Figures f = loadcheck::run(*admin, options);
-    loadcheck::finish(*admin, account);
-    qInfo("%s", qPrintable(f.report()));
+    loadcheck::Load load(options);
+    QVERIFY(load.prepare(*admin, account));
+    const loadcheck::Figures f = load.run(*admin);
+    load.finish(*admin, account);
+    qInfo("\n%s", qPrintable(f.report()));
 
     QCOMPARE(f.calls >= options.desks * options.callsEach, true);
     QVERIFY(f.stored > f.calls / 3);
@@ -44,6 +45,7 @@ void DeskLoadTest::sixteenDesksLoseNothing()
     QCOMPARE(f.deadlocks, 0);
     QCOMPARE(f.otherErrors, 0);
     QCOMPARE(f.connectionErrors, 0);
+    QCOMPARE(f.failedOver, 0);
     QVERIFY(f.plainPerSecond > 0);
 }
 

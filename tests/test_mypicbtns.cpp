@@ -45,6 +45,18 @@ RowSet numbered(int rows)
     return set;
 }
 
+// A bar bound to `rows` numbered rows, Init() done, in a window not shown.
+struct BarOnRows {
+    explicit BarOnRows(int rows) : set(numbered(rows)), bar(new mypicbtns(&window))
+    {
+        bar->setRowSet(&set);
+        bar->Init();
+    }
+    QWidget window;
+    RowSet set;
+    mypicbtns *bar;
+};
+
 mypicbtns::Button buttonNamed(const QString &name)
 {
     return mypicbtns::Button(kButtonNames.indexOf(name));
@@ -272,11 +284,8 @@ void MypicbtnsTest::buttonStates()
 
 void MypicbtnsTest::deleteAsksFirst()
 {
-    QWidget window;
-    auto *bar = new mypicbtns(&window);
-    RowSet set = numbered(2);
-    bar->setRowSet(&set);
-    bar->Init();
+    BarOnRows rig(2);
+    auto &[window, set, bar] = rig;
     scriptDialogs().answers << Answer::Cancel;
     bar->click(mypicbtns::cmdDelete);
     QCOMPARE(set.count(), 2);
@@ -310,11 +319,8 @@ void MypicbtnsTest::eachButtonHasAnIconAndNoCaption()
 
 void MypicbtnsTest::windowActionsReplaceAndExtend()
 {
-    QWidget window;
-    auto *bar = new mypicbtns(&window);
-    RowSet set = numbered(3);
-    bar->setRowSet(&set);
-    bar->Init();
+    BarOnRows rig(3);
+    auto &[window, set, bar] = rig;
     QStringList log;
     connect(bar, &mypicbtns::redisplayed, &window, [&] { log << QStringLiteral("redisplay"); });
 
@@ -395,11 +401,8 @@ void MypicbtnsTest::saveCommitsOnlyWhatTheServerStored()
     QFETCH(QString, valueAfter);
     QFETCH(int, rowsAfter);
 
-    QWidget window;
-    auto *bar = new mypicbtns(&window);
-    RowSet set = numbered(3);
-    bar->setRowSet(&set);
-    bar->Init();
+    BarOnRows rig(3);
+    auto &[window, set, bar] = rig;
     QStringList log;
     bar->setSaveAction(
         [&] {

@@ -31,6 +31,8 @@ private:
     StayAnswer edit(qint64 rowid, const char *ttz, const char *ttv, const QString &ckomn, int force = 0);
     StayAnswer move(qint64 rowid, const char *moment, const QString &ckomn, int force = 0);
     db::ResultSet newVoucher(qint64 nid, const char *ttp, const char *tto);
+    // A voucher of 10.10–20.10.2026 taken by `holder` and attached to `other` too; its code.
+    qint64 sharedVoucher(qint64 holder, qint64 other);
     qint64 stays() { return f.count(QStringLiteral("SELECT COUNT(*) FROM zasel")); }
     // "ttz ttv ckomn" of a stored stay.
     QString stayText(qint64 rowid);
@@ -87,6 +89,14 @@ db::ResultSet StaysTest::newVoucher(qint64 nid, const char *ttp, const char *tto
                Param::date(o.date().addDays(-1)), Param::moment(p), Param::moment(o), Param::integer(14),
                Param::integer(1), Param::money(Money::fromKopecks(1234567))})
         .first();
+}
+
+qint64 StaysTest::sharedVoucher(qint64 holder, qint64 other)
+{
+    newVoucher(holder, "2026-10-10 14:00:00", "2026-10-20 12:00:00");
+    const qint64 voucher = f.count(QStringLiteral("SELECT MAX(nid) FROM putevki"));
+    f.call(QStringLiteral("existputzaseltr"), {Param::integer(other), Param::integer(voucher)});
+    return voucher;
 }
 
 QString StaysTest::stayText(qint64 rowid)
@@ -333,9 +343,7 @@ void StaysTest::existingVoucherLinkedOnce()
 void StaysTest::deleteVoucherKeepsSharedOne()
 {
     const qint64 a = f.guest(), b = f.guest(QStringLiteral("ПЕТРОВА"));
-    newVoucher(a, "2026-10-10 14:00:00", "2026-10-20 12:00:00");
-    const qint64 voucher = f.count(QStringLiteral("SELECT MAX(nid) FROM putevki"));
-    f.call(QStringLiteral("existputzaseltr"), {Param::integer(b), Param::integer(voucher)});
+    const qint64 voucher = sharedVoucher(a, b);
     auto remove = [&](qint64 guest) {
         return f.call(QStringLiteral("deleteputtr"), {Param::integer(voucher), Param::integer(guest)})
             .first()
@@ -353,9 +361,7 @@ void StaysTest::deleteVoucherKeepsSharedOne()
 void StaysTest::editVoucherAndArrival()
 {
     const qint64 a = f.guest(), b = f.guest(QStringLiteral("ПЕТРОВА"));
-    newVoucher(a, "2026-10-10 14:00:00", "2026-10-20 12:00:00");
-    const qint64 voucher = f.count(QStringLiteral("SELECT MAX(nid) FROM putevki"));
-    f.call(QStringLiteral("existputzaseltr"), {Param::integer(b), Param::integer(voucher)});
+    const qint64 voucher = sharedVoucher(a, b);
     const auto edited = f.call(QStringLiteral("editputtr"),
                                {Param::integer(voucher), Param::text(QStringLiteral("№ 18")),
                                 Param::date(day("2026-10-11")), Param::date(day("2026-10-19")),

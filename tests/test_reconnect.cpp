@@ -181,6 +181,8 @@ private:
     QString lastBox() const { return scriptDialogs().shown.isEmpty() ? QString() : scriptDialogs().shown.last().text; }
     qint64 logRows(db::Connection &c);
     std::unique_ptr<db::Connection> connectDesk(const QString &database = kDatabase) const;
+    // The desk's connection made the program's, at workstation WS-R, as the windows use it.
+    std::unique_ptr<db::Connection> openDesk(const QString &database = kDatabase) const;
     bool createDatabase(const QString &name, const QByteArray &rows);
 
     PrivateServer m_server;
@@ -227,6 +229,14 @@ std::unique_ptr<db::Connection> ReconnectTest::connectDesk(const QString &databa
 {
     return db::Connection::open(QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PASSWORD=%3;DB=%4")
                                     .arg(m_server.socket(), kDeskUser, m_password, database));
+}
+
+std::unique_ptr<db::Connection> ReconnectTest::openDesk(const QString &database) const
+{
+    auto desk = connectDesk(database);
+    globals().gnsoed = desk.get();
+    globals().workstation = QStringLiteral("WS-R");
+    return desk;
 }
 
 void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
@@ -309,10 +319,8 @@ void ReconnectTest::chessboardWorksAgainAfterTheServerRestarts()
 
 void ReconnectTest::chessboardPointerActionsWithTheServerGone()
 {
-    auto desk = connectDesk();
+    auto desk = openDesk();
     QVERIFY(desk);
-    globals().gnsoed = desk.get();
-    globals().workstation = QStringLiteral("WS-R");
     QPointer<FrmChess> w = new FrmChess(desk.get(), QStringLiteral("WS-R"));
     const auto closed = qScopeGuard([&] {
         delete w;
@@ -356,10 +364,8 @@ void ReconnectTest::chessboardPointerActionsWithTheServerGone()
 
 void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
 {
-    auto desk = connectDesk();
+    auto desk = openDesk();
     QVERIFY(desk);
-    globals().gnsoed = desk.get();
-    globals().workstation = QStringLiteral("WS-R");
     frmbron_cs();
     QPointer<FrmBron> w = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
     QVERIFY(w);
@@ -400,10 +406,8 @@ void ReconnectTest::bookingWindowActionsWithTheServerGone()
                          "  (100, 100, '2016-03-01', '2016-04-05', '2016-04-07', '2016-04-05 14:00:00',\n"
                          "   '2016-04-08 12:00:00', '1', '101', 1);\n",
                          kDatabase));
-    auto desk = connectDesk();
+    auto desk = openDesk();
     QVERIFY(desk);
-    globals().gnsoed = desk.get();
-    globals().workstation = QStringLiteral("WS-R");
     frmbron_cs();
     QPointer<FrmBron> w = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
     const auto closed = qScopeGuard([&] {
@@ -478,10 +482,8 @@ void ReconnectTest::checkinWindowWorksAgainAfterTheServerRestarts()
 {
     using namespace checkinfixture;
     using S = FrmZasel::Section;
-    auto desk = connectDesk(kCheckinDatabase);
+    auto desk = openDesk(kCheckinDatabase);
     QVERIFY(desk);
-    globals().gnsoed = desk.get();
-    globals().workstation = QStringLiteral("WS-R");
     globals().curbronzasel.deleteAll();
     QPointer<FrmZasel> w = openZasel(); // ПЕТРОВ first, with his voucher, arrival and stay
     const auto closed = qScopeGuard([&] {

@@ -195,24 +195,41 @@ std::unique_ptr<TestDatabase> TestDatabase::unused()
     return std::unique_ptr<TestDatabase>(new TestDatabase(Unused{}));
 }
 
+namespace {
+
+// data/account.sql for the account user@127.0.0.1, run in the default database.
+QByteArray accountScript(const QString &user, const QString &password)
+{
+    return "SET @desk_user = " + quoted(user).toUtf8() + ", @desk_host = '127.0.0.1', @desk_password = " +
+           quoted(password).toUtf8() + ";\n" + readFile(sourcePath(QStringLiteral("data/account.sql")));
+}
+
+// Every setup's scripts in their order (schema, upgrade, procedures, the desk's account),
+// read once per test process. A test database is made by one run of the client over them:
+// each run of the client costs about as much as one of the scripts.
+const QByteArray &setupScripts()
+{
+    static const QByteArray scripts = readFile(sourcePath(QStringLiteral("data/schema.sql"))) + '\n' +
+                                      readFile(sourcePath(QStringLiteral("data/upgrade.sql"))) + '\n' +
+                                      readFile(sourcePath(QStringLiteral("data/procedures.sql"))) + '\n' +
+                                      accountScript(env("STEVARA_DESK_USER"), env("STEVARA_DESK_PASSWORD"));
+    return scripts;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(const QByteArray &defaults) : TestDatabase(Unused{})
 {
     if (!m_ready)
         return;
-    const QByteArray create =
-        "DROP DATABASE IF EXISTS " + m_name.toUtf8() + "; CREATE DATABASE " + m_name.toUtf8() + ' ' + defaults + ';';
-    m_ready = runClient({}, create) && loadFile(sourcePath(QStringLiteral("data/schema.sql"))) &&
-              loadFile(sourcePath(QStringLiteral("data/upgrade.sql"))) &&
-              loadFile(sourcePath(QStringLiteral("data/procedures.sql"))) &&
-              setUpDeskAccount(env("STEVARA_DESK_USER"), env("STEVARA_DESK_PASSWORD"));
+    const QByteArray name = m_name.toUtf8();
+    m_ready = runClient({}, "DROP DATABASE IF EXISTS " + name + "; CREATE DATABASE " + name + ' ' + defaults + ";\nUSE " +
+                                name + ";\n" + setupScripts());
 }
 
 bool TestDatabase::setUpDeskAccount(const QString &user, const QString &password) const
 {
-    const QByteArray account = "SET @desk_user = " + quoted(user).toUtf8() + ", @desk_host = '127.0.0.1', @desk_password = " +
-                               quoted(password).toUtf8() + ";\n" +
-                               readFile(sourcePath(QStringLiteral("data/account.sql")));
-    return runClient(m_name, account);
+    return runClient(m_name, accountScript(user, password));
 }
 
 TestDatabase::~TestDatabase()

@@ -30,21 +30,32 @@ namespace {
 // The bar's icons, drawn here on a 24 x 24 grid.
 constexpr int kIcon = 24;
 
-QPixmap canvas()
+// An icon drawn by `draw` with smooth edges on a clear canvas.
+template <typename Draw> QIcon drawnIcon(Draw draw)
 {
     QPixmap pixmap(kIcon, kIcon);
     pixmap.fill(Qt::transparent);
-    return pixmap;
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    return QIcon(pixmap);
+}
+
+// A closed outline through the points in order.
+QPainterPath closedPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
 }
 
 void arrowHead(QPainter &p, bool right, qreal x, const QColor &colour)
 {
-    QPainterPath path;
     const qreal tip = right ? x + 9 : x - 9;
-    path.moveTo(x, 5);
-    path.lineTo(tip, 12);
-    path.lineTo(x, 19);
-    path.closeSubpath();
+    const QPainterPath path = closedPath({{x, 5}, {tip, 12}, {x, 19}});
     p.fillPath(path, colour);
     p.setPen(QPen(colour.darker(140), 1));
     p.drawPath(path);
@@ -52,158 +63,118 @@ void arrowHead(QPainter &p, bool right, qreal x, const QColor &colour)
 
 QIcon navigationIcon(mypicbtns::Button b)
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor blue(40, 100, 190);
-    switch (b) {
-    case mypicbtns::cmdTop:
-        p.fillRect(QRectF(5, 5, 3, 14), blue);
-        arrowHead(p, false, 18, blue);
-        break;
-    case mypicbtns::cmdBack: arrowHead(p, false, 16, blue); break;
-    case mypicbtns::cmdNext: arrowHead(p, true, 8, blue); break;
-    default:
-        arrowHead(p, true, 6, blue);
-        p.fillRect(QRectF(16, 5, 3, 14), blue);
-        break;
-    }
-    return QIcon(pixmap);
+    return drawnIcon([b](QPainter &p) {
+        const QColor blue(40, 100, 190);
+        switch (b) {
+        case mypicbtns::cmdTop:
+            p.fillRect(QRectF(5, 5, 3, 14), blue);
+            arrowHead(p, false, 18, blue);
+            break;
+        case mypicbtns::cmdBack: arrowHead(p, false, 16, blue); break;
+        case mypicbtns::cmdNext: arrowHead(p, true, 8, blue); break;
+        default:
+            arrowHead(p, true, 6, blue);
+            p.fillRect(QRectF(16, 5, 3, 14), blue);
+            break;
+        }
+    });
 }
 
 QIcon newIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath sheet;
-    sheet.moveTo(4, 2.5);
-    sheet.lineTo(14, 2.5);
-    sheet.lineTo(19, 7.5);
-    sheet.lineTo(19, 21.5);
-    sheet.lineTo(4, 21.5);
-    sheet.closeSubpath();
-    p.fillPath(sheet, Qt::white);
-    p.setPen(QPen(QColor(90, 90, 90), 1));
-    p.drawPath(sheet);
-    p.drawPolyline(QPolygonF({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}));
-    p.setPen(QPen(QColor(30, 150, 50), 3, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(16, 13), QPointF(16, 23));
-    p.drawLine(QPointF(11, 18), QPointF(21, 18));
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        const QPainterPath sheet = closedPath({{4, 2.5}, {14, 2.5}, {19, 7.5}, {19, 21.5}, {4, 21.5}});
+        p.fillPath(sheet, Qt::white);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.drawPath(sheet);
+        p.drawPolyline(QPolygonF({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}));
+        p.setPen(QPen(QColor(30, 150, 50), 3, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(16, 13), QPointF(16, 23));
+        p.drawLine(QPointF(11, 18), QPointF(21, 18));
+    });
 }
 
 QIcon editIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(12, 12);
-    p.rotate(45);
-    p.fillRect(QRectF(-2.5, -10, 5, 14), QColor(240, 190, 40));
-    p.setPen(QPen(QColor(120, 90, 20), 1));
-    p.drawRect(QRectF(-2.5, -10, 5, 14));
-    p.fillRect(QRectF(-2.5, -11, 5, 2), QColor(220, 120, 120));
-    QPainterPath tip;
-    tip.moveTo(-2.5, 4);
-    tip.lineTo(2.5, 4);
-    tip.lineTo(0, 9);
-    tip.closeSubpath();
-    p.fillPath(tip, QColor(230, 210, 170));
-    p.drawPath(tip);
-    p.fillRect(QRectF(-0.8, 7.2, 1.6, 1.8), QColor(40, 40, 40));
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        p.translate(12, 12);
+        p.rotate(45);
+        p.fillRect(QRectF(-2.5, -10, 5, 14), QColor(240, 190, 40));
+        p.setPen(QPen(QColor(120, 90, 20), 1));
+        p.drawRect(QRectF(-2.5, -10, 5, 14));
+        p.fillRect(QRectF(-2.5, -11, 5, 2), QColor(220, 120, 120));
+        const QPainterPath tip = closedPath({{-2.5, 4}, {2.5, 4}, {0, 9}});
+        p.fillPath(tip, QColor(230, 210, 170));
+        p.drawPath(tip);
+        p.fillRect(QRectF(-0.8, 7.2, 1.6, 1.8), QColor(40, 40, 40));
+    });
 }
 
 QIcon deleteIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(6, 6), QPointF(18, 18));
-    p.drawLine(QPointF(18, 6), QPointF(6, 18));
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        p.setPen(QPen(QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
 }
 
 QIcon findIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(200, 225, 250));
-    p.setPen(QPen(QColor(50, 50, 60), 2.2));
-    p.drawEllipse(QPointF(10, 10), 6, 6);
-    p.setPen(QPen(QColor(90, 60, 30), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(14.8, 14.8), QPointF(20.5, 20.5));
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        p.setBrush(QColor(200, 225, 250));
+        p.setPen(QPen(QColor(50, 50, 60), 2.2));
+        p.drawEllipse(QPointF(10, 10), 6, 6);
+        p.setPen(QPen(QColor(90, 60, 30), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14.8, 14.8), QPointF(20.5, 20.5));
+    });
 }
 
 QIcon closeIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A door with an arrow leading out of it.
-    p.fillRect(QRectF(3, 2.5, 11, 19), QColor(150, 95, 45));
-    p.setPen(QPen(QColor(90, 55, 25), 1));
-    p.drawRect(QRectF(3, 2.5, 11, 19));
-    p.setBrush(QColor(240, 210, 80));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(11.5, 12), 1.2, 1.2);
-    const QColor green(30, 150, 50);
-    p.setPen(QPen(green, 2.6, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(12, 12), QPointF(18, 12));
-    QPainterPath head;
-    head.moveTo(17, 7.5);
-    head.lineTo(22.5, 12);
-    head.lineTo(17, 16.5);
-    head.closeSubpath();
-    p.fillPath(head, green);
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        // A door with an arrow leading out of it.
+        p.fillRect(QRectF(3, 2.5, 11, 19), QColor(150, 95, 45));
+        p.setPen(QPen(QColor(90, 55, 25), 1));
+        p.drawRect(QRectF(3, 2.5, 11, 19));
+        p.setBrush(QColor(240, 210, 80));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(11.5, 12), 1.2, 1.2);
+        const QColor green(30, 150, 50);
+        p.setPen(QPen(green, 2.6, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(12, 12), QPointF(18, 12));
+        const QPainterPath head = closedPath({{17, 7.5}, {22.5, 12}, {17, 16.5}});
+        p.fillPath(head, green);
+    });
 }
 
 QIcon saveIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A diskette: body, label and shutter.
-    QPainterPath body;
-    body.moveTo(3, 3);
-    body.lineTo(18, 3);
-    body.lineTo(21, 6);
-    body.lineTo(21, 21);
-    body.lineTo(3, 21);
-    body.closeSubpath();
-    p.fillPath(body, QColor(45, 85, 160));
-    p.setPen(QPen(QColor(25, 50, 100), 1));
-    p.drawPath(body);
-    p.fillRect(QRectF(6.5, 3.5, 10, 6.5), QColor(215, 220, 230));
-    p.fillRect(QRectF(13, 4.5, 2.5, 4.5), QColor(45, 85, 160));
-    p.fillRect(QRectF(6, 13, 12, 7.5), Qt::white);
-    p.setPen(QPen(QColor(150, 150, 150), 1));
-    p.drawLine(QPointF(7.5, 15.5), QPointF(16.5, 15.5));
-    p.drawLine(QPointF(7.5, 18), QPointF(16.5, 18));
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        // A diskette: body, label and shutter.
+        const QPainterPath body = closedPath({{3, 3}, {18, 3}, {21, 6}, {21, 21}, {3, 21}});
+        p.fillPath(body, QColor(45, 85, 160));
+        p.setPen(QPen(QColor(25, 50, 100), 1));
+        p.drawPath(body);
+        p.fillRect(QRectF(6.5, 3.5, 10, 6.5), QColor(215, 220, 230));
+        p.fillRect(QRectF(13, 4.5, 2.5, 4.5), QColor(45, 85, 160));
+        p.fillRect(QRectF(6, 13, 12, 7.5), Qt::white);
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.drawLine(QPointF(7.5, 15.5), QPointF(16.5, 15.5));
+        p.drawLine(QPointF(7.5, 18), QPointF(16.5, 18));
+    });
 }
 
 QIcon undoIcon()
 {
-    QPixmap pixmap = canvas();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    // An arrow turning back to the left.
-    const QColor colour(200, 110, 20);
-    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(QRectF(6, 6, 14, 13), 90 * 16, -220 * 16);
-    QPainterPath head;
-    head.moveTo(2.5, 8);
-    head.lineTo(10.5, 2.5);
-    head.lineTo(10.5, 13.5);
-    head.closeSubpath();
-    p.fillPath(head, colour);
-    return QIcon(pixmap);
+    return drawnIcon([](QPainter &p) {
+        // An arrow turning back to the left.
+        const QColor colour(200, 110, 20);
+        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(QRectF(6, 6, 14, 13), 90 * 16, -220 * 16);
+        const QPainterPath head = closedPath({{2.5, 8}, {10.5, 2.5}, {10.5, 13.5}});
+        p.fillPath(head, colour);
+    });
 }
 
 QIcon iconOf(mypicbtns::Button b)

@@ -480,6 +480,8 @@ void RowSetGrid::focusCell(const QString &field)
 void RowSetGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (previous.isValid() && current.row() == previous.row() && current.column() != previous.column())
+        emit cellLeft(previous.column());
     RowSet *set = rowSet();
     if (m_syncing || !set || !current.isValid() || current.row() == set->current())
         return;

@@ -116,6 +116,8 @@ signals:
     // The user moved the grid to another row; the row set's current row follows first.
     void rowChanged(int row);
     void headerClicked(int column, const QString &field);
+    // The cursor left cell `column` for another cell of the same row.
+    void cellLeft(int column);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

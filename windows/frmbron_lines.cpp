@@ -10,7 +10,6 @@
 #include "widgets/rowsetgrid.h"
 #include "widgets/windowarea.h"
 
-#include <QItemSelectionModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,11 +77,10 @@ BookingLines::BookingLines(db::Connection *connection, RowSet &bookers, RowSet &
     m_bar->setSaveAction([this] { return storeLine(); }, OnRefusal::Revert, [this](SaveAnswer a) { afterLineSave(a); });
     m_bar->attachGrid(m_grid);
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { headerClicked(field); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &now, const QModelIndex &was) {
-                if (!m_placingCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
-                    dateCellLeft(was.column());
-            });
+    connect(m_grid, &RowSetGrid::cellLeft, this, [this](int column) {
+        if (!m_placingCursor)
+            dateCellLeft(column);
+    });
 }
 
 void BookingLines::bind()

@@ -17,13 +17,6 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class mygrid;
-class myheader;
-class myshape;
-class mypageframe;
-class mysbconth;
-class mysbcontv;
-class mysbcontmain;
 
 class FrmChess : public QWidget {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include "core/globals.h"
 #include "widgets/calendar.h"
 
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -48,11 +47,10 @@ VoucherSection::VoucherSection(CheckinLock &lock, mypicbtns *bar, QWidget *paren
     m_bar->setSaveAction([this] { return storeVoucher(); }, OnRefusal::KeepEditing,
                          [this](SaveAnswer answer) { afterVoucherSave(answer); });
     connect(m_grid, &RowSetGrid::headerClicked, this, [this](int, const QString &field) { pickVoucherDate(field); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &now, const QModelIndex &was) {
-                if (!m_placingCursor && was.isValid() && now.row() == was.row() && now.column() != was.column())
-                    voucherCellLeft(was.column());
-            });
+    connect(m_grid, &RowSetGrid::cellLeft, this, [this](int column) {
+        if (!m_placingCursor)
+            voucherCellLeft(column);
+    });
 }
 
 void VoucherSection::newVoucher()
