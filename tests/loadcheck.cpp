@@ -374,7 +374,7 @@ void Desk::editLine()
                                  {Param::integer(id)}).first();
         const Line held{old.booker, now.value(0, "ddn").toDate(), now.value(0, "ddk").toDate(),
                         now.value(0, "nmest").toInt(), now.value(0, "ckomn").toString()};
-        stored = settledAs(held == line, held == old);
+        stored = settledAs(held == line && !(line == old), held == old);
     }
     if (stored) {
         m_model.lines[id] = line;
@@ -458,7 +458,9 @@ void Desk::editStay()
                                  {Param::integer(id)}).first();
         const Stay held{old.guest, now.value(0, "ttz").toDateTime(), now.value(0, "ttv").toDateTime(),
                         now.value(0, "ckomn").toString()};
-        stored = settledAs(held.sameRow(stay), held.sameRow(old));
+        // An edit that changes nothing leaves no trace: whether the server judged it is not
+        // known, and a forced stay stays counted as forced.
+        stored = settledAs(held.sameRow(stay) && !stay.sameRow(old), held.sameRow(old));
     }
     if (stored) {
         m_model.stays[id] = stay;
@@ -650,7 +652,12 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const st
                                       {Param::text(kBuilding)}))
         beds[row[0].toString()] = row[1].toInt();
     QMap<QString, QVector<int>> taken;
-    const auto add = [&](const QString &room, const QDateTime &from, const QDateTime &to, int n) {
+    struct Taker {
+        QString what;
+        QDateTime from, to;
+    };
+    QMap<QString, QVector<Taker>> takers; // of each room, for the warning
+    const auto add = [&](const QString &what, const QString &room, const QDateTime &from, const QDateTime &to, int n) {
         QVector<int> &days = taken[room];
         days.resize(options.days);
         for (int i = 0; i < options.days; ++i) {
@@ -658,18 +665,32 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const st
             if (from <= noon && noon <= to)
                 days[i] += n;
         }
+        takers[room] << Taker{QStringLiteral("%1 ×%2").arg(what).arg(n), from, to};
     };
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, ttz, ttv, ckomn FROM zasel WHERE ckorp = ?"),
                                       {Param::text(kBuilding)}))
         if (!forced.contains(row[0].toLongLong()))
-            add(row[3].toString(), row[1].toDateTime(), row[2].toDateTime(), 1);
-    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT ttn, ttk, ckomn, nmest FROM bronir WHERE ckorp = ?"),
+            add(QStringLiteral("stay ") + row[0].toString(), row[3].toString(), row[1].toDateTime(),
+                row[2].toDateTime(), 1);
+    for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, ttn, ttk, ckomn, nmest FROM bronir WHERE ckorp = ?"),
                                       {Param::text(kBuilding)}))
-        add(row[2].toString(), row[0].toDateTime(), row[1].toDateTime(), row[3].toInt());
+        add(QStringLiteral("line ") + row[0].toString(), row[3].toString(), row[1].toDateTime(), row[2].toDateTime(),
+            row[4].toInt());
     int over = 0;
     for (auto it = taken.begin(); it != taken.end(); ++it)
-        for (int n : *it)
-            over += n > beds.value(it.key()) ? 1 : 0;
+        for (int i = 0; i < it->size(); ++i)
+            if (it->at(i) > beds.value(it.key())) {
+                ++over;
+                const QDateTime noon = wallClock(options.firstDay.addDays(i), QTime(12, 0));
+                QStringList there;
+                for (const Taker &t : takers.value(it.key()))
+                    if (t.from <= noon && noon <= t.to)
+                        there << QStringLiteral("%1 %2 to %3").arg(t.what, t.from.toString(Qt::ISODate),
+                                                                    t.to.toString(Qt::ISODate));
+                qWarning("room %s over-filled at %s: %d of %d beds; its unforced rows: %s", qPrintable(it.key()),
+                         qPrintable(noon.toString(Qt::ISODate)), it->at(i), beds.value(it.key()),
+                         qPrintable(there.join(QStringLiteral("; "))));
+            }
     return over;
 }
 

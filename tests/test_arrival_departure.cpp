@@ -1,6 +1,7 @@
 // Actual arrival and departure in the check-in window: the periods of the current guest,
 // their correction with its checks and the server's answer, the header pickers and delete.
 #include "checkinfixture.h"
+#include "core/fields/priot.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -106,7 +108,7 @@ void ArrivalDepartureTest::save()
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     CheckinTables &t = w->tables();
-    QCOMPARE(t.curpo.value(QStringLiteral("ponid")).toLongLong(), 2);
+    QCOMPARE(t.curpo.value(priot::ponid).toLongLong(), 2);
     const QString before = periodsOnServer();
     const QString others = othersOnServer();
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
@@ -128,7 +130,7 @@ void ArrivalDepartureTest::save()
     QVERIFY(w->bookingButton()->isEnabled());
     QCOMPARE(periodsOnServer(), QStringLiteral("1 01.03.2016 14:00:00 11.03.2016 12:00:00; 2 %1 %2")
                                     .arg(showMoment(ttpf), showMoment(ttof)));
-    QCOMPARE(t.curpo.value(QStringLiteral("ttpf")).toDateTime(), ttpf);
+    QCOMPARE(t.curpo.value(priot::ttpf).toDateTime(), ttpf);
     QVERIFY(!t.curpo.hasChanges());
     // Nothing else moves: the other rows on the server, and the guest's vouchers and stays
     // on the screen, all of them still there.
@@ -152,7 +154,7 @@ void ArrivalDepartureTest::refusedByTheServer()
     w->bar(S::Periods)->click(mypicbtns::cmdSave);
     QCOMPARE(testdb::shownTexts(), QStringList{kPeriodGone});
     QVERIFY(!w->editing());
-    QCOMPARE(w->tables().curpo.value(QStringLiteral("ttof")).toDateTime(), at(1, 11, 12));
+    QCOMPARE(w->tables().curpo.value(priot::ttof).toDateTime(), at(1, 11, 12));
     QVERIFY(!w->tables().curpo.hasChanges());
 }
 
@@ -162,24 +164,24 @@ void ArrivalDepartureTest::headerPickers()
     QVERIFY(w);
     QString title;
     RowSetGrid *grid = w->grid(S::Periods);
-    const int arrival = grid->rowSetModel()->columnOf(QStringLiteral("ttpf"));
+    const int arrival = grid->rowSetModel()->columnOf(priot::ttpf);
     // Browsing: a header press picks nothing.
     testdb::pickNextTime(title, 9, 5);
     emit grid->headerClicked(arrival, QStringLiteral("ttpf"));
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty());
-    QCOMPARE(w->tables().curpo.value(QStringLiteral("ttpf")).toDateTime(), at(1, 5, 14));
+    QCOMPARE(w->tables().curpo.value(priot::ttpf).toDateTime(), at(1, 5, 14));
 
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
     testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(arrival);
     QCOMPARE(title, QStringLiteral("Время"));
     // The picker starts on the row's value: the date stays, the time is the one picked.
-    QCOMPARE(w->tables().curpo.value(QStringLiteral("ttpf")).toDateTime(), at(1, 5, 9, 5));
+    QCOMPARE(w->tables().curpo.value(priot::ttpf).toDateTime(), at(1, 5, 9, 5));
     QCOMPARE(globals().value(Named::m_ttpf).toDateTime(), at(1, 5, 9, 5));
     testdb::pickNextTime(title, 23, 0);
-    emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttof")));
-    QCOMPARE(w->tables().curpo.value(QStringLiteral("ttof")).toDateTime(), at(1, 11, 23));
+    emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(priot::ttof));
+    QCOMPARE(w->tables().curpo.value(priot::ttof).toDateTime(), at(1, 11, 23));
     w->bar(S::Periods)->click(mypicbtns::cmdSave);
     QCOMPARE(periodsOnServer(), QStringLiteral("1 01.03.2016 14:00:00 11.03.2016 12:00:00; "
                                                "2 05.01.2016 09:05:00 11.01.2016 23:00:00"));
@@ -201,7 +203,7 @@ void ArrivalDepartureTest::deleteOneOfTwo()
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QCOMPARE(periodsOnServer(), QStringLiteral("1 01.03.2016 14:00:00 11.03.2016 12:00:00"));
     QCOMPARE(t.curpo.count(), 1);
-    QCOMPARE(t.curpo.value(QStringLiteral("ponid")).toLongLong(), 1);
+    QCOMPARE(t.curpo.value(priot::ponid).toLongLong(), 1);
     QCOMPARE(w->grid(S::Periods)->model()->rowCount(), 1);
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QStringLiteral("cmdEdit cmdDelete"));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));

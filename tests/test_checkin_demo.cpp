@@ -1,6 +1,8 @@
 // The check-in window on the demo database, as a clerk uses it: open on an occupied room
 // today, find a guest, see the full picture, correct and save the guest, correct an arrival.
 #include "checkinfixture.h"
+#include "core/fields/ludi.h"
+#include "core/fields/priot.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -47,11 +50,11 @@ void CheckinDemoTest::aClerksRound()
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
     QVERIFY(w);
     CheckinTables &t = w->tables();
-    QVERIFY(t.curludi.locate([guest](const Record &r) { return r["lnid"].toLongLong() == guest; }));
+    QVERIFY(t.curludi.locate([guest](const Record &r) { return r[ludi::lnid].toLongLong() == guest; }));
 
     // The guest found by surname.
     testdb::onNextDialog<FrmLudiSearch>(nullptr, [&room](FrmLudiSearch *dialog) {
-        dialog->field(QStringLiteral("cfam"))->setText(room.first().value(0, "cfam").toString());
+        dialog->field(ludi::cfam)->setText(room.first().value(0, "cfam").toString());
         dialog->findButton()->click();
     });
     const int row = [&] {
@@ -65,7 +68,7 @@ void CheckinDemoTest::aClerksRound()
     scriptDialogs().rows = {row};
     w->bar(S::Guest)->click(mypicbtns::cmdLocate);
     QCOMPARE(t.curludi.count(), 1);
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), guest);
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), guest);
     w->fullPictureButton()->click();
     QVERIFY(t.curput.count() >= 1 && t.curpo.count() >= 1 && t.curzasel.count() >= 1);
 
@@ -77,7 +80,7 @@ void CheckinDemoTest::aClerksRound()
     };
     const auto before = guestRow();
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
-    w->field(QStringLiteral("prim"))->setText(QStringLiteral("ПОЗДНИЙ ЗАЕЗД"));
+    w->field(ludi::prim)->setText(QStringLiteral("ПОЗДНИЙ ЗАЕЗД"));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(!w->editing());
     const auto after = guestRow();
@@ -88,8 +91,8 @@ void CheckinDemoTest::aClerksRound()
             QCOMPARE(after[c], before[c]);
 
     // An arrival an hour earlier.
-    const qint64 period = t.curpo.value(QStringLiteral("ponid")).toLongLong();
-    const QDateTime arrival = t.curpo.value(QStringLiteral("ttpf")).toDateTime().addSecs(-3600);
+    const qint64 period = t.curpo.value(priot::ponid).toLongLong();
+    const QDateTime arrival = t.curpo.value(priot::ttpf).toDateTime().addSecs(-3600);
     w->bar(S::Periods)->click(mypicbtns::cmdEdit);
     RowSetGrid *grid = w->grid(S::Periods);
     QVERIFY(grid->model()->setData(grid->model()->index(t.curpo.current(), grid->rowSetModel()->columnOf("ttpf")),

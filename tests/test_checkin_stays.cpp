@@ -3,6 +3,8 @@
 // question, delete, the move dialog and movezaseltr, the chessboard's right button on an
 // open window, and the chessboard cells and change-log rows every stored change makes.
 #include "checkinfixture.h"
+#include "core/fields/handover.h"
+#include "core/fields/zasel.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -186,9 +189,9 @@ void CheckinStaysTest::selectStay(FrmZasel &w, qint64 stayId)
 {
     const RowSet &z = w.tables().curzasel;
     for (int r = 0; r < z.count(); ++r)
-        if (z.value(r, QStringLiteral("znid")).toLongLong() == stayId)
+        if (z.value(r, zasel::znid).toLongLong() == stayId)
             w.grid(S::Stays)->setCurrentIndex(w.grid(S::Stays)->model()->index(r, 1));
-    QCOMPARE(z.value(QStringLiteral("znid")).toLongLong(), stayId);
+    QCOMPARE(z.value(zasel::znid).toLongLong(), stayId);
 }
 
 void CheckinStaysTest::saveNewStay(FrmZasel &w, const QDateTime &ttz, const QDateTime &ttv, const QString &room,
@@ -196,10 +199,10 @@ void CheckinStaysTest::saveNewStay(FrmZasel &w, const QDateTime &ttz, const QDat
 {
     scriptDialogs().answers = answers;
     w.bar(S::Stays)->click(mypicbtns::cmdNew);
-    setStayCell(w, QStringLiteral("ttz"), ttz);
-    setStayCell(w, QStringLiteral("ttv"), ttv);
-    setStayCell(w, QStringLiteral("ckorp"), QStringLiteral("1"));
-    setStayCell(w, QStringLiteral("ckomn"), room);
+    setStayCell(w, zasel::ttz, ttz);
+    setStayCell(w, zasel::ttv, ttv);
+    setStayCell(w, zasel::ckorp, QStringLiteral("1"));
+    setStayCell(w, zasel::ckomn, room);
     w.bar(S::Stays)->click(mypicbtns::cmdSave);
 }
 
@@ -238,10 +241,10 @@ void CheckinStaysTest::saveChecks()
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
     RowSet &z = w->tables().curzasel;
-    z.setValue(QStringLiteral("ttz"), ttz);
-    z.setValue(QStringLiteral("ttv"), ttv);
-    setStayCell(*w, QStringLiteral("ckorp"), room.isEmpty() ? QString() : QStringLiteral("1"));
-    setStayCell(*w, QStringLiteral("ckomn"), room);
+    z.setValue(zasel::ttz, ttz);
+    z.setValue(zasel::ttv, ttv);
+    setStayCell(*w, zasel::ckorp, room.isEmpty() ? QString() : QStringLiteral("1"));
+    setStayCell(*w, zasel::ckomn, room);
     scriptDialogs().shown.clear();
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QCOMPARE(occupied(QStringLiteral("102"), QDate(2016, 3, 20), QDate(2016, 3, 26)), cells);
@@ -268,8 +271,8 @@ void CheckinStaysTest::saveChecks()
     // The row holds the stored stay: its id and its guest, nothing left pending.
     QVERIFY(!z.hasChanges());
     QCOMPARE(z.count(), 2);
-    QCOMPARE(z.value(1, QStringLiteral("znid")).toLongLong(), lid);
-    QCOMPARE(z.value(1, QStringLiteral("lnid")).toLongLong(), 1);
+    QCOMPARE(z.value(1, zasel::znid).toLongLong(), lid);
+    QCOMPARE(z.value(1, zasel::lnid).toLongLong(), 1);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 }
@@ -345,9 +348,9 @@ void CheckinStaysTest::refusedByTheServer()
     w->fullPictureButton()->click();
     selectStay(*w, 2);
     w->bar(S::Stays)->click(mypicbtns::cmdEdit);
-    setStayCell(*w, QStringLiteral("ttv"), at(3, 2, 12)); // into the March stay
+    setStayCell(*w, zasel::ttv, at(3, 2, 12)); // into the March stay
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(1, 11, 12));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(1, 11, 12));
     QVERIFY(!z.hasChanges());
     QVERIFY(!w->editing());
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
@@ -382,7 +385,7 @@ void CheckinStaysTest::unchangedEditLowersAndRaises()
     QCOMPARE(occupied(QStringLiteral("101"), kMarch1, QDate(2016, 3, 12)), before);
     QCOMPARE(logRows(QStringLiteral("101")), 20); // the 2nd to the 11th, lowered and raised
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
-    QCOMPARE(w->tables().curzasel.value(QStringLiteral("znid")).toLongLong(), 1);
+    QCOMPARE(w->tables().curzasel.value(zasel::znid).toLongLong(), 1);
 }
 
 void CheckinStaysTest::roomChangeMovesTheCells()
@@ -391,8 +394,8 @@ void CheckinStaysTest::roomChangeMovesTheCells()
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     w->bar(S::Stays)->click(mypicbtns::cmdEdit);
-    setStayCell(*w, QStringLiteral("ckomn"), QStringLiteral("102"));
-    setStayCell(*w, QStringLiteral("ttz"), at(3, 4, 14));
+    setStayCell(*w, zasel::ckomn, QStringLiteral("102"));
+    setStayCell(*w, zasel::ttz, at(3, 4, 14));
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QCOMPARE(staysOnServer(1), QStringLiteral("1 04.03.2016 14:00:00-11.03.2016 12:00:00 1/102"));
     // The old room loses the old interval, the new room gains the new one.
@@ -416,10 +419,10 @@ void CheckinStaysTest::newStayDefaults()
     QCOMPARE(scriptDialogs().shown.last().text, stays::kFromBooking);
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Вопрос"));
     QCOMPARE(scriptDialogs().shown.last().defaultButton, Answer::Cancel);
-    QVERIFY(z.value(QStringLiteral("ttz")).toDateTime() >= before);
-    QVERIFY(z.value(QStringLiteral("ttz")).toDateTime() <= nowMoment());
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
-    QVERIFY(pusto(z.value(QStringLiteral("ckomn"))));
+    QVERIFY(z.value(zasel::ttz).toDateTime() >= before);
+    QVERIFY(z.value(zasel::ttz).toDateTime() <= nowMoment());
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 12));
+    QVERIFY(pusto(z.value(zasel::ckomn)));
     QVERIFY(w->bar(S::Stays)->addmode());
     QVERIFY(!w->grid(S::Stays)->isReadOnly());
     QVERIFY(!w->bookingButton()->isEnabled());
@@ -432,7 +435,7 @@ void CheckinStaysTest::newStayDefaults()
                                       {QStringLiteral("ckomn"), QStringLiteral("103")}});
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("103"));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("103"));
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
 
     // A guest without a voucher starts with no check-out.
@@ -441,8 +444,8 @@ void CheckinStaysTest::newStayDefaults()
     QCOMPARE(w->tables().curput.count(), 0);
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
-    QVERIFY(z.value(QStringLiteral("ttv")).isNull());
-    QVERIFY(!z.value(QStringLiteral("ttz")).isNull());
+    QVERIFY(z.value(zasel::ttv).isNull());
+    QVERIFY(!z.value(zasel::ttz).isNull());
 }
 
 // Opened by the right button on room 101 on the 7th: the first new stay takes that room
@@ -457,15 +460,15 @@ void CheckinStaysTest::openedFromAChessboardCell()
     const QDateTime before = nowMoment().addSecs(-1);
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
-    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), QStringLiteral("1"));
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("101"));
-    QVERIFY(z.value(QStringLiteral("ttz")).toDateTime() >= before);
+    QCOMPARE(z.value(zasel::ckorp).toString(), QStringLiteral("1"));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("101"));
+    QVERIFY(z.value(zasel::ttz).toDateTime() >= before);
     QCOMPARE(globals().curnewzasel.count(), 0);
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
-    QVERIFY(pusto(z.value(QStringLiteral("ckomn"))));
-    QVERIFY(pusto(z.value(QStringLiteral("ckorp"))));
+    QVERIFY(pusto(z.value(zasel::ckomn)));
+    QVERIFY(pusto(z.value(zasel::ckorp)));
 }
 
 void CheckinStaysTest::rightButtonOnAnOpenWindow()
@@ -477,7 +480,7 @@ void CheckinStaysTest::rightButtonOnAnOpenWindow()
     // Browsing a stored stay: both times are there and the room is not taken.
     rightClick(QStringLiteral("102"), QDate(2016, 3, 20));
     QVERIFY(!z.hasChanges());
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("101"));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("101"));
     QCOMPARE(globals().curnewzasel.count(), 0);
     QCOMPARE(FormRef(QStringLiteral("FRMZASEL_CS")), w);
 
@@ -485,19 +488,19 @@ void CheckinStaysTest::rightButtonOnAnOpenWindow()
     // the check-out of the morning after; every click gives the room.
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
-    z.setValue(QStringLiteral("ttz"), QVariant());
-    z.setValue(QStringLiteral("ttv"), QVariant());
+    z.setValue(zasel::ttz, QVariant());
+    z.setValue(zasel::ttv, QVariant());
     rightClick(QStringLiteral("102"), QDate(2016, 3, 20));
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 20, 14));
-    QVERIFY(z.value(QStringLiteral("ttv")).isNull());
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), at(3, 20, 14));
+    QVERIFY(z.value(zasel::ttv).isNull());
     rightClick(QStringLiteral("103"), QDate(2016, 3, 24));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 25, 12));
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("103"));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 25, 12));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("103"));
     rightClick(QStringLiteral("102"), QDate(2016, 3, 27));
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 20, 14));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 25, 12));
-    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), QStringLiteral("1"));
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), at(3, 20, 14));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 25, 12));
+    QCOMPARE(z.value(zasel::ckorp).toString(), QStringLiteral("1"));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("102"));
     QCOMPARE(w->grid(S::Stays)->model()->data(w->grid(S::Stays)->model()->index(1, 3)).toString(),
              QStringLiteral("102"));
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
@@ -511,8 +514,8 @@ void CheckinStaysTest::rightButtonOnAnOpenWindow()
     QCOMPARE(FormRef(QStringLiteral("FRMZASEL_CS")), w);
     QVERIFY(w->bar(S::Guest)->addmode());
     QCOMPARE(globals().curnewzasel.count(), 1);
-    QCOMPARE(globals().curnewzasel.value(QStringLiteral("ckomn")).toString(), QStringLiteral("103"));
-    QCOMPARE(globals().curnewzasel.value(QStringLiteral("ttz")).toDateTime(), at(3, 28, 14));
+    QCOMPARE(globals().curnewzasel.value(curnewzasel::ckomn).toString(), QStringLiteral("103"));
+    QCOMPARE(globals().curnewzasel.value(curnewzasel::ttz).toDateTime(), at(3, 28, 14));
 }
 
 // What the voucher section calls after a voucher save: a new stay with its defaults, or a
@@ -525,7 +528,7 @@ void CheckinStaysTest::stayFunctionsForTheVouchers()
     QVERIFY(!w->beginStayEdit(2, at(3, 2, 14), at(3, 10, 12))); // not among this guest's rows
     QVERIFY(!w->editing());
     QVERIFY(!z.hasChanges());
-    QCOMPARE(z.value(QStringLiteral("znid")).toLongLong(), 1);
+    QCOMPARE(z.value(zasel::znid).toLongLong(), 1);
 
     QVERIFY(w->beginStayEdit(1, at(3, 2, 14), at(3, 10, 12)));
     QVERIFY(w->bar(S::Stays)->editmode());
@@ -539,7 +542,7 @@ void CheckinStaysTest::stayFunctionsForTheVouchers()
     w->beginNewStay();
     QVERIFY(w->bar(S::Stays)->addmode());
     QCOMPARE(z.count(), 2);
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 12));
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdSave cmdUndo"));
     QCOMPARE(scriptDialogs().shown.last().text, stays::kFromBooking);
 }
@@ -552,7 +555,7 @@ void CheckinStaysTest::pickers()
     RowSet &z = w->tables().curzasel;
     QString title;
     RowSetGrid *grid = w->grid(S::Stays);
-    const int checkin = grid->rowSetModel()->columnOf(QStringLiteral("ttz"));
+    const int checkin = grid->rowSetModel()->columnOf(zasel::ttz);
     testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCoreApplication::processEvents();
@@ -561,12 +564,12 @@ void CheckinStaysTest::pickers()
     testdb::pickNextTime(title, 9, 5);
     emit grid->horizontalHeader()->sectionClicked(checkin);
     QCOMPARE(title, QStringLiteral("Время"));
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 9, 5));
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), at(3, 1, 9, 5));
     testdb::pickNextTime(title, 23, 0);
-    emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QStringLiteral("ttv")));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 23));
+    emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(zasel::ttv));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 23));
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 14));
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), at(3, 1, 14));
 
     // The dialog's picker starts today and writes the moment into the field.
     QString picked;
@@ -620,11 +623,11 @@ void CheckinStaysTest::moves()
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QString());
     QVERIFY(w->bookingButton()->isEnabled()); // the move leaves it as it was
     QCOMPARE(z.count(), 2);
-    QCOMPARE(z.value(0, QStringLiteral("ttv")).toDateTime(), m);
+    QCOMPARE(z.value(0, zasel::ttv).toDateTime(), m);
     QCOMPARE(z.current(), 1);
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), m.addSecs(1));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
-    QVERIFY(pusto(z.value(QStringLiteral("ckomn"))));
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), m.addSecs(1));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 12));
+    QVERIFY(pusto(z.value(zasel::ckomn)));
 
     // An empty room is refused by the checks, and the move stays open.
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
@@ -632,8 +635,8 @@ void CheckinStaysTest::moves()
     QVERIFY(w->moveMode());
 
     rightClick(QStringLiteral("102"), QDate(2016, 3, 20)); // the room only: both times are there
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), m.addSecs(1));
+    QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("102"));
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), m.addSecs(1));
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
         w->resize(1100, 720);
         w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + QStringLiteral("/zasel-move.png"));
@@ -663,13 +666,13 @@ void CheckinStaysTest::moves()
             QCOMPARE(theirs.cell(theirs.roomRow(room), theirs.dayColumn(d)),
                      mine.cell(mine.roomRow(room), mine.dayColumn(d)));
     QVERIFY(!z.hasChanges());
-    QCOMPARE(z.value(1, QStringLiteral("znid")).toLongLong(), lid);
-    QCOMPARE(z.value(1, QStringLiteral("lnid")).toLongLong(), 1);
+    QCOMPARE(z.value(1, zasel::znid).toLongLong(), lid);
+    QCOMPARE(z.value(1, zasel::lnid).toLongLong(), 1);
 
     // After the move an edit goes to editzaseltr: the new stay keeps its id.
     selectStay(*w, lid);
     w->bar(S::Stays)->click(mypicbtns::cmdEdit);
-    setStayCell(*w, QStringLiteral("ttv"), at(3, 10, 12));
+    setStayCell(*w, zasel::ttv, at(3, 10, 12));
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-%1 1/101; %2 %3-10.03.2016 12:00:00 1/102")
                                    .arg(showMoment(m))
@@ -702,7 +705,7 @@ void CheckinStaysTest::moveCancelledOrUndone()
     QVERIFY(!w->editing());
     QCOMPARE(z.count(), 1);
     QVERIFY(!z.hasChanges());
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 12));
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
     QCOMPARE(logRows(QString()), 0);
     QVERIFY(w->bookingButton()->isEnabled());
@@ -721,22 +724,22 @@ void CheckinStaysTest::moveIntoAFullRoom()
     MoveDialogSeen seen;
     answerMoveDialog(&seen, QStringLiteral("05.03.2016 15:00:00"), true);
     w->moveButton()->click();
-    setStayCell(*w, QStringLiteral("ckorp"), QStringLiteral("1"));
-    setStayCell(*w, QStringLiteral("ckomn"), QStringLiteral("102"));
+    setStayCell(*w, zasel::ckorp, QStringLiteral("1"));
+    setStayCell(*w, zasel::ckomn, QStringLiteral("102"));
     scriptDialogs().answers = {Answer::Cancel};
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, stays::kOverfill);
     QVERIFY(!w->moveMode());
     QVERIFY(!w->editing());
     QCOMPARE(z.count(), 1);
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), at(3, 11, 12));
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
     QCOMPARE(logRows(QString()), 0);
 
     answerMoveDialog(&seen, QStringLiteral("05.03.2016 15:00:00"), true);
     w->moveButton()->click();
-    setStayCell(*w, QStringLiteral("ckorp"), QStringLiteral("1"));
-    setStayCell(*w, QStringLiteral("ckomn"), QStringLiteral("102"));
+    setStayCell(*w, zasel::ckorp, QStringLiteral("1"));
+    setStayCell(*w, zasel::ckomn, QStringLiteral("102"));
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     const qint64 lid =
@@ -790,7 +793,7 @@ void CheckinStaysTest::moveOfAStayChangedElsewhere()
     QVERIFY(!w->editing());
     const RowSet &z = w->tables().curzasel;
     QCOMPARE(z.count(), 3);
-    QCOMPARE(z.value(2, QStringLiteral("ttv")).toDateTime(), at(3, 9, 12));
+    QCOMPARE(z.value(2, zasel::ttv).toDateTime(), at(3, 9, 12));
 }
 
 QTEST_MAIN(CheckinStaysTest)

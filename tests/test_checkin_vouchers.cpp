@@ -3,6 +3,9 @@
 // the stays section, the edit of a shared voucher, undo and delete with the server's keep
 // rule. The window opens on room 101 at 7 March noon: ПЕТРОВ (1) and КУЗНЕЦОВ (6).
 #include "checkinfixture.h"
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -15,6 +18,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 using checkinvouchers::Mark;
@@ -81,13 +85,13 @@ void CheckinVouchersTest::pressNew(FrmZasel &w, Answer answer, int row)
 
 void CheckinVouchersTest::fillVoucher(FrmZasel &w, int month, const QString &number)
 {
-    setCell(w, QStringLiteral("cnomer"), number);
-    setCell(w, QStringLiteral("ddp"), QDate(2016, month, 12));
-    setCell(w, QStringLiteral("ddo"), QDate(2016, month, 20));
-    setCell(w, QStringLiteral("ttp"), at(month, 12, 14));
-    setCell(w, QStringLiteral("tto"), at(month, 21, 12));
-    setCell(w, QStringLiteral("ntip"), 2);
-    setCell(w, QStringLiteral("price"), QStringLiteral("2500.75"));
+    setCell(w, putevki::cnomer, number);
+    setCell(w, putevki::ddp, QDate(2016, month, 12));
+    setCell(w, putevki::ddo, QDate(2016, month, 20));
+    setCell(w, putevki::ttp, at(month, 12, 14));
+    setCell(w, putevki::tto, at(month, 21, 12));
+    setCell(w, putevki::ntip, 2);
+    setCell(w, putevki::price, QStringLiteral("2500.75"));
 }
 
 QString CheckinVouchersTest::messages() const
@@ -130,37 +134,37 @@ void CheckinVouchersTest::automaticTimes()
     RowSet &put = w->tables().curput;
     RowSetGrid *grid = w->grid(S::Vouchers);
     QString title;
-    const auto header = [grid](const char *field) {
-        emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(QLatin1String(field)));
+    const auto header = [grid](QLatin1StringView field) {
+        emit grid->horizontalHeader()->sectionClicked(grid->rowSetModel()->columnOf(field));
     };
     // Browsing: a header press picks nothing.
     testdb::pickNextDay(title, QDate(2016, 3, 2));
-    header("ddp");
+    header(putevki::ddp);
     QCoreApplication::processEvents();
     QVERIFY(title.isEmpty());
 
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("ttp"), at(3, 1, 9, 30));
+    setCell(*w, putevki::ttp, at(3, 1, 9, 30));
     testdb::pickNextDay(title, QDate(2016, 3, 2));
-    header("ddp");
+    header(putevki::ddp);
     QCOMPARE(title, QStringLiteral("Календарь"));
     // The picked arrival date overwrites the arrival time set before.
-    QCOMPARE(put.value(QStringLiteral("ddp")).toDate(), QDate(2016, 3, 2));
-    QCOMPARE(put.value(QStringLiteral("ttp")).toDateTime(), at(3, 2, 14));
+    QCOMPARE(put.value(putevki::ddp).toDate(), QDate(2016, 3, 2));
+    QCOMPARE(put.value(putevki::ttp).toDateTime(), at(3, 2, 14));
     // The 10th as the departure date: the 11th at the check-out hour.
     testdb::pickNextDay(title, QDate(2016, 3, 10));
-    header("ddo");
-    QCOMPARE(put.value(QStringLiteral("ddo")).toDate(), QDate(2016, 3, 10));
-    QCOMPARE(put.value(QStringLiteral("tto")).toDateTime(), at(3, 11, 12));
+    header(putevki::ddo);
+    QCOMPARE(put.value(putevki::ddo).toDate(), QDate(2016, 3, 10));
+    QCOMPARE(put.value(putevki::tto).toDateTime(), at(3, 11, 12));
 
     // A date typed in its cell sets the time as the cursor leaves the cell, not before.
-    moveToCell(*w, QStringLiteral("ddo"));
-    setCell(*w, QStringLiteral("ddo"), QDate(2016, 3, 15));
-    QCOMPARE(put.value(QStringLiteral("tto")).toDateTime(), at(3, 11, 12));
-    moveToCell(*w, QStringLiteral("price"));
-    QCOMPARE(put.value(QStringLiteral("tto")).toDateTime(), at(3, 16, 12));
-    moveToCell(*w, QStringLiteral("ddp"));
-    setCell(*w, QStringLiteral("ddp"), QDate(2016, 3, 3));
+    moveToCell(*w, putevki::ddo);
+    setCell(*w, putevki::ddo, QDate(2016, 3, 15));
+    QCOMPARE(put.value(putevki::tto).toDateTime(), at(3, 11, 12));
+    moveToCell(*w, putevki::price);
+    QCOMPARE(put.value(putevki::tto).toDateTime(), at(3, 16, 12));
+    moveToCell(*w, putevki::ddp);
+    setCell(*w, putevki::ddp, QDate(2016, 3, 3));
     // Save takes the cursor out of the cell too.
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(messages(), QString());
@@ -169,13 +173,13 @@ void CheckinVouchersTest::automaticTimes()
 
     // The reload shows every voucher of the guest, the January one first. The time headers
     // open the moment picker on the row's value.
-    QCOMPARE(put.value(QStringLiteral("pnid")).toLongLong(), 2);
+    QCOMPARE(put.value(putevki::pnid).toLongLong(), 2);
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
     testdb::pickNextTime(title, 8, 15);
-    header("ttp");
+    header(putevki::ttp);
     QCOMPARE(title, QStringLiteral("Время"));
-    QCOMPARE(put.value(QStringLiteral("ttp")).toDateTime(), at(1, 5, 8, 15));
-    QCOMPARE(put.value(QStringLiteral("ddp")).toDate(), QDate(2016, 1, 5));
+    QCOMPARE(put.value(putevki::ttp).toDateTime(), at(1, 5, 8, 15));
+    QCOMPARE(put.value(putevki::ddp).toDate(), QDate(2016, 1, 5));
 }
 
 void CheckinVouchersTest::newVoucherStartsIncomplete()
@@ -195,11 +199,11 @@ void CheckinVouchersTest::newVoucherStartsIncomplete()
     QVERIFY(w->bar(S::Vouchers)->addmode());
     QCOMPARE(w->voucherMark(), Mark::NewVoucher);
     QCOMPARE(put.count(), 2);
-    QCOMPARE(put.value(QStringLiteral("lnid")).toLongLong(), 1);
-    QCOMPARE(put.value(QStringLiteral("ddp")).toDate(), QDate::currentDate());
-    QCOMPARE(put.value(QStringLiteral("lotrtalon")).toBool(), true);
-    QVERIFY(put.value(QStringLiteral("ttp")).isNull());
-    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(QStringLiteral("ntip"));
+    QCOMPARE(put.value(putevki::lnid).toLongLong(), 1);
+    QCOMPARE(put.value(putevki::ddp).toDate(), QDate::currentDate());
+    QCOMPARE(put.value(putevki::lotrtalon).toBool(), true);
+    QVERIFY(put.value(putevki::ttp).isNull());
+    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(putevki::ntip);
     QVERIFY(w->grid(S::Vouchers)->rowSetModel()->isEditable(tip));
     QVERIFY(!w->bookingButton()->isEnabled());
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());
@@ -289,14 +293,14 @@ void CheckinVouchersTest::newVoucherEditsTheStayItReaches()
     QVERIFY(w);
     CheckinTables &t = w->tables();
     pressNew(*w, Answer::Yes);
-    setCell(*w, QStringLiteral("cnomer"), QStringLiteral("НВ 000010"));
-    setCell(*w, QStringLiteral("ddp"), QDate(2016, 3, 10));
-    setCell(*w, QStringLiteral("ddo"), QDate(2016, 3, 20));
-    setCell(*w, QStringLiteral("ttp"), at(3, 10, 14));
-    setCell(*w, QStringLiteral("tto"), at(3, 21, 12));
-    setCell(*w, QStringLiteral("ntip"), 2);
-    setCell(*w, QStringLiteral("price"), QStringLiteral("2500.75"));
-    setCell(*w, QStringLiteral("lotrtalon"), false);
+    setCell(*w, putevki::cnomer, QStringLiteral("НВ 000010"));
+    setCell(*w, putevki::ddp, QDate(2016, 3, 10));
+    setCell(*w, putevki::ddo, QDate(2016, 3, 20));
+    setCell(*w, putevki::ttp, at(3, 10, 14));
+    setCell(*w, putevki::tto, at(3, 21, 12));
+    setCell(*w, putevki::ntip, 2);
+    setCell(*w, putevki::price, QStringLiteral("2500.75"));
+    setCell(*w, putevki::lotrtalon, false);
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(messages(), QStringLiteral("Новая или существующая путевка|Создать новую путевку?"));
 
@@ -314,16 +318,16 @@ void CheckinVouchersTest::newVoucherEditsTheStayItReaches()
     QVERIFY(!t.curput.hasChanges());
     QCOMPARE(w->grid(S::Vouchers)->model()->rowCount(), 3);
     QCOMPARE(w->grid(S::Periods)->model()->rowCount(), 3);
-    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(QStringLiteral("ntip"));
+    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(putevki::ntip);
     QVERIFY(!w->grid(S::Vouchers)->rowSetModel()->isEditable(tip));
 
     // The stays section edits stay 1 from its own check-in to the voucher's departure.
     QVERIFY(w->bar(S::Stays)->editmode());
     QVERIFY(!w->bar(S::Stays)->addmode());
-    QCOMPARE(t.curzasel.value(QStringLiteral("znid")).toLongLong(), 1);
-    QCOMPARE(t.curzasel.value(QStringLiteral("ttz")).toDateTime(), at(3, 1, 14));
-    QCOMPARE(t.curzasel.value(QStringLiteral("ttv")).toDateTime(), at(3, 21, 12));
-    QCOMPARE(t.curzasel.oldValue(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(t.curzasel.value(zasel::znid).toLongLong(), 1);
+    QCOMPARE(t.curzasel.value(zasel::ttz).toDateTime(), at(3, 1, 14));
+    QCOMPARE(t.curzasel.value(zasel::ttv).toDateTime(), at(3, 21, 12));
+    QCOMPARE(t.curzasel.oldValue(zasel::ttv).toDateTime(), at(3, 11, 12));
     QVERIFY(!w->grid(S::Stays)->isReadOnly());
     QVERIFY(w->grid(S::Vouchers)->isReadOnly());
     for (S s : {S::Guest, S::Vouchers, S::Periods})
@@ -333,7 +337,7 @@ void CheckinVouchersTest::newVoucherEditsTheStayItReaches()
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ttv FROM zasel WHERE rowid = 1")).toDateTime(), at(3, 11, 12));
     w->bar(S::Stays)->click(mypicbtns::cmdUndo);
     QVERIFY(!w->editing());
-    QCOMPARE(t.curzasel.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(t.curzasel.value(zasel::ttv).toDateTime(), at(3, 11, 12));
 }
 
 // A May voucher reaches no stay of ПЕТРОВ: the stays bar starts a new stay. After that, an
@@ -348,8 +352,8 @@ void CheckinVouchersTest::newVoucherStartsANewStayAnEditedOneNever()
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QVERIFY(w->bar(S::Stays)->addmode());
     QCOMPARE(t.curzasel.count(), 4);
-    QVERIFY(t.curzasel.value(QStringLiteral("znid")).isNull());
-    QCOMPARE(t.curzasel.value(QStringLiteral("lnid")).toLongLong(), 1);
+    QVERIFY(t.curzasel.value(zasel::znid).isNull());
+    QCOMPARE(t.curzasel.value(zasel::lnid).toLongLong(), 1);
     QCOMPARE(w->grid(S::Stays)->model()->rowCount(), 4);
     for (S s : {S::Guest, S::Vouchers, S::Periods})
         QCOMPARE(enabledButtons(w->bar(s)), QString());
@@ -358,11 +362,11 @@ void CheckinVouchersTest::newVoucherStartsANewStayAnEditedOneNever()
     QCOMPARE(t.curzasel.count(), 3);
     QVERIFY(!w->editing());
 
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 1; }));
+    QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 1; }));
     w->grid(S::Vouchers)->refresh();
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("ddo"), QDate(2016, 3, 12));
-    setCell(*w, QStringLiteral("tto"), at(3, 13, 12));
+    setCell(*w, putevki::ddo, QDate(2016, 3, 12));
+    setCell(*w, putevki::tto, at(3, 13, 12));
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(voucherOnServer(1),
              QStringLiteral("АБ 000001,01.03.2016,12.03.2016,01.03.2016 14:00:00,13.03.2016 12:00:00,1,1,1850.50"));
@@ -389,23 +393,23 @@ void CheckinVouchersTest::attachedVoucherKeepsItsStoredValues()
     QCOMPARE(list.table.rows[0][0].toLongLong(), 2); // the January voucher first
     QCOMPARE(list.table.rows[5][9].toString(), QStringLiteral("КУЗНЕЦОВ"));
     QCOMPARE(w->voucherMark(), Mark::ExistingVoucher);
-    QCOMPARE(t.curput.value(QStringLiteral("pnid")).toLongLong(), 6);
-    QCOMPARE(t.curput.value(QStringLiteral("lnid")).toLongLong(), 1);
-    QCOMPARE(t.curput.value(QStringLiteral("cnomer")).toString(), QStringLiteral("АБ 000006"));
-    QCOMPARE(t.curput.value(QStringLiteral("tto")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(t.curput.value(putevki::pnid).toLongLong(), 6);
+    QCOMPARE(t.curput.value(putevki::lnid).toLongLong(), 1);
+    QCOMPARE(t.curput.value(putevki::cnomer).toString(), QStringLiteral("АБ 000006"));
+    QCOMPARE(t.curput.value(putevki::tto).toDateTime(), at(3, 11, 12));
 
-    setCell(*w, QStringLiteral("price"), QStringLiteral("999.99"));
+    setCell(*w, putevki::price, QStringLiteral("999.99"));
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(messages().count(u';'), 1); // the question and the list, nothing more
     QCOMPARE(voucherOnServer(6),
              QStringLiteral("АБ 000006,01.03.2016,10.03.2016,01.03.2016 14:00:00,11.03.2016 12:00:00,1,1,100.00"));
     QCOMPARE(linksOnServer(), QStringLiteral("1-1 1-2 1-6 2-3 3-4 4-5 6-6"));
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 6; }));
-    QCOMPARE(t.curput.value(QStringLiteral("price")).toString(), QStringLiteral("100.00"));
+    QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 6; }));
+    QCOMPARE(t.curput.value(putevki::price).toString(), QStringLiteral("100.00"));
     QCOMPARE(w->voucherMark(), Mark::None);
     QVERIFY(w->bar(S::Stays)->editmode());
-    QCOMPARE(t.curzasel.value(QStringLiteral("znid")).toLongLong(), 1);
-    QCOMPARE(t.curzasel.value(QStringLiteral("ttv")).toDateTime(), at(3, 11, 12));
+    QCOMPARE(t.curzasel.value(zasel::znid).toLongLong(), 1);
+    QCOMPARE(t.curzasel.value(zasel::ttv).toDateTime(), at(3, 11, 12));
 }
 
 // No voucher at all: No leaves a blank row marked as existing, and its Save sends nothing.
@@ -421,10 +425,10 @@ void CheckinVouchersTest::noVoucherToAttach()
     QVERIFY(scriptDialogs().shown.last().table.rows.isEmpty());
     QCOMPARE(w->voucherMark(), Mark::ExistingVoucher);
     QCOMPARE(t.curput.count(), 2);
-    QCOMPARE(t.curput.value(QStringLiteral("lnid")).toLongLong(), 1);
-    QVERIFY(t.curput.value(QStringLiteral("pnid")).isNull());
-    QVERIFY(t.curput.value(QStringLiteral("cnomer")).isNull());
-    QVERIFY(t.curput.value(QStringLiteral("ddp")).isNull());
+    QCOMPARE(t.curput.value(putevki::lnid).toLongLong(), 1);
+    QVERIFY(t.curput.value(putevki::pnid).isNull());
+    QVERIFY(t.curput.value(putevki::cnomer).isNull());
+    QVERIFY(t.curput.value(putevki::ddp).isNull());
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Недостаточно введенных данных."));
     QVERIFY(w->bar(S::Vouchers)->addmode());
@@ -438,7 +442,7 @@ void CheckinVouchersTest::voucherRemovedMeanwhile()
     FrmZasel *w = openZasel();
     QVERIFY(w);
     pressNew(*w, Answer::No, 5);
-    QCOMPARE(w->tables().curput.value(QStringLiteral("pnid")).toLongLong(), 6);
+    QCOMPARE(w->tables().curput.value(putevki::pnid).toLongLong(), 6);
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludiput WHERE nidput = 6")).ok);
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM putevki WHERE nid = 6")).ok);
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
@@ -463,8 +467,8 @@ void CheckinVouchersTest::sharedVoucherEditedForBoth()
     QVERIFY(Checkin(m_f.desk.get()).readRoom(room, QStringLiteral("1"), QStringLiteral("101"), at(3, 7, 12)));
     QStringList links;
     for (int r = 0; r < room.curput.count(); ++r)
-        links << room.curput.value(r, QStringLiteral("lnid")).toString() + u'-' +
-                     room.curput.value(r, QStringLiteral("pnid")).toString();
+        links << room.curput.value(r, putevki::lnid).toString() + u'-' +
+                     room.curput.value(r, putevki::pnid).toString();
     QCOMPARE(links.join(u' '), QStringLiteral("1-1 1-6 6-6"));
 
     FrmZasel *w = openZasel();
@@ -472,21 +476,21 @@ void CheckinVouchersTest::sharedVoucherEditedForBoth()
     CheckinTables &t = w->tables();
     const auto priceOf = [&t](qint64 guest) {
         for (int r = 0; r < t.curput.count(); ++r)
-            if (t.curput.value(r, QStringLiteral("pnid")).toLongLong() == 6)
-                return t.curput.value(r, QStringLiteral("price")).toString();
+            if (t.curput.value(r, putevki::pnid).toLongLong() == 6)
+                return t.curput.value(r, putevki::price).toString();
         return QStringLiteral("guest %1 without voucher 6").arg(guest);
     };
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 6; }));
+    QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 6; }));
     w->grid(S::Vouchers)->refresh();
     w->bar(S::Vouchers)->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("price"), QStringLiteral("150.50"));
+    setCell(*w, putevki::price, QStringLiteral("150.50"));
     w->bar(S::Vouchers)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM putevki WHERE nid = 6")).toLongLong(), 1);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT CAST(price AS CHAR) FROM putevki WHERE nid = 6")).toString(),
              QStringLiteral("150.50"));
     QCOMPARE(priceOf(1), QStringLiteral("150.50"));
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 6);
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 6);
     QCOMPARE(priceOf(6), QStringLiteral("150.50"));
 }
 
@@ -496,13 +500,13 @@ void CheckinVouchersTest::undoDropsTheNewRow()
     QVERIFY(w);
     CheckinTables &t = w->tables();
     pressNew(*w, Answer::Yes);
-    setCell(*w, QStringLiteral("cnomer"), QStringLiteral("НВ 000013"));
+    setCell(*w, putevki::cnomer, QStringLiteral("НВ 000013"));
     w->bar(S::Vouchers)->click(mypicbtns::cmdUndo);
     QCOMPARE(w->voucherMark(), Mark::None);
     QVERIFY(!w->editing());
     QCOMPARE(t.curput.count(), 1);
     QVERIFY(!t.curput.hasChanges());
-    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(QStringLiteral("ntip"));
+    const int tip = w->grid(S::Vouchers)->rowSetModel()->columnOf(putevki::ntip);
     QVERIFY(!w->grid(S::Vouchers)->rowSetModel()->isEditable(tip));
     QVERIFY(w->bookingButton()->isEnabled());
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
@@ -528,7 +532,7 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     QCOMPARE(t.curput.count(), 3);
 
     // The shared voucher taken from ПЕТРОВ stays КУЗНЕЦОВ's.
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 6; }));
+    QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 6; }));
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
     QCOMPARE(t.curput.count(), 2);
@@ -541,7 +545,7 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     // A link another desk removed in the meantime: the server keeps the row, which stays,
     // and the clerk is told why.
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludiput WHERE nidchel = 1 AND nidput = 2")).ok);
-    QVERIFY(t.curput.locate([](const Record &r) { return r[QStringLiteral("pnid")].toLongLong() == 2; }));
+    QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 2; }));
     scriptDialogs().shown.clear();
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
@@ -550,7 +554,7 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
 
     // КУЗНЕЦОВ's last voucher: gone from the server, and his stays bar disabled.
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 6);
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 6);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNew cmdEdit cmdDelete"));
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);

@@ -5,6 +5,10 @@
 // workstation's chessboard, on its own connection, shows every cell of the first after
 // "Обновить", and the server rows and the change log are as the steps make them.
 #include "checkinfixture.h"
+#include "core/fields/handover.h"
+#include "core/fields/ludi.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -272,7 +277,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(m_w);
     CheckinTables &t = m_w->tables();
     QCOMPARE(t.curludi.count(), 0);
-    QCOMPARE(globals().curnewzasel.value(0, QStringLiteral("ckomn")).toString(), roomA.ckomn);
+    QCOMPARE(globals().curnewzasel.value(0, curnewzasel::ckomn).toString(), roomA.ckomn);
     QCOMPARE(enabledButtons(m_w->bar(S::Stays)), QString());
     shot(QStringLiteral("opened"));
 
@@ -287,7 +292,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     shot(QStringLiteral("guest"));
     QVERIFY(press(S::Guest, mypicbtns::cmdSave));
     QVERIFY(!m_w->editing());
-    const qint64 lnid = t.curludi.value(QStringLiteral("lnid")).toLongLong();
+    const qint64 lnid = t.curludi.value(ludi::lnid).toLongLong();
     QVERIFY(lnid > 0);
     QCOMPARE(stored(*m_admin, QStringLiteral("SELECT cfam FROM ludi WHERE nid = ?"), {db::Param::integer(lnid)})
                  .toString(),
@@ -298,7 +303,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     dialogs.answers = {Answer::Yes};
     QVERIFY(press(S::Vouchers, mypicbtns::cmdNew));
     QCOMPARE(dialogs.shown.last().text, checkinvouchers::kNewOrExisting);
-    QCOMPARE(t.curput.value(QStringLiteral("ddp")).toDate(), m_today);
+    QCOMPARE(t.curput.value(putevki::ddp).toDate(), m_today);
     moveToCell(S::Vouchers, QStringLiteral("cnomer"));
     setCell(S::Vouchers, QStringLiteral("cnomer"), QStringLiteral("ЮГ 123456"));
     moveToCell(S::Vouchers, QStringLiteral("ddp"));
@@ -308,8 +313,8 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     setCell(S::Vouchers, QStringLiteral("ntip"), 1);
     moveToCell(S::Vouchers, QStringLiteral("price"));
     setCell(S::Vouchers, QStringLiteral("price"), QStringLiteral("32400.50"));
-    QCOMPARE(t.curput.value(QStringLiteral("ttp")).toDateTime(), wallClock(m_today, QTime(14, 0)));
-    QCOMPARE(t.curput.value(QStringLiteral("tto")).toDateTime(), tto);
+    QCOMPARE(t.curput.value(putevki::ttp).toDateTime(), wallClock(m_today, QTime(14, 0)));
+    QCOMPARE(t.curput.value(putevki::tto).toDateTime(), tto);
     shot(QStringLiteral("voucher"));
 
     // Saved: the server asks for a new stay, which the stays bar starts with its defaults.
@@ -339,11 +344,11 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(!m_w->bookingButton()->isEnabled());
     QVERIFY(!m_w->moveButton()->isEnabled());
     RowSet &z = t.curzasel;
-    QDateTime ttz = z.value(QStringLiteral("ttz")).toDateTime();
+    QDateTime ttz = z.value(zasel::ttz).toDateTime();
     QVERIFY(ttz >= before && ttz <= after);
-    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), roomA.ckorp);
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomA.ckomn);
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), tto);
+    QCOMPARE(z.value(zasel::ckorp).toString(), roomA.ckorp);
+    QCOMPARE(z.value(zasel::ckomn).toString(), roomA.ckomn);
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), tto);
     QVERIFY(globals().curnewzasel.isEmpty());
     shot(QStringLiteral("new-stay"));
 
@@ -355,13 +360,13 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QCOMPARE(enabledButtons(m_w->bar(S::Stays)), QStringLiteral("cmdNew"));
     dialogs.answers = {Answer::Cancel}; // nothing from a booking
     QVERIFY(press(S::Stays, mypicbtns::cmdNew));
-    QVERIFY(pusto(z.value(QStringLiteral("ckomn"))));
-    ttz = z.value(QStringLiteral("ttz")).toDateTime();
+    QVERIFY(pusto(z.value(zasel::ckomn)));
+    ttz = z.value(zasel::ttz).toDateTime();
     rightPress(roomA, m_today.addDays(2));
-    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), roomA.ckorp);
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomA.ckomn);
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), ttz);
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), tto);
+    QCOMPARE(z.value(zasel::ckorp).toString(), roomA.ckorp);
+    QCOMPARE(z.value(zasel::ckomn).toString(), roomA.ckomn);
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), ttz);
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), tto);
 
     // The stay saved: the room's cells raised from the first noon after now to the departure.
     const int wasA = occupied(roomA, departure);
@@ -413,10 +418,10 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(dialogShown);
     QVERIFY(m_w->moveMode());
     rightPress(roomB, m_today.addDays(5));
-    QCOMPARE(z.value(QStringLiteral("ckorp")).toString(), roomB.ckorp);
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomB.ckomn);
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), moment.addSecs(1));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), tto);
+    QCOMPARE(z.value(zasel::ckorp).toString(), roomB.ckorp);
+    QCOMPARE(z.value(zasel::ckomn).toString(), roomB.ckomn);
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), moment.addSecs(1));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), tto);
     shot(QStringLiteral("move"));
     const int wasB = occupied(roomB, departure);
     QVERIFY(press(S::Stays, mypicbtns::cmdSave));
@@ -446,7 +451,7 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     dialogs.answers = {Answer::No};
     dialogs.rows = {pick};
     QVERIFY(press(S::Vouchers, mypicbtns::cmdNew));
-    QCOMPARE(t.curput.value(QStringLiteral("pnid")).toLongLong(), attached);
+    QCOMPARE(t.curput.value(putevki::pnid).toLongLong(), attached);
     shot(QStringLiteral("attach"));
     QVERIFY(press(S::Vouchers, mypicbtns::cmdSave));
     QCOMPARE(stored(*m_admin, QStringLiteral("SELECT COUNT(*) FROM ludiput WHERE nidchel = ?"),
@@ -457,9 +462,9 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QCOMPARE(t.curput.count(), 2);
     QVERIFY(m_w->bar(S::Stays)->editmode());
     QVERIFY(!m_w->bar(S::Stays)->addmode());
-    QCOMPARE(z.value(QStringLiteral("ckomn")).toString(), roomB.ckomn);
-    QCOMPARE(z.value(QStringLiteral("ttz")).toDateTime(), moment.addSecs(1));
-    QCOMPARE(z.value(QStringLiteral("ttv")).toDateTime(), longer);
+    QCOMPARE(z.value(zasel::ckomn).toString(), roomB.ckomn);
+    QCOMPARE(z.value(zasel::ttz).toDateTime(), moment.addSecs(1));
+    QCOMPARE(z.value(zasel::ttv).toDateTime(), longer);
     shot(QStringLiteral("stay-edit"));
     const int wasLastDay = occupied(roomB, lastCountedDay(longer));
     QVERIFY(press(S::Stays, mypicbtns::cmdSave));
@@ -531,7 +536,7 @@ void CheckinWalkTest::aRoomHandedOverIsForItsOwnOpening()
     globals().curnewzasel.deleteAll();
     zaselFromCell(QStringLiteral("1"), QStringLiteral("102"), kDay);
     QVERIFY(FormRef(QStringLiteral("FRMZASEL_CS")));
-    QCOMPARE(globals().curnewzasel.value(0, QStringLiteral("ckomn")).toString(), QStringLiteral("102"));
+    QCOMPARE(globals().curnewzasel.value(0, curnewzasel::ckomn).toString(), QStringLiteral("102"));
     delete FormRef(QStringLiteral("FRMZASEL_CS"));
     frmzasel_cs();
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));

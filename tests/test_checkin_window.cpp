@@ -2,6 +2,11 @@
 // and navigation, the one editing state of its four sections, and the guest record (new
 // from a cancelled booking, save with its checks and NULLs, delete kept by the server).
 #include "checkinfixture.h"
+#include "core/fields/handover.h"
+#include "core/fields/ludi.h"
+#include "core/fields/priot.h"
+#include "core/fields/putevki.h"
+#include "core/fields/zasel.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -24,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -159,9 +165,9 @@ void CheckinWindowTest::opensEmptyFromTheMenu()
     for (S s : {S::Vouchers, S::Periods, S::Stays})
         QCOMPARE(w->grid(s)->columnWidth(0), 0);
     // Every field read-only, every list disabled; the dictionaries in the lists by name.
-    QVERIFY(w->field(QStringLiteral("cfam"))->isReadOnly());
+    QVERIFY(w->field(ludi::cfam)->isReadOnly());
     QVERIFY(isCheckBoxReadOnly(w->lrisBox()));
-    QComboBox *diagnose = w->combo(QStringLiteral("diagnose"));
+    QComboBox *diagnose = w->combo(ludi::diagnose);
     QVERIFY(!diagnose->isEnabled());
     QCOMPARE(diagnose->count(), 2);
     QCOMPARE(diagnose->itemText(0), QStringLiteral("АСТМА"));
@@ -204,7 +210,7 @@ void CheckinWindowTest::opensOnARoomAtAMoment()
     FrmZasel *w = openZasel(ckorp, ckomn, day, time);
     QVERIFY(w);
     CheckinTables &t = w->tables();
-    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), guests);
+    QCOMPARE(ids(t.curludi, ludi::lnid), guests);
     if (guests.isEmpty()) {
         QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNew cmdLocate cmdClose"));
         for (S s : {S::Vouchers, S::Periods, S::Stays})
@@ -212,18 +218,18 @@ void CheckinWindowTest::opensOnARoomAtAMoment()
         return;
     }
     // The first guest is current, and the child grids show only the rows covering the moment.
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), guests.first());
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), t.curludi.value(QStringLiteral("cfam")).toString());
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), guests.first());
+    QCOMPARE(w->field(ludi::cfam)->text(), t.curludi.value(ludi::cfam).toString());
     QCOMPARE(t.curput.count(), 1);
     QCOMPARE(t.curpo.count(), 1);
     QCOMPARE(t.curzasel.count(), 1);
     QCOMPARE(w->grid(S::Vouchers)->model()->rowCount(), 1);
     if (guests.first() == 1) {
-        QCOMPARE(t.curput.value(QStringLiteral("cnomer")).toString(), QStringLiteral("АБ 000001"));
-        QCOMPARE(t.curzasel.value(QStringLiteral("znid")).toLongLong(), 1);
-        QCOMPARE(w->combo(QStringLiteral("diagnose"))->currentText(), QStringLiteral("АСТМА"));
-        QCOMPARE(w->combo(QStringLiteral("soc"))->currentText(), QStringLiteral("ПЕНСИОНЕР"));
-        QCOMPARE(w->combo(QStringLiteral("lpu"))->currentIndex(), -1);
+        QCOMPARE(t.curput.value(putevki::cnomer).toString(), QStringLiteral("АБ 000001"));
+        QCOMPARE(t.curzasel.value(zasel::znid).toLongLong(), 1);
+        QCOMPARE(w->combo(ludi::diagnose)->currentText(), QStringLiteral("АСТМА"));
+        QCOMPARE(w->combo(ludi::soc)->currentText(), QStringLiteral("ПЕНСИОНЕР"));
+        QCOMPARE(w->combo(ludi::lpu)->currentIndex(), -1);
     }
     const QString guestBar = guests.size() > 1 ? QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose")
                                                : QStringLiteral("cmdNew cmdEdit cmdDelete cmdLocate cmdClose");
@@ -239,11 +245,11 @@ void CheckinWindowTest::fullPictureAndNavigation()
     CheckinTables &t = w->tables();
     w->fullPictureButton()->click();
     // Every voucher, period and stay of ПЕТРОВ, in their orders; the guests stay as they were.
-    QCOMPARE(ids(t.curput, QStringLiteral("pnid")), QVector<qint64>({2, 1}));
-    QCOMPARE(ids(t.curpo, QStringLiteral("ponid")), QVector<qint64>({2, 1}));
-    QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({2, 3, 1}));
+    QCOMPARE(ids(t.curput, putevki::pnid), QVector<qint64>({2, 1}));
+    QCOMPARE(ids(t.curpo, priot::ponid), QVector<qint64>({2, 1}));
+    QCOMPARE(ids(t.curzasel, zasel::znid), QVector<qint64>({2, 3, 1}));
     QCOMPARE(w->grid(S::Stays)->model()->rowCount(), 3);
-    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
+    QCOMPARE(ids(t.curludi, ludi::lnid), QVector<qint64>({1, 6}));
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS")) {
         w->resize(1100, 720);
         w->grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/zasel.png");
@@ -251,11 +257,11 @@ void CheckinWindowTest::fullPictureAndNavigation()
 
     // Moving to the next guest shows all of that guest's rows, and back again all of the first's.
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 6);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("КУЗНЕЦОВ"));
-    QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({7}));
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 6);
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("КУЗНЕЦОВ"));
+    QCOMPARE(ids(t.curzasel, zasel::znid), QVector<qint64>({7}));
     w->bar(S::Guest)->click(mypicbtns::cmdTop);
-    QCOMPARE(ids(t.curzasel, QStringLiteral("znid")), QVector<qint64>({2, 3, 1}));
+    QCOMPARE(ids(t.curzasel, zasel::znid), QVector<qint64>({2, 3, 1}));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
 }
 
@@ -273,12 +279,12 @@ void CheckinWindowTest::sharedVoucherShownForEachGuest()
     FrmZasel *w = openZasel();
     QVERIFY(w);
     CheckinTables &t = w->tables();
-    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6, 7}));
+    QCOMPARE(ids(t.curludi, ludi::lnid), QVector<qint64>({1, 6, 7}));
     // Opened on the room: each guest's vouchers at the moment, whichever guest is current.
     t.curput.clearFilter();
     QStringList links;
     for (int r = 0; r < t.curput.count(); ++r)
-        links << t.curput.value(r, QStringLiteral("lnid")).toString() + u':' + t.curput.value(r, QStringLiteral("pnid")).toString();
+        links << t.curput.value(r, putevki::lnid).toString() + u':' + t.curput.value(r, putevki::pnid).toString();
     QCOMPARE(links, QStringList({"1:1", "6:6", "7:1"}));
 }
 
@@ -312,12 +318,12 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     QVERIFY(!w->bookingButton()->isEnabled());
     // Only the editing section can be changed.
     const bool guest = editing == S::Guest;
-    QCOMPARE(w->field(QStringLiteral("cfam"))->isReadOnly(), !guest);
+    QCOMPARE(w->field(ludi::cfam)->isReadOnly(), !guest);
     QCOMPARE(isCheckBoxReadOnly(w->lrisBox()), !guest);
-    QCOMPARE(w->combo(QStringLiteral("soc"))->isEnabled(), guest);
+    QCOMPARE(w->combo(ludi::soc)->isEnabled(), guest);
     for (S s : {S::Vouchers, S::Periods, S::Stays})
         QCOMPARE(w->grid(s)->isReadOnly(), s != editing);
-    const int tipColumn = w->grid(S::Vouchers)->rowSetModel()->columnOf(QStringLiteral("ntip"));
+    const int tipColumn = w->grid(S::Vouchers)->rowSetModel()->columnOf(putevki::ntip);
     QCOMPARE(w->grid(S::Vouchers)->rowSetModel()->isEditable(tipColumn), editing == S::Vouchers);
 
     // "Полная картина" does nothing while a section edits, and is greyed; navigation is
@@ -330,8 +336,8 @@ void CheckinWindowTest::oneSectionEditsAtATime()
     w->bar(editing)->click(mypicbtns::cmdUndo);
     QVERIFY(!w->editing());
     QVERIFY(w->bookingButton()->isEnabled());
-    QVERIFY(w->field(QStringLiteral("cfam"))->isReadOnly());
-    QVERIFY(!w->combo(QStringLiteral("soc"))->isEnabled());
+    QVERIFY(w->field(ludi::cfam)->isReadOnly());
+    QVERIFY(!w->combo(ludi::soc)->isEnabled());
     for (S s : {S::Vouchers, S::Periods, S::Stays})
         QVERIFY(w->grid(s)->isReadOnly());
     QVERIFY(!w->grid(S::Vouchers)->rowSetModel()->isEditable(tipColumn));
@@ -373,10 +379,10 @@ void CheckinWindowTest::newGuestFromTheBooking()
     QCOMPARE(asked.title, QStringLiteral("Вопрос"));
     QCOMPARE(asked.buttons, Buttons::OkCancel);
     QCOMPARE(asked.defaultButton, Answer::Cancel);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), cfam);
-    QCOMPARE(w->field(QStringLiteral("ddr"))->text(), cfam.isEmpty() ? QStringLiteral("..") : QStringLiteral("12.04.1961"));
-    QVERIFY(w->field(QStringLiteral("cimya"))->text().isEmpty() == cfam.isEmpty());
-    QVERIFY(w->field(QStringLiteral("addrstr"))->text().isEmpty());
+    QCOMPARE(w->field(ludi::cfam)->text(), cfam);
+    QCOMPARE(w->field(ludi::ddr)->text(), cfam.isEmpty() ? QStringLiteral("..") : QStringLiteral("12.04.1961"));
+    QVERIFY(w->field(ludi::cimya)->text().isEmpty() == cfam.isEmpty());
+    QVERIFY(w->field(ludi::addrstr)->text().isEmpty());
     // Adding: only Save and Undo; the new guest has no rows yet; the picker slot is cleared.
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdSave cmdUndo"));
     QVERIFY(w->bar(S::Guest)->addmode());
@@ -402,7 +408,7 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
     // Letters turn into capitals as they are typed; blanks around them stay until the save.
     type(*w, {{"cfam", "  смирнов "}});
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("  СМИРНОВ "));
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("  СМИРНОВ "));
     type(*w, {{"cimya", "олег"},
               {"cotch", " ильич"},
               {"ddr", "03021975"},
@@ -410,18 +416,18 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
               {"mrstr", "г. орёл"},
               {"nomer_ib", "0"},
               {"dom", "12а"}});
-    QCOMPARE(w->field(QStringLiteral("dom"))->text(), QStringLiteral("12а")); // not upper case
+    QCOMPARE(w->field(ludi::dom)->text(), QStringLiteral("12а")); // not upper case
     type(*w, {{"seria", "ab123"}});
-    QCOMPARE(w->field(QStringLiteral("seria"))->text(), QStringLiteral("AB12")); // four characters
-    w->field(QStringLiteral("seria"))->clear();
+    QCOMPARE(w->field(ludi::seria)->text(), QStringLiteral("AB12")); // four characters
+    w->field(ludi::seria)->clear();
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(scriptDialogs().shown.size() == 1); // only the booking question
     QVERIFY(!w->editing());
 
     CheckinTables &t = w->tables();
-    const qint64 id = t.curludi.value(QStringLiteral("lnid")).toLongLong();
+    const qint64 id = t.curludi.value(ludi::lnid).toLongLong();
     QVERIFY(id > 6);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("СМИРНОВ"));
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("СМИРНОВ"));
     const db::QueryResult r = m_f.admin->exec(
         QStringLiteral("SELECT cfam, cimya, cotch, ddr, lris, seria, nomer, kem, kogda, diagnose, lpu, addrstr, "
                        "mrstr, dom, korp, kv, soc, nomer_ib, prim FROM ludi WHERE nid = ?"),
@@ -457,7 +463,7 @@ void CheckinWindowTest::incompleteGuestIsNotSent()
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Не все данные заполнены."));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QVERIFY(w->bar(S::Guest)->addmode());
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("СМИРНОВ"));
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("СМИРНОВ"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
     // A birth date that is no date is missing too.
     type(*w, {{"cotch", "ИЛЬИЧ"},
@@ -477,8 +483,8 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
               {"nomer_ib", "77"},
               {"prim", " диета "}});
     w->lrisBox()->setChecked(true);
-    w->combo(QStringLiteral("lpu"))->setCurrentIndex(1); // ПОЛИКЛИНИКА № 3
-    w->combo(QStringLiteral("diagnose"))->setCurrentIndex(-1);
+    w->combo(ludi::lpu)->setCurrentIndex(1); // ПОЛИКЛИНИКА № 3
+    w->combo(ludi::diagnose)->setCurrentIndex(-1);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QVERIFY(!w->editing());
     const db::QueryResult r = m_f.admin->exec(QStringLiteral(
@@ -502,7 +508,7 @@ void CheckinWindowTest::editedGuestWritesEveryColumn()
     for (const char *column : {"kem", "prim"})
         w->field(QLatin1String(column))->clear();
     type(*w, {{"nomer_ib", "0"}});
-    w->field(QStringLiteral("kogda"))->clear();
+    w->field(ludi::kogda)->clear();
     w->lrisBox()->setChecked(false);
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     const db::QueryResult again =
@@ -518,7 +524,7 @@ void CheckinWindowTest::unreadableIssueDateIsNotDropped()
     QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE ludi SET kogda = '2010-02-01' WHERE nid = 1;")));
     FrmZasel *w = openZasel();
     QVERIFY(w);
-    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("01.02.2010"));
+    QCOMPARE(w->field(ludi::kogda)->text(), QStringLiteral("01.02.2010"));
     w->bar(S::Guest)->click(mypicbtns::cmdEdit);
     type(*w, {{"kogda", "31022010"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
@@ -526,7 +532,7 @@ void CheckinWindowTest::unreadableIssueDateIsNotDropped()
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Неверная дата выдачи паспорта."));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QVERIFY(w->bar(S::Guest)->editmode());
-    QCOMPARE(w->field(QStringLiteral("kogda"))->text(), QStringLiteral("31.02.2010"));
+    QCOMPARE(w->field(ludi::kogda)->text(), QStringLiteral("31.02.2010"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT kogda FROM ludi WHERE nid = 1")).toDate(), QDate(2010, 2, 1));
     // Corrected, it is stored.
     type(*w, {{"kogda", "28022010"}});
@@ -625,9 +631,9 @@ void CheckinWindowTest::deleteKeptOrDone()
                                                              "(SELECT COUNT(*) FROM priot WHERE nid = 1)"))
                                .toLongLong()));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
-    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 1);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(ids(t.curludi, ludi::lnid), QVector<qint64>({1, 6}));
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 1);
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("ПЕТРОВ"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = 1")).toLongLong(), 1);
 
     // A new guest without any rows is deleted on the server and from the window.
@@ -640,16 +646,16 @@ void CheckinWindowTest::deleteKeptOrDone()
               {"addrstr", "Г. ТУЛА"},
               {"mrstr", "Г. ТУЛА"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
-    const qint64 id = t.curludi.value(QStringLiteral("lnid")).toLongLong();
+    const qint64 id = t.curludi.value(ludi::lnid).toLongLong();
     QCOMPARE(t.curludi.count(), 3);
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Guest)->click(mypicbtns::cmdDelete);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = ?"), {db::Param::integer(id)})
                  .toLongLong(),
              0);
-    QCOMPARE(ids(t.curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 6);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("КУЗНЕЦОВ"));
+    QCOMPARE(ids(t.curludi, ludi::lnid), QVector<qint64>({1, 6}));
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 6);
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("КУЗНЕЦОВ"));
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdTop cmdBack cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(w->grid(S::Stays)->model()->rowCount(), 1);
 }
@@ -668,7 +674,7 @@ void CheckinWindowTest::birthDatePickerWhileEditing()
     testdb::pickNextDay(title, QDate(1951, 6, 7));
     w->birthDateButton()->click();
     QCOMPARE(title, QStringLiteral("Календарь"));
-    QCOMPARE(w->field(QStringLiteral("ddr"))->text(), QStringLiteral("07.06.1951"));
+    QCOMPARE(w->field(ludi::ddr)->text(), QStringLiteral("07.06.1951"));
     QCOMPARE(globals().value(Named::m_ddr).toDate(), QDate(1951, 6, 7));
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT ddr FROM ludi WHERE nid = 1")).toDate(), QDate(1951, 6, 7));
@@ -707,16 +713,16 @@ void CheckinWindowTest::rightButtonOnTheChessboardChecksIn()
     QTest::mousePress(chess.page(0).shape, Qt::RightButton, Qt::NoModifier, seventh);
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
     QVERIFY(w);
-    QCOMPARE(ids(w->tables().curludi, QStringLiteral("lnid")), QVector<qint64>({1, 6}));
+    QCOMPARE(ids(w->tables().curludi, ludi::lnid), QVector<qint64>({1, 6}));
     const RowSet &handed = globals().curnewzasel;
     QCOMPARE(handed.count(), 1);
-    QCOMPARE(handed.value(QStringLiteral("ckorp")).toString(), QStringLiteral("1"));
-    QCOMPARE(handed.value(QStringLiteral("ckomn")).toString(), QStringLiteral("101"));
-    QCOMPARE(handed.value(QStringLiteral("ddz")).toDate(), kDay);
-    QCOMPARE(handed.value(QStringLiteral("ttz")).toDateTime(), at(3, 7, 14));
+    QCOMPARE(handed.value(curnewzasel::ckorp).toString(), QStringLiteral("1"));
+    QCOMPARE(handed.value(curnewzasel::ckomn).toString(), QStringLiteral("101"));
+    QCOMPARE(handed.value(curnewzasel::ddz).toDate(), kDay);
+    QCOMPARE(handed.value(curnewzasel::ttz).toDateTime(), at(3, 7, 14));
     QTest::mousePress(chess.page(0).shape, Qt::RightButton, Qt::NoModifier, seventh + QPoint(mygrid::kPitchX, 0));
     QCOMPARE(FormRef(QStringLiteral("FRMZASEL_CS")), w);
-    QCOMPARE(handed.value(QStringLiteral("ddz")).toDate(), kDay);
+    QCOMPARE(handed.value(curnewzasel::ddz).toDate(), kDay);
 }
 
 QTEST_MAIN(CheckinWindowTest)

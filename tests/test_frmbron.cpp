@@ -3,6 +3,9 @@
 // and cell rules, saving bookers and lines, the line checks and refusals, cancelling beds,
 // and the chessboard cells and change log that follow every accepted change.
 #include "chessfixture.h"
+#include "core/fields/bronir.h"
+#include "core/fields/handover.h"
+#include "core/fields/ktobron.h"
 #include "widgetsupport.h"
 
 #include "core/dialogs.h"
@@ -26,6 +29,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace fields;
 using namespace chessfixture;
 
 namespace {
@@ -145,9 +149,9 @@ void FrmBronTest::newBooker(FrmBron &w, const QString &cfam, const QString &cimy
                             const QDate &ddr)
 {
     w.bookerBar()->click(B::cmdNew);
-    type(w.box("cfam"), cfam);
-    type(w.box("cimya"), cimya);
-    type(w.box("cotch"), cotch);
+    type(w.box(ktobron::cfam), cfam);
+    type(w.box(ktobron::cimya), cimya);
+    type(w.box(ktobron::cotch), cotch);
     bool opened = false;
     testdb::onNextDialog(&opened, [ddr](QDialog *p) { pickDay(p, ddr); });
     QTest::mouseClick(w.birthDateButton(), Qt::LeftButton);
@@ -220,7 +224,7 @@ void FrmBronTest::opensEmptyFromTheMenu()
     QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
     QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QVERIFY(w->lineBar()->button(B::cmdLocate)->isHidden() && w->lineBar()->button(B::cmdClose)->isHidden());
-    QVERIFY(w->box("cfam")->isReadOnly() && w->box("ddr")->isReadOnly() && w->grid()->isReadOnly());
+    QVERIFY(w->box(ktobron::cfam)->isReadOnly() && w->box(ktobron::ddr)->isReadOnly() && w->grid()->isReadOnly());
     // The eleven columns, the line id hidden.
     const RowSetModel *m = w->grid()->rowSetModel();
     QCOMPARE(m->columnCount(), 11);
@@ -248,52 +252,52 @@ void FrmBronTest::bookingFromAFreeCellWithTwoClicks()
     newBooker(*w, QStringLiteral("  петрова "), QStringLiteral("анна "), QStringLiteral(" ивановна"),
               QDate(1980, 2, 1));
     QVERIFY(!w->bookerBar()->editmode());
-    const qint64 nid = w->bookers().value("nid").toLongLong();
+    const qint64 nid = w->bookers().value(ktobron::nid).toLongLong();
     QVERIFY(nid > 1);
     QCOMPARE(stored(QStringLiteral("SELECT CONCAT(cfam, '|', cimya, '|', cotch, '|', ddr) FROM ktobron WHERE nid = %1")
                         .arg(nid))
                  .toString(),
              QStringLiteral("ПЕТРОВА|АННА|ИВАНОВНА|1980-02-01"));
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВА"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ПЕТРОВА"));
     QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdNew"));
 
     // The first new line takes the pre-fill row.
     w->lineBar()->click(B::cmdNew);
     QCOMPARE(globals().curnewbron.count(), 0);
     RowSet &l = w->lines();
-    QCOMPARE(l.value("ddub").toDate(), QDate::currentDate());
-    QCOMPARE(l.value("nmest").toInt(), 1);
-    QCOMPARE(l.value("ckorp").toString(), QStringLiteral("1"));
-    QCOMPARE(l.value("ckomn").toString(), QStringLiteral("102"));
-    QCOMPARE(l.value("ddn").toDate(), QDate(2016, 3, 5));
-    QCOMPARE(l.value("ttn").toDateTime(), at(3, 5, 14));
-    QVERIFY(l.value("ddk").isNull());
+    QCOMPARE(l.value(bronir::ddub).toDate(), QDate::currentDate());
+    QCOMPARE(l.value(bronir::nmest).toInt(), 1);
+    QCOMPARE(l.value(bronir::ckorp).toString(), QStringLiteral("1"));
+    QCOMPARE(l.value(bronir::ckomn).toString(), QStringLiteral("102"));
+    QCOMPARE(l.value(bronir::ddn).toDate(), QDate(2016, 3, 5));
+    QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 5, 14));
+    QVERIFY(l.value(bronir::ddk).isNull());
     QCOMPARE(testdb::barButtons(*w->bookerBar()), QStringList());
     QCOMPARE(testdb::barButtons(*w->lineBar()), (QStringList{"cmdSave", "cmdUndo"}));
-    QVERIFY(w->box("cfam")->isReadOnly());
+    QVERIFY(w->box(ktobron::cfam)->isReadOnly());
     QVERIFY(!w->grid()->isReadOnly());
 
     // Start date given: the next click on the 9th gives the last night, the one after only
     // the room (room 104, row 3).
-    l.setValue("ddn", QVariant());
+    l.setValue(bronir::ddn, QVariant());
     press(*chess, 1, QDate(2016, 3, 5));
     press(*chess, 1, QDate(2016, 3, 9));
-    QCOMPARE(l.value("ddn").toDate(), QDate(2016, 3, 5));
-    QCOMPARE(l.value("ttn").toDateTime(), at(3, 5, 14));
-    QCOMPARE(l.value("ddk").toDate(), QDate(2016, 3, 9));
-    QCOMPARE(l.value("ttk").toDateTime(), at(3, 10, 12));
+    QCOMPARE(l.value(bronir::ddn).toDate(), QDate(2016, 3, 5));
+    QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 5, 14));
+    QCOMPARE(l.value(bronir::ddk).toDate(), QDate(2016, 3, 9));
+    QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 10, 12));
     press(*chess, 3, QDate(2016, 3, 20));
-    QCOMPARE(l.value("ddn").toDate(), QDate(2016, 3, 5));
-    QCOMPARE(l.value("ddk").toDate(), QDate(2016, 3, 9));
-    QCOMPARE(l.value("ttk").toDateTime(), at(3, 10, 12));
-    QCOMPARE(l.value("ckomn").toString(), QStringLiteral("104"));
+    QCOMPARE(l.value(bronir::ddn).toDate(), QDate(2016, 3, 5));
+    QCOMPARE(l.value(bronir::ddk).toDate(), QDate(2016, 3, 9));
+    QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 10, 12));
+    QCOMPARE(l.value(bronir::ckomn).toString(), QStringLiteral("104"));
 
     w->lineBar()->click(B::cmdSave);
     QVERIFY(!w->lineBar()->editmode());
-    QVERIFY(l.value("rowid").toLongLong() > 0);
-    QCOMPARE(l.value("nid").toLongLong(), nid);
+    QVERIFY(l.value(bronir::rowid).toLongLong() > 0);
+    QCOMPARE(l.value(bronir::nid).toLongLong(), nid);
     QCOMPARE(stored(QStringLiteral("SELECT CONCAT(ckomn, '|', nmest, '|', ttn, '|', ttk) FROM bronir WHERE rowid = %1")
-                        .arg(l.value("rowid").toLongLong()))
+                        .arg(l.value(bronir::rowid).toLongLong()))
                  .toString(),
              QStringLiteral("104|1|2016-03-05 14:00:00|2016-03-10 12:00:00"));
     // The cells of the five noons from 14:00 on the 5th to 12:00 on the 10th rise, each logged.
@@ -321,16 +325,16 @@ void FrmBronTest::prefillKeptUntilANewLineTakesIt()
     QVERIFY(w);
     newBooker(*w, "СИДОРОВ", "ПАВЕЛ", "ПЕТРОВИЧ", QDate(1970, 1, 1));
     w->lineBar()->click(B::cmdNew);
-    QCOMPARE(w->lines().value("ckomn").toString(), QStringLiteral("102"));
-    QCOMPARE(w->lines().value("ddn").toDate(), QDate(2016, 3, 7));
+    QCOMPARE(w->lines().value(bronir::ckomn).toString(), QStringLiteral("102"));
+    QCOMPARE(w->lines().value(bronir::ddn).toDate(), QDate(2016, 3, 7));
     // Undone, the line goes and so does the pre-fill: the next new line starts blank.
     w->lineBar()->click(B::cmdUndo);
     QVERIFY(w->lines().isEmpty());
     QCOMPARE(globals().curnewbron.count(), 0);
     QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdNew"));
     w->lineBar()->click(B::cmdNew);
-    QVERIFY(w->lines().value("ddn").isNull());
-    QVERIFY(w->lines().value("ckomn").toString().isEmpty());
+    QVERIFY(w->lines().value(bronir::ddn).isNull());
+    QVERIFY(w->lines().value(bronir::ckomn).toString().isEmpty());
 }
 
 void FrmBronTest::bookerWithTwoLinesListedTwice()
@@ -349,22 +353,22 @@ void FrmBronTest::bookerWithTwoLinesListedTwice()
     RowSet &k = w->bookers();
     QCOMPARE(k.count(), 3);
     k.clearFilter();
-    QCOMPARE((QList<qint64>{k.value(0, "nid").toLongLong(), k.value(1, "nid").toLongLong(),
-                            k.value(2, "nid").toLongLong()}),
+    QCOMPARE((QList<qint64>{k.value(0, ktobron::nid).toLongLong(), k.value(1, ktobron::nid).toLongLong(),
+                            k.value(2, ktobron::nid).toLongLong()}),
              (QList<qint64>{1, 1, 2}));
     // The first booker's lines, ordered by start.
     QCOMPARE(k.current(), 0);
     QCOMPARE(w->lines().count(), 2);
-    QCOMPARE(w->lines().value(0, "ttn").toDateTime(), at(3, 8, 14));
-    QCOMPARE(w->lines().value(1, "ttn").toDateTime(), at(3, 20, 14));
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
+    QCOMPARE(w->lines().value(0, bronir::ttn).toDateTime(), at(3, 8, 14));
+    QCOMPARE(w->lines().value(1, bronir::ttn).toDateTime(), at(3, 20, 14));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(testdb::barButtons(*w->bookerBar()),
              (QStringList{"cmdNext", "cmdEnd", "cmdNew", "cmdEdit", "cmdDelete", "cmdLocate", "cmdClose"}));
     w->bookerBar()->click(B::cmdEnd);
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ПЕТРОВ"));
     QCOMPARE(w->lines().count(), 1);
     QCOMPARE(w->lines().current(), 0);
-    QCOMPARE(w->lines().value("ttn").toDateTime(), at(3, 9, 14));
+    QCOMPARE(w->lines().value(bronir::ttn).toDateTime(), at(3, 9, 14));
 }
 
 void FrmBronTest::pickersOnlyWhileEditing()
@@ -401,9 +405,9 @@ void FrmBronTest::pickersOnlyWhileEditing()
     clickHeader("ddk");
     QVERIFY(opened);
     QCOMPARE(title, QStringLiteral("Календарь"));
-    QCOMPARE(w->lines().value("ddk").toDate(), QDate(2016, 3, 15));
-    QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
-    QCOMPARE(w->grid()->currentIndex().column(), w->grid()->rowSetModel()->columnOf("ddk"));
+    QCOMPARE(w->lines().value(bronir::ddk).toDate(), QDate(2016, 3, 15));
+    QCOMPARE(w->lines().value(bronir::ttk).toDateTime(), at(3, 16, 12));
+    QCOMPARE(w->grid()->currentIndex().column(), w->grid()->rowSetModel()->columnOf(bronir::ddk));
     // The start moment's picker; the cursor left the end-date cell for it.
     testdb::onNextDialog(&opened, [&](QDialog *p) {
         title = p->windowTitle();
@@ -413,8 +417,8 @@ void FrmBronTest::pickersOnlyWhileEditing()
     clickHeader("ttn");
     QVERIFY(opened);
     QCOMPARE(title, QStringLiteral("Время"));
-    QCOMPARE(w->lines().value("ttn").toDateTime().time().hour(), 9);
-    QCOMPARE(w->lines().value("ttk").toDateTime(), at(3, 16, 12));
+    QCOMPARE(w->lines().value(bronir::ttn).toDateTime().time().hour(), 9);
+    QCOMPARE(w->lines().value(bronir::ttk).toDateTime(), at(3, 16, 12));
     // A header without a picker does nothing; the birth date's button waits for the booker bar.
     testdb::onNextDialog(&opened);
     clickHeader("ckomn");
@@ -425,7 +429,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QTest::qWait(20);
     QVERIFY(!opened);
     w->lineBar()->click(B::cmdUndo);
-    QCOMPARE(w->lines().value("ddk").toDate(), QDate(2016, 3, 11));
+    QCOMPARE(w->lines().value(bronir::ddk).toDate(), QDate(2016, 3, 11));
 
     // The birth date's calendar starts on the last birth date picked.
     w->bookerBar()->click(B::cmdEdit);
@@ -435,8 +439,8 @@ void FrmBronTest::pickersOnlyWhileEditing()
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
     QVERIFY(opened);
     QCOMPARE(start, QDate(1955, 5, 5));
-    QCOMPARE(w->bookers().value("ddr").toDate(), QDate(1955, 5, 5));
-    QCOMPARE(w->box("ddr")->text(), QStringLiteral("05.05.1955"));
+    QCOMPARE(w->bookers().value(ktobron::ddr).toDate(), QDate(1955, 5, 5));
+    QCOMPARE(w->box(ktobron::ddr)->text(), QStringLiteral("05.05.1955"));
 }
 
 void FrmBronTest::leavingDateCellsResetsMoments()
@@ -447,19 +451,19 @@ void FrmBronTest::leavingDateCellsResetsMoments()
     RowSet &l = w->lines();
     w->lineBar()->click(B::cmdEdit);
     moveCursor(*w, "ttn");
-    l.setValue("ttn", at(3, 8, 9, 30));
+    l.setValue(bronir::ttn, at(3, 8, 9, 30));
     moveCursor(*w, "ddn");
-    QCOMPARE(l.value("ttn").toDateTime(), at(3, 8, 9, 30));
+    QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 8, 9, 30));
     moveCursor(*w, "ddk"); // leaving the start date, unchanged, resets the start moment
-    QCOMPARE(l.value("ttn").toDateTime(), at(3, 8, 14));
-    l.setValue("ddk", QDate(2016, 3, 13));
+    QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 8, 14));
+    l.setValue(bronir::ddk, QDate(2016, 3, 13));
     moveCursor(*w, "ckorp");
-    QCOMPARE(l.value("ttk").toDateTime(), at(3, 14, 12));
+    QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 14, 12));
     // Save takes the cursor out of the date cell it stands in.
     moveCursor(*w, "ddk");
-    l.setValue("ddk", QDate(2016, 3, 14));
+    l.setValue(bronir::ddk, QDate(2016, 3, 14));
     w->lineBar()->click(B::cmdSave);
-    QCOMPARE(l.value("ttk").toDateTime(), at(3, 15, 12));
+    QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 15, 12));
     QCOMPARE(stored("SELECT ttk FROM bronir").toDateTime(), at(3, 15, 12));
 }
 
@@ -492,7 +496,7 @@ void FrmBronTest::lineChecks()
     RowSet &l = w->lines();
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
     w->fillFromCell("1", "104", QDate(2016, 3, 5));
-    QCOMPARE(l.value("ttk").toDateTime(), at(3, 6, 12));
+    QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 6, 12));
     moveCursor(*w, field); // the press left it in the end date's cell
     l.setValue(field, value);
     scriptDialogs().shown.clear();
@@ -534,10 +538,10 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     // A change that would over-fill another room reverts, told as well.
     scriptDialogs().shown.clear();
     w->lineBar()->click(B::cmdEdit);
-    w->lines().setValue("ckomn", "101");
+    w->lines().setValue(bronir::ckomn, "101");
     w->lineBar()->click(B::cmdSave);
     QCOMPARE(testdb::shownTexts(), QStringList{"Комната 101 в корпусе 1 занята на эти дни: бронь не записана."});
-    QCOMPARE(w->lines().value("ckomn").toString(), QStringLiteral("102"));
+    QCOMPARE(w->lines().value(bronir::ckomn).toString(), QStringLiteral("102"));
     QVERIFY(!w->lines().hasChanges());
     QCOMPARE(booked(*chess, "102", QDate(2016, 3, 9)), 1);
     QCOMPARE(logRows("102") + logRows("101"), 0);
@@ -551,13 +555,13 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QVERIFY(w);
     // An incomplete booker stays in editing; the new booker's grid holds no line yet.
     w->bookerBar()->click(B::cmdNew);
-    QVERIFY(!w->box("cfam")->isReadOnly());
+    QVERIFY(!w->box(ktobron::cfam)->isReadOnly());
     QVERIFY(w->grid()->isReadOnly());
     QCOMPARE(w->grid()->model()->rowCount(), 0);
     QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdSave", "cmdUndo"}));
-    type(w->box("cfam"), "ка");
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("КА"));
+    type(w->box(ktobron::cfam), "ка");
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("КА"));
     w->bookerBar()->click(B::cmdSave);
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Не все данные заполнены."));
@@ -565,17 +569,17 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     // Undone, the loaded booker and its line come back.
     w->bookerBar()->click(B::cmdUndo);
     QCOMPARE(w->bookers().count(), 1);
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(w->lines().count(), 1);
     QVERIFY(testdb::barButtons(*w->bookerBar()).contains("cmdLocate"));
     QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
 
     // A changed booker is updated, names tidied; the birth date is required.
     w->bookerBar()->click(B::cmdEdit);
-    type(w->box("cimya"), " пётр  ");
+    type(w->box(ktobron::cimya), " пётр  ");
     w->bookerBar()->click(B::cmdSave);
     QCOMPARE(scriptDialogs().shown.size(), 2); // no birth date yet
-    w->bookers().setValue("ddr", QDate(1960, 6, 1));
+    w->bookers().setValue(ktobron::ddr, QDate(1960, 6, 1));
     w->bookerBar()->click(B::cmdSave);
     QVERIFY(!w->bookerBar()->editmode());
     QCOMPARE(stored("SELECT CONCAT(cimya, '|', ddr) FROM ktobron WHERE nid = 1").toString(),
@@ -597,7 +601,7 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     w->bookerBar()->click(B::cmdDelete);
     QCOMPARE(w->bookers().count(), 1);
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron").toInt(), 1);
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ИВАНОВ"));
     QCOMPARE(w->lines().count(), 1);
 }
 
@@ -620,18 +624,18 @@ void FrmBronTest::removedElsewhereAndUnplacedRoomsTold()
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM bronir")).ok);
     scriptDialogs().shown.clear();
     w->lineBar()->click(B::cmdEdit);
-    w->lines().setValue("nmest", 2);
+    w->lines().setValue(bronir::nmest, 2);
     w->lineBar()->click(B::cmdSave);
     QCOMPARE(testdb::shownTexts(), QStringList{booking::kLineGone});
     QVERIFY(w->lineBar()->editmode());
-    QCOMPARE(w->lines().value("nmest").toInt(), 2);
+    QCOMPARE(w->lines().value(bronir::nmest).toInt(), 2);
     w->lineBar()->click(B::cmdUndo);
 
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ktobron WHERE nid = 1")).ok);
     scriptDialogs().shown.clear();
     w->bookerBar()->click(B::cmdEdit);
-    type(w->box("cimya"), QStringLiteral("ПАВЕЛ"));
-    w->bookers().setValue("ddr", QDate(1960, 6, 1));
+    type(w->box(ktobron::cimya), QStringLiteral("ПАВЕЛ"));
+    w->bookers().setValue(ktobron::ddr, QDate(1960, 6, 1));
     w->bookerBar()->click(B::cmdSave);
     QCOMPARE(testdb::shownTexts(), QStringList{booking::kBookerGone});
     QVERIFY(w->bookerBar()->editmode());
@@ -646,10 +650,10 @@ void FrmBronTest::changeOfRoomMovesBookedBeds()
     FrmBron *w = openOnRoom("101");
     QVERIFY(w);
     w->lineBar()->click(B::cmdEdit);
-    w->lines().setValue("ckorp", "2");
-    w->lines().setValue("ckomn", "201");
-    w->lines().setValue("nmest", 2);
-    w->lines().setValue("ddk", QDate(2016, 3, 12));
+    w->lines().setValue(bronir::ckorp, "2");
+    w->lines().setValue(bronir::ckomn, "201");
+    w->lines().setValue(bronir::nmest, 2);
+    w->lines().setValue(bronir::ddk, QDate(2016, 3, 12));
     moveCursor(*w, "ddk");
     w->lineBar()->click(B::cmdSave);
     QVERIFY(!w->lineBar()->editmode());
@@ -665,7 +669,7 @@ void FrmBronTest::changeOfRoomMovesBookedBeds()
     QCOMPARE(logRows("201"), 5);
     // The old values are now these: a second change starts from them.
     w->lineBar()->click(B::cmdEdit);
-    w->lines().setValue("nmest", 1);
+    w->lines().setValue(bronir::nmest, 1);
     w->lineBar()->click(B::cmdSave);
     QCOMPARE(booked(*chess, "201", QDate(2016, 3, 10)), 1);
     QCOMPARE(logRows("101"), 4);
@@ -696,7 +700,7 @@ void FrmBronTest::cancelCounts()
     QVERIFY(chess);
     FrmBron *w = openOnRoom("104");
     QVERIFY(w);
-    QCOMPARE(w->lines().value("nmest").toInt(), 2);
+    QCOMPARE(w->lines().value(bronir::nmest).toInt(), 2);
     scriptDialogs().inputs = {answer};
     w->lineBar()->click(B::cmdDelete);
     const auto &shown = scriptDialogs().shown;
@@ -717,9 +721,10 @@ void FrmBronTest::cancelCounts()
     RowSet &h = globals().curbronzasel;
     QCOMPARE(h.count(), 1);
     h.first();
-    QCOMPARE(h.value("cfam").toString() + h.value("cimya").toString() + h.value("ckomn").toString(),
+    QCOMPARE(h.value(curbronzasel::cfam).toString() + h.value(curbronzasel::cimya).toString() +
+                 h.value(curbronzasel::ckomn).toString(),
              QStringLiteral("ИВАНОВИВАН104"));
-    QCOMPARE(h.value("ddr").toDate(), QDate(1950, 1, 2));
+    QCOMPARE(h.value(curbronzasel::ddr).toDate(), QDate(1950, 1, 2));
     QCOMPARE(w->bookers().count(), 2); // listed once per line loaded
     QVERIFY(!w->lineBar()->editmode());
     const QStringList lineButtons = testdb::barButtons(*w->lineBar());
@@ -752,7 +757,7 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
     w->lineBar()->click(B::cmdDelete);
     // The line in 101 was not loaded: booker 1 goes from the window, stays on the server.
     QCOMPARE(w->bookers().count(), 1);
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ПЕТРОВ"));
     QCOMPARE(w->lines().count(), 1);
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron WHERE nid = 1").toInt(), 1);
     QCOMPARE(stored("SELECT COUNT(*) FROM bronir WHERE nid = 1").toInt(), 1);
@@ -761,7 +766,7 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
     QVERIFY(w->lines().isEmpty());
     QCOMPARE(testdb::barButtons(*w->lineBar()), QStringList());
     QCOMPARE(testdb::barButtons(*w->bookerBar()), (QStringList{"cmdNew", "cmdLocate", "cmdClose"}));
-    QCOMPARE(w->box("cfam")->text(), QString());
+    QCOMPARE(w->box(ktobron::cfam)->text(), QString());
     QCOMPARE(stored("SELECT COUNT(*) FROM ktobron WHERE nid = 2").toInt(), 0);
 }
 
@@ -806,7 +811,7 @@ void FrmBronTest::locateReloadsTheBooker()
     QCOMPARE(w->bookers().count(), 1);
     QCOMPARE(w->lines().count(), 2); // all of the booker's lines
     QCOMPARE(w->lines().current(), 0);
-    QCOMPARE(w->box("cfam")->text(), QStringLiteral("ИВАНОВ"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("ИВАНОВ"));
     QVERIFY(testdb::barButtons(*w->lineBar()).contains("cmdEdit"));
     // Closed without "Найти": both lists empty.
     testdb::onNextDialog(nullptr);

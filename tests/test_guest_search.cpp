@@ -1,6 +1,7 @@
 // The guest search: what the statement lists for each kind of value, and the dialog as the
 // check-in window's Locate opens it (found, nobody found, closed without a search).
 #include "checkinfixture.h"
+#include "core/fields/ludi.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
@@ -126,18 +128,18 @@ void GuestSearchTest::dialogLoadsTheChosenGuest()
     CheckinTables &t = w->tables();
     // The window holds that guest alone, with every voucher, period and stay of the guest.
     QCOMPARE(t.curludi.count(), 1);
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 1);
-    QCOMPARE(w->field(QStringLiteral("cfam"))->text(), QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 1);
+    QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("ПЕТРОВ"));
     QCOMPARE(t.curput.count(), 2);
     QCOMPARE(t.curpo.count(), 2);
     QCOMPARE(t.curzasel.count(), 3);
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNew cmdEdit cmdDelete cmdLocate cmdClose"));
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNext cmdEnd cmdNew cmdEdit cmdDelete"));
-    QVERIFY(w->field(QStringLiteral("cfam"))->isReadOnly());
+    QVERIFY(w->field(ludi::cfam)->isReadOnly());
 
     // A guest without any rows: empty child grids, and no way to add a period.
     search(*w, {{QStringLiteral("cfam"), QStringLiteral("ОРЛОВ")}});
-    QCOMPARE(t.curludi.value(QStringLiteral("lnid")).toLongLong(), 5);
+    QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 5);
     QCOMPARE(w->grid(S::Periods)->model()->rowCount(), 0);
     QCOMPARE(enabledButtons(w->bar(S::Periods)), QString());
     QVERIFY(w->bar(S::Periods)->button(mypicbtns::cmdNew)->isHidden());
@@ -152,7 +154,7 @@ void GuestSearchTest::nobodyFound()
     QCOMPARE(scriptDialogs().shown.first().text, QStringLiteral("Поиск неудачный"));
     QCOMPARE(scriptDialogs().shown.first().title, QStringLiteral("Внимание!"));
     QCOMPARE(w->tables().curludi.count(), 0);
-    QVERIFY(w->field(QStringLiteral("cfam"))->text().isEmpty());
+    QVERIFY(w->field(ludi::cfam)->text().isEmpty());
     QCOMPARE(enabledButtons(w->bar(S::Guest)), QStringLiteral("cmdNew cmdLocate cmdClose"));
     for (S s : {S::Vouchers, S::Periods, S::Stays}) {
         QCOMPARE(enabledButtons(w->bar(s)), QString());

@@ -1,6 +1,7 @@
 // The buildings list "Корпуса и этажи" against the server: the grid, Save and Delete with
 // the building each leaves current, refusals shown only by the list read again, the floor
 // spinner's limits, and the layout button opening the editor only while browsing.
+#include "core/fields/korpstat.h"
 #include "widgetsupport.h"
 
 #include "core/dialogs.h"
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
+
+using namespace fields;
 
 namespace {
 // The spinner of a cell being edited, which has the focus itself or through its text box.
@@ -168,9 +171,9 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
     click(w, mypicbtns::cmdNew);
     QVERIFY(!w.grid()->isReadOnly());
     QCOMPARE(testdb::enabledButtons(*w.bar()), QStringLiteral("cmdSave cmdUndo"));
-    QCOMPARE(w.list().rows().value(QStringLiteral("netag")).toInt(), 1); // the table's default
-    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("1"));
-    typeCell(w, QStringLiteral("netag"), 2);
+    QCOMPARE(w.list().rows().value(korpstat::netag).toInt(), 1); // the table's default
+    typeCell(w, korpstat::ckorp, QStringLiteral("1"));
+    typeCell(w, korpstat::netag, 2);
     click(w, mypicbtns::cmdSave);
     QCOMPARE(stored(), QStringLiteral("1:2 2:2 3:2 4:1"));
     QCOMPARE(shownRows(w), QStringLiteral("1:2 2:2 3:2 4:1"));
@@ -196,7 +199,7 @@ void KorpstatTest::namedBuildingKept()
     showActive(w);
     click(w, mypicbtns::cmdEnd); // "4"
     click(w, mypicbtns::cmdEdit);
-    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("5"));
+    typeCell(w, korpstat::ckorp, QStringLiteral("5"));
     click(w, mypicbtns::cmdSave);
     QCOMPARE(testdb::shownTexts(), QStringList{buildingInUseText("4", 1, 1, 0, QStringLiteral("не переименован"))});
     scriptDialogs().shown.clear();
@@ -214,12 +217,12 @@ void KorpstatTest::editedCodeAndFloorsAreStored()
     showActive(w);
     click(w, mypicbtns::cmdEnd); // "4", one floor
     click(w, mypicbtns::cmdEdit);
-    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("0 "));
-    typeCell(w, QStringLiteral("netag"), 2);
+    typeCell(w, korpstat::ckorp, QStringLiteral("0 "));
+    typeCell(w, korpstat::netag, 2);
     click(w, mypicbtns::cmdSave);
     QCOMPARE(stored(), QStringLiteral("0:2 2:2 3:2"));
     QCOMPARE(w.list().rows().current(), 0); // found again by its new code
-    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), QStringLiteral("0"));
+    QCOMPARE(w.list().rows().value(korpstat::ckorp).toString(), QStringLiteral("0"));
 }
 
 void KorpstatTest::refusedSaveShowsWhatIsStored_data()
@@ -242,12 +245,12 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
     showActive(w);
     click(w, mypicbtns::cmdNext); // "3"
     click(w, adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
-    typeCell(w, QStringLiteral("ckorp"), code);
-    typeCell(w, QStringLiteral("netag"), 1);
+    typeCell(w, korpstat::ckorp, code);
+    typeCell(w, korpstat::netag, 1);
     click(w, mypicbtns::cmdSave);
     QCOMPARE(stored(), QStringLiteral("2:2 3:2 4:1"));
     QCOMPARE(shownRows(w), QStringLiteral("2:2 3:2 4:1"));
-    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
+    QCOMPARE(w.list().rows().value(korpstat::ckorp).toString(), current);
     QVERIFY(!w.bar()->editmode());
     QVERIFY(w.grid()->isReadOnly());
     QCOMPARE(testdb::shownTexts(), QStringList{kDuplicateBuilding}); // and the list shows what is stored
@@ -258,7 +261,7 @@ void KorpstatTest::buildingWithoutCodeIsNotSent()
     FrmKorpstat w(m_desk.get());
     showActive(w);
     click(w, mypicbtns::cmdNew);
-    typeCell(w, QStringLiteral("ckorp"), QStringLiteral("   "));
+    typeCell(w, korpstat::ckorp, QStringLiteral("   "));
     click(w, mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Введите код корпуса!"));
@@ -310,7 +313,7 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QVERIFY(scriptDialogs().shown[1].buttons == Buttons::OkCancel);
     QCOMPARE(stored(), left);
     QCOMPARE(shownRows(w), left);
-    QCOMPARE(w.list().rows().value(QStringLiteral("ckorp")).toString(), current);
+    QCOMPARE(w.list().rows().value(korpstat::ckorp).toString(), current);
     QCOMPARE(testdb::enabledButtons(*w.bar()), enabled);
     QCOMPARE(w.grid()->columnWidth(1), 75);
     QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
@@ -369,7 +372,7 @@ void KorpstatTest::spinnerStaysWithinOneAndTwo()
     for (int round = 0; round < 3; ++round) {
         QCOMPARE(spinnerLimits(), QStringLiteral("1-2"));
         click(w, mypicbtns::cmdNew);
-        typeCell(w, QStringLiteral("ckorp"), QStringLiteral("9") + QString::number(round));
+        typeCell(w, korpstat::ckorp, QStringLiteral("9") + QString::number(round));
         click(w, mypicbtns::cmdSave);
         click(w, mypicbtns::cmdTop);
         click(w, mypicbtns::cmdDelete);

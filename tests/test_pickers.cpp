@@ -1,5 +1,7 @@
 // The calendar pickers, driven offscreen: start values from the exchange slots, the
 // write-back on close to every target set, and the window they open as.
+#include "core/fields/bronir.h"
+#include "core/fields/zasel.h"
 #include "widgetsupport.h"
 
 #include "core/globals.h"
@@ -12,6 +14,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QtTest>
+
+using namespace fields;
 
 namespace {
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
@@ -82,8 +86,8 @@ void PickersTest::calendarWritesEveryTargetSet()
     picker.calendarControl()->setSelectedDate(QDate(2016, 3, 8));
     picker.close();
 
-    QCOMPARE(curbronir.value(0, QStringLiteral("ddk")).toDate(), QDate(2016, 3, 8));
-    QVERIFY(curbronir.value(1, QStringLiteral("ddk")).isNull());
+    QCOMPARE(curbronir.value(0, bronir::ddk).toDate(), QDate(2016, 3, 8));
+    QVERIFY(curbronir.value(1, bronir::ddk).isNull());
     QCOMPARE(globals().value(Named::m_ttk).toDateTime(), at(2016, 3, 8, 23, 59, 0));
     QCOMPARE(globals().value(Named::m_ddn).toDate(), QDate(2016, 3, 8));
     QCOMPARE(globals().value(Named::m_ddk).toDate(), QDate(2016, 3, 1)); // not a target
@@ -162,7 +166,7 @@ void PickersTest::timecalendarWritesSecondsAsSet()
     QCOMPARE(globals().value(Named::m_ttk).toDateTime(), at(2016, 1, 7, 9, 5, 0));
     QCOMPARE(showMoment(globals().value(Named::m_ttk).toDateTime()), QStringLiteral("07.01.2016 09:05:00"));
     QCOMPARE(globals().value(Named::m_ddk), QVariant(QDate(2016, 1, 7)));
-    QCOMPARE(curzasel.value(QStringLiteral("ttz")).toDateTime(), at(2016, 1, 7, 9, 5, 0));
+    QCOMPARE(curzasel.value(zasel::ttz).toDateTime(), at(2016, 1, 7, 9, 5, 0));
 }
 
 void PickersTest::timecalendar1RebuildsWithTheMoment()

@@ -4,16 +4,7 @@
 #include <QLatin1StringView>
 
 namespace fields::bronir {
-inline constexpr QLatin1StringView rowid{"rowid"};
-inline constexpr QLatin1StringView nid{"nid"};
-inline constexpr QLatin1StringView ddub{"ddub"};
-inline constexpr QLatin1StringView ddn{"ddn"};
-inline constexpr QLatin1StringView ddk{"ddk"};
-inline constexpr QLatin1StringView ttn{"ttn"};
-inline constexpr QLatin1StringView ttk{"ttk"};
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
-inline constexpr QLatin1StringView nmest{"nmest"};
-inline constexpr QLatin1StringView ddso{"ddso"};
-inline constexpr QLatin1StringView ddo{"ddo"};
+inline constexpr QLatin1StringView rowid{"rowid"}, nid{"nid"}, ddub{"ddub"}, ddn{"ddn"}, ddk{"ddk"},
+                                   ttn{"ttn"}, ttk{"ttk"}, ckorp{"ckorp"}, ckomn{"ckomn"},
+                                   nmest{"nmest"}, ddso{"ddso"}, ddo{"ddo"};
 } // namespace fields::bronir

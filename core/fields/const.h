@@ -4,8 +4,6 @@
 #include <QLatin1StringView>
 
 namespace fields::const_ {
-inline constexpr QLatin1StringView calchourz{"calchourz"};
-inline constexpr QLatin1StringView calchourv{"calchourv"};
-inline constexpr QLatin1StringView bronbreak{"bronbreak"};
-inline constexpr QLatin1StringView nopaybreak{"nopaybreak"};
+inline constexpr QLatin1StringView calchourz{"calchourz"}, calchourv{"calchourv"},
+                                   bronbreak{"bronbreak"}, nopaybreak{"nopaybreak"};
 } // namespace fields::const_

@@ -6,17 +6,14 @@
 #include <QLatin1StringView>
 
 namespace fields::kateg {
-inline constexpr QLatin1StringView nkod{"nkod"};
-inline constexpr QLatin1StringView ckateg{"ckateg"};
+inline constexpr QLatin1StringView nkod{"nkod"}, ckateg{"ckateg"};
 } // namespace fields::kateg
 
 namespace fields::tip {
-inline constexpr QLatin1StringView nkod{"nkod"};
-inline constexpr QLatin1StringView ctip{"ctip"};
+inline constexpr QLatin1StringView nkod{"nkod"}, ctip{"ctip"};
 } // namespace fields::tip
 
 // diagnoses, lpu, soc
 namespace fields::coded {
-inline constexpr QLatin1StringView code{"code"};
-inline constexpr QLatin1StringView name{"name"};
+inline constexpr QLatin1StringView code{"code"}, name{"name"};
 } // namespace fields::coded

@@ -6,24 +6,14 @@
 #include <QLatin1StringView>
 
 namespace fields::curbronzasel {
-inline constexpr QLatin1StringView cfam{"cfam"};
-inline constexpr QLatin1StringView cimya{"cimya"};
-inline constexpr QLatin1StringView cotch{"cotch"};
-inline constexpr QLatin1StringView ddr{"ddr"};
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
+inline constexpr QLatin1StringView cfam{"cfam"}, cimya{"cimya"}, cotch{"cotch"}, ddr{"ddr"},
+                                   ckorp{"ckorp"}, ckomn{"ckomn"};
 } // namespace fields::curbronzasel
 
 namespace fields::curnewbron {
-inline constexpr QLatin1StringView ddn{"ddn"};
-inline constexpr QLatin1StringView ttn{"ttn"};
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
+inline constexpr QLatin1StringView ddn{"ddn"}, ttn{"ttn"}, ckorp{"ckorp"}, ckomn{"ckomn"};
 } // namespace fields::curnewbron
 
 namespace fields::curnewzasel {
-inline constexpr QLatin1StringView ddz{"ddz"};
-inline constexpr QLatin1StringView ttz{"ttz"};
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
+inline constexpr QLatin1StringView ddz{"ddz"}, ttz{"ttz"}, ckorp{"ckorp"}, ckomn{"ckomn"};
 } // namespace fields::curnewzasel

@@ -4,9 +4,6 @@
 #include <QLatin1StringView>
 
 namespace fields::journal {
-inline constexpr QLatin1StringView at{"at"};
-inline constexpr QLatin1StringView clerk{"clerk"};
-inline constexpr QLatin1StringView workstation{"workstation"};
-inline constexpr QLatin1StringView text{"text"};
-inline constexpr QLatin1StringView guest{"guest"};
+inline constexpr QLatin1StringView at{"at"}, clerk{"clerk"}, workstation{"workstation"},
+                                   text{"text"}, guest{"guest"};
 } // namespace fields::journal

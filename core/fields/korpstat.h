@@ -4,6 +4,5 @@
 #include <QLatin1StringView>
 
 namespace fields::korpstat {
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView netag{"netag"};
+inline constexpr QLatin1StringView ckorp{"ckorp"}, netag{"netag"};
 } // namespace fields::korpstat

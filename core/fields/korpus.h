@@ -4,11 +4,6 @@
 #include <QLatin1StringView>
 
 namespace fields::korpus {
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
-inline constexpr QLatin1StringView netag{"netag"};
-inline constexpr QLatin1StringView x{"x"};
-inline constexpr QLatin1StringView y{"y"};
-inline constexpr QLatin1StringView nmest{"nmest"};
-inline constexpr QLatin1StringView nkateg{"nkateg"};
+inline constexpr QLatin1StringView ckorp{"ckorp"}, ckomn{"ckomn"}, netag{"netag"}, x{"x"}, y{"y"},
+                                   nmest{"nmest"}, nkateg{"nkateg"};
 } // namespace fields::korpus

@@ -4,9 +4,6 @@
 #include <QLatin1StringView>
 
 namespace fields::ktobron {
-inline constexpr QLatin1StringView nid{"nid"};
-inline constexpr QLatin1StringView cfam{"cfam"};
-inline constexpr QLatin1StringView cimya{"cimya"};
-inline constexpr QLatin1StringView cotch{"cotch"};
-inline constexpr QLatin1StringView ddr{"ddr"};
+inline constexpr QLatin1StringView nid{"nid"}, cfam{"cfam"}, cimya{"cimya"}, cotch{"cotch"},
+                                   ddr{"ddr"};
 } // namespace fields::ktobron

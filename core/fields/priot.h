@@ -5,8 +5,5 @@
 #include <QLatin1StringView>
 
 namespace fields::priot {
-inline constexpr QLatin1StringView lnid{"lnid"};
-inline constexpr QLatin1StringView ponid{"ponid"};
-inline constexpr QLatin1StringView ttpf{"ttpf"};
-inline constexpr QLatin1StringView ttof{"ttof"};
+inline constexpr QLatin1StringView lnid{"lnid"}, ponid{"ponid"}, ttpf{"ttpf"}, ttof{"ttof"};
 } // namespace fields::priot

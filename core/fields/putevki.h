@@ -5,14 +5,7 @@
 #include <QLatin1StringView>
 
 namespace fields::putevki {
-inline constexpr QLatin1StringView lnid{"lnid"};
-inline constexpr QLatin1StringView pnid{"pnid"};
-inline constexpr QLatin1StringView cnomer{"cnomer"};
-inline constexpr QLatin1StringView ddp{"ddp"};
-inline constexpr QLatin1StringView ddo{"ddo"};
-inline constexpr QLatin1StringView ttp{"ttp"};
-inline constexpr QLatin1StringView tto{"tto"};
-inline constexpr QLatin1StringView ntip{"ntip"};
-inline constexpr QLatin1StringView lotrtalon{"lotrtalon"};
-inline constexpr QLatin1StringView price{"price"};
+inline constexpr QLatin1StringView lnid{"lnid"}, pnid{"pnid"}, cnomer{"cnomer"}, ddp{"ddp"},
+                                   ddo{"ddo"}, ttp{"ttp"}, tto{"tto"}, ntip{"ntip"},
+                                   lotrtalon{"lotrtalon"}, price{"price"};
 } // namespace fields::putevki

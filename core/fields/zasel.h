@@ -5,10 +5,6 @@
 #include <QLatin1StringView>
 
 namespace fields::zasel {
-inline constexpr QLatin1StringView lnid{"lnid"};
-inline constexpr QLatin1StringView znid{"znid"};
-inline constexpr QLatin1StringView ttz{"ttz"};
-inline constexpr QLatin1StringView ttv{"ttv"};
-inline constexpr QLatin1StringView ckorp{"ckorp"};
-inline constexpr QLatin1StringView ckomn{"ckomn"};
+inline constexpr QLatin1StringView lnid{"lnid"}, znid{"znid"}, ttz{"ttz"}, ttv{"ttv"},
+                                   ckorp{"ckorp"}, ckomn{"ckomn"};
 } // namespace fields::zasel
