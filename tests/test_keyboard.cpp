@@ -1,7 +1,8 @@
 // The windows and dialogs worked from the keyboard, on the demo database: Tab goes through
 // every window's fields and buttons in reading order (row by row, left to right, a group
-// or section as a whole), and in every dialog Enter presses the dialog's default button and
-// Escape closes it without choosing.
+// or section as a whole) and leaves each of them (a grid too); every dialog comes up with
+// the keyboard in its first field, Enter presses its default button and Escape closes it
+// without choosing; after a box or dialog the keyboard is where the clerk goes on.
 #include "widgetsupport.h"
 
 #include "app/mainwindow.h"
@@ -15,6 +16,8 @@
 #include "widgets/calendar.h"
 #include "widgets/mygrid.h"
 #include "widgets/mypicbtns.h"
+#include "widgets/qtdialogs.h"
+#include "widgets/rowsetgrid.h"
 #include "widgets/windowarea.h"
 #include "windows/dates.h"
 #include "windows/frmagestat_cs.h"
@@ -35,8 +38,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -61,8 +66,8 @@ QList<QWidget *> tabChain(QWidget *root)
         w = w->nextInFocusChain();
         if (w == root)
             break;
-        if (!root->isAncestorOf(w) || !w->isVisibleTo(root) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
-            w->focusProxy())
+        // Greyed stops count: a bar greyed now takes Tab in the same place once enabled.
+        if (!root->isAncestorOf(w) || !w->isVisibleTo(root) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
             continue;
         QWidget *unit = stop(w, root);
         if (chain.isEmpty() || chain.last() != unit)
@@ -123,6 +128,32 @@ QStringList tabFaults(const QString &window, QWidget *root)
     return faults;
 }
 
+// The stops that Tab does not leave, pressed there (forwards and back): a table goes round its
+// cells for ever unless told otherwise, and then nothing after it is reached.
+QStringList tabTraps(const QString &window, QWidget *root)
+{
+    QStringList faults;
+    const QList<QWidget *> chain = tabChain(root);
+    if (chain.size() < 2)
+        return faults; // nowhere else to go
+    for (QWidget *at : chain) {
+        if (!at->isEnabled())
+            continue;
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            at->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || stop(focus, root) != at)
+                continue; // not one the keyboard can be put on now
+            QTest::keyClick(focus, key);
+            if (QApplication::focusWidget() && stop(QApplication::focusWidget(), root) == at)
+                faults << QStringLiteral("%1: %2 keeps the keyboard on \"%3\"")
+                              .arg(window, key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                                   named(at));
+        }
+    }
+    return faults;
+}
+
 // A key pressed where the clerk's typing goes when the dialog has come up.
 void press(QDialog *d, int key)
 {
@@ -144,6 +175,7 @@ private slots:
     void dialogs_data();
     void dialogs();
     void windowsOpenedFromTheChessboardTakeTheKeyboard();
+    void keyboardStaysWhereTheClerkWorks();
 
 private:
     testdb::MenuDesk m_desk;
@@ -165,19 +197,26 @@ void KeyboardTest::menuWindowsTabInReadingOrder()
     const QStringList notHere{"ОТЧЕТ ПО ПУТЕВКАМ ЗА ПЕРИОД", "ЖУРНАЛ-ОТЧЕТ ПО ПУТЕВКАМ",
                               "РЕЕСТР БОЛЬНЫХ, ПОЛУЧИВШИХ ЛЕЧЕНИЕ ЗА ПЕРИОД", "ВОЗРАСТНАЯ СТАТИСТИКА", "ВЫХОД"};
     QStringList faults;
+    m_desk.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_desk.main.get()));
     for (QAction *entry : testdb::menuEntries(m_desk.menu)) {
         if (notHere.contains(entry->text()))
             continue;
         const QList<QMdiSubWindow *> before = m_desk.main->area()->subWindowList();
         bool dialog = false;
-        testdb::onNextDialog(&dialog, [&](QDialog *d) { faults << tabFaults(entry->text(), d); });
+        testdb::onNextDialog(&dialog, [&](QDialog *d) {
+            faults << tabFaults(entry->text(), d);
+            d->activateWindow();
+            if (QTest::qWaitForWindowActive(d))
+                faults << tabTraps(entry->text(), d);
+        });
         entry->trigger();
         QCoreApplication::processEvents();
         if (dialog)
             continue;
         for (QMdiSubWindow *sub : m_desk.main->area()->subWindowList())
             if (!before.contains(sub)) {
-                faults << tabFaults(entry->text(), sub->widget());
+                faults << tabFaults(entry->text(), sub->widget()) << tabTraps(entry->text(), sub->widget());
                 sub->close();
             }
     }
@@ -200,40 +239,47 @@ void KeyboardTest::dialogs_data()
     QTest::addColumn<Does>("enter");
     QTest::addColumn<Does>("escape");
     QTest::addColumn<QString>("owner"); // the window that opened the dialog, closed after it
+    QTest::addColumn<QString>("first"); // the field that has the keyboard when it comes up (any when empty)
     db::Connection *c = m_desk.database.desk.get();
     static RoomPlan plan(c, QStringLiteral("1"), 1);
     using Open = std::function<void()>;
     for (const auto &[name, mode] : {std::pair{"dates period", DatesMode::Month},
                                      std::pair{"dates periods", DatesMode::Months}, std::pair{"dates mydate", DatesMode::Day}})
-        QTest::newRow(name) << Open([mode] { dates(mode).exec(); }) << Does::Default << Does::Closes << QString();
+        QTest::newRow(name) << Open([mode] { dates(mode).exec(); }) << Does::Default << Does::Closes << QString()
+                            << QString();
     QTest::newRow("voucher type") << Open([c] { FrmSelectTip(c, 14).exec(); }) << Does::Default << Does::Closes
-                                  << QString();
+                                  << QString() << QString();
     QTest::newRow("age span") << Open([c] { FrmAgeStat(c, AgeSpan{}).exec(); }) << Does::Default << Does::Closes
-                              << QString();
+                              << QString() << QString();
     QTest::newRow("room characteristics") << Open([] { FrmKomn(plan, QPoint(1, 1)).exec(); }) << Does::Default
-                                          << Does::Closes << QString();
+                                          << Does::Closes << QString() << QString();
     // The pickers have no buttons: closing them is the choice, by Enter as by Escape.
     QTest::newRow("date picker") << Open([] { pickDate(Named::m_ddn, QDate::currentDate(), nullptr); })
-                                 << Does::Closes << Does::Closes << QString();
+                                 << Does::Closes << Does::Closes << QString() << QString();
     QTest::newRow("time picker") << Open([] { pickMoment(Named::m_ttn, nowMoment(), nullptr); })
-                                 << Does::Closes << Does::Closes << QString();
+                                 << Does::Closes << Does::Closes << QString() << QString();
     QTest::newRow("booking search") << Open([] {
         frmbron_cs();
         qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")))->bookerBar()->click(mypicbtns::cmdLocate);
-    }) << Does::Default << Does::Closes << QStringLiteral("FRMBRON_CS");
+    }) << Does::Default << Does::Closes << QStringLiteral("FRMBRON_CS") << QStringLiteral("Фамилия");
     QTest::newRow("guest search") << Open([] {
         frmzasel_cs();
         qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")))->bar(FrmZasel::Guest)->click(mypicbtns::cmdLocate);
-    }) << Does::Default << Does::Closes << QStringLiteral("FRMZASEL_CS");
+    }) << Does::Default << Does::Closes << QStringLiteral("FRMZASEL_CS") << QStringLiteral("Фамилия");
     static RowSet stays(QStringLiteral("curzasel"),
                         {Field::moment(QStringLiteral("ttz")), Field::moment(QStringLiteral("ttv"))});
     QTest::newRow("move") << Open([] { FrmMoveDialog(stays, nullptr).exec(); }) << Does::Default << Does::Closes
-                          << QString();
+                          << QString() << QStringLiteral("Время");
+    // The record list view: Enter closes it on the row, as Escape and its close box do.
+    QTest::newRow("record list") << Open([] {
+        QtDialogs().pickRow({{QStringLiteral("Фамилия")}, {{QStringLiteral("ИВАНОВ")}, {QStringLiteral("ПЕТРОВ")}}},
+                            QStringLiteral("Бронировавшие"));
+    }) << Does::Default << Does::Closes << QString() << QString();
     // The layout editor takes every key for its plan: it closes by its close box only.
     QTest::newRow("room layout") << Open([] {
         frmkorpstat_cs();
         qobject_cast<FrmKorpstat *>(FormRef(QStringLiteral("FRMKORPSTAT_CS")))->layoutButton()->click();
-    }) << Does::Nothing << Does::Nothing << QStringLiteral("FRMKORPSTAT_CS");
+    }) << Does::Nothing << Does::Nothing << QStringLiteral("FRMKORPSTAT_CS") << QString();
 }
 
 void KeyboardTest::dialogs()
@@ -242,13 +288,27 @@ void KeyboardTest::dialogs()
     QFETCH(Does, enter);
     QFETCH(Does, escape);
     QFETCH(QString, owner);
+    QFETCH(QString, first);
     // What a key did to the dialog.
-    const auto pressKey = [&open](int key, QStringList *faults) {
+    const auto pressKey = [&open, &first, enter](int key, QStringList *faults) {
         bool opened = false, pressedDefault = false, visible = true;
         int result = -1;
         testdb::onNextDialog(&opened, [&](QDialog *d) {
-            if (faults)
-                *faults << tabFaults(QString::fromLatin1(QTest::currentDataTag()), d);
+            const QString tag = QString::fromLatin1(QTest::currentDataTag());
+            if (faults) {
+                d->activateWindow();
+                if (!QTest::qWaitForWindowActive(d))
+                    *faults << tag + QStringLiteral(": not active");
+                QWidget *focus = QApplication::focusWidget();
+                if (!first.isEmpty() && (!focus || focus->accessibleName() != first))
+                    *faults << QStringLiteral("%1: the keyboard is on \"%2\", not \"%3\"")
+                                   .arg(tag, focus ? named(focus) : QStringLiteral("nothing"), first);
+                *faults << tabFaults(tag, d);
+                if (enter != Does::Nothing) // one that keeps every key keeps Tab too
+                    *faults << tabTraps(tag, d);
+                if (focus)
+                    focus->setFocus(); // where it was, for the key below
+            }
             for (QPushButton *b : d->findChildren<QPushButton *>())
                 if (b->isDefault() && b->isVisibleTo(d) && b->isEnabled())
                     QObject::connect(b, &QPushButton::clicked, d, [&pressedDefault] { pressedDefault = true; });
@@ -311,6 +371,104 @@ void KeyboardTest::windowsOpenedFromTheChessboardTakeTheKeyboard()
     booking->bookerBar()->click(mypicbtns::cmdUndo);
     for (const char *name : {"FRMZASEL_CS", "FRMBRON_CS", "FRMCHESS_CS"})
         closeWindow(FormRef(QString::fromLatin1(name)));
+}
+
+namespace {
+// A key pressed on a control that has the keyboard; `answer` meanwhile answers the box or
+// dialog that the key brings up (false when none came).
+bool pressAnswering(QWidget *on, QKeyCombination key, const std::function<void(QDialog *)> &answer)
+{
+    bool shown = false;
+    testdb::onNextDialog(&shown, answer);
+    on->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(on, key.key(), key.keyboardModifiers());
+    QCoreApplication::processEvents();
+    // Back from the box, the window active again, as the desktop makes it.
+    on->window()->activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(on->window()));
+    return shown;
+}
+
+void pressReturn(QDialog *d)
+{
+    press(d, Qt::Key_Return);
+}
+
+QString focusName()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? named(w) : QStringLiteral("nothing");
+}
+} // namespace
+
+// With Qt's own boxes: after a box or dialog that a key of a section brought up, the keyboard
+// is in that section's grid, where the clerk goes on, never on a field of another section (a
+// greyed button that had it would send it on along the window).
+void KeyboardTest::keyboardStaysWhereTheClerkWorks()
+{
+    // Qt's boxes for this test only; one that nobody answers is closed and fails the test.
+    setDialogs(std::make_unique<QtDialogs>());
+    QStringList unanswered;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&unanswered] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            unanswered << box->windowTitle();
+            box->close();
+        }
+    });
+    watch.start(2000);
+    const auto restore = qScopeGuard([] { scriptDialogs(); });
+    m_desk.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_desk.main.get()));
+    const auto first = [this](const QString &sql) {
+        const db::QueryResult r = m_desk.database.admin->exec(sql);
+        return r.ok && !r.sets.isEmpty() && !r.sets.first().isEmpty() ? r.sets.first().rows.first() : QVector<QVariant>();
+    };
+
+    // A line that the server refuses (more beds than the room has), saved by the bar's button
+    // and by Ctrl+S from the grid: its box answered, the keyboard is in the lines' grid.
+    frmbron_cs();
+    auto *booking = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
+    QVERIFY(booking);
+    booking->loadBooker(first(QStringLiteral("SELECT MIN(nid) FROM ktobron")).value(0).toLongLong());
+    QVERIFY(booking->bookers().hasCurrent());
+    const QDate day = QDate::currentDate().addDays(3);
+    for (QWidget *from : std::initializer_list<QWidget *>{booking->lineBar()->button(mypicbtns::cmdSave), booking->grid()}) {
+        booking->lineBar()->click(mypicbtns::cmdNew);
+        booking->fillFromCell(QStringLiteral("1"), QStringLiteral("101"), day);
+        booking->fillFromCell(QStringLiteral("1"), QStringLiteral("101"), day.addDays(1));
+        booking->lines().setValue(QStringLiteral("nmest"), 99);
+        const QKeyCombination key = from == booking->grid() ? QKeyCombination(Qt::ControlModifier, Qt::Key_S)
+                                                            : QKeyCombination(Qt::Key_Space);
+        QVERIFY(pressAnswering(from, key, pressReturn));
+        QVERIFY(!booking->lineBar()->editmode());
+        QVERIFY2(QApplication::focusWidget() == booking->grid(), qPrintable(focusName()));
+    }
+    closeWindow(booking);
+
+    // In the check-in window on a guest staying now: a new voucher by its button, the
+    // question answered Yes; then "Переселить" and its dialog's OK by Enter.
+    const QVector<QVariant> staying = first(QStringLiteral(
+        "SELECT z.ckorp, z.ckomn FROM zasel z JOIN priot p ON p.nid = z.nid JOIN ludiput l ON l.nidchel = z.nid "
+        "JOIN putevki v ON v.nid = l.nidput WHERE NOW() BETWEEN z.ttz AND z.ttv AND NOW() BETWEEN p.ttpf AND p.ttof "
+        "AND NOW() BETWEEN v.ttp AND v.tto ORDER BY z.ckorp, z.ckomn LIMIT 1"));
+    QVERIFY(!staying.isEmpty());
+    frmzasel_cs(staying[0].toString(), staying[1].toString(), QDate::currentDate(),
+                QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    auto *checkin = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
+    QVERIFY(checkin);
+    QVERIFY(checkin->tables().curzasel.hasCurrent());
+    QVERIFY(pressAnswering(checkin->bar(FrmZasel::Vouchers)->button(mypicbtns::cmdNew), Qt::Key_Space,
+                           [](QDialog *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); }));
+    QVERIFY(checkin->bar(FrmZasel::Vouchers)->addmode());
+    QVERIFY2(QApplication::focusWidget() == checkin->grid(FrmZasel::Vouchers), qPrintable(focusName()));
+    checkin->bar(FrmZasel::Vouchers)->click(mypicbtns::cmdUndo);
+    QVERIFY(pressAnswering(checkin->moveButton(), Qt::Key_Space, pressReturn));
+    QVERIFY(checkin->moveMode());
+    QVERIFY2(QApplication::focusWidget() == checkin->grid(FrmZasel::Stays), qPrintable(focusName()));
+    checkin->bar(FrmZasel::Stays)->click(mypicbtns::cmdUndo);
+    closeWindow(checkin);
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(u'\n')));
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -581,8 +581,8 @@ void mypicbtns::browsingState()
 
 void mypicbtns::allbtnsdisable()
 {
-    for (QToolButton *button : m_buttons)
-        button->setEnabled(false);
+    for (int b = 0; b < buttonCount; ++b)
+        enable({Button(b)}, false);
 }
 
 void mypicbtns::setallprop(QWidget *container)
@@ -609,6 +609,26 @@ void mypicbtns::redisplay()
 
 void mypicbtns::enable(std::initializer_list<Button> buttons, bool on)
 {
-    for (Button b : buttons)
-        m_buttons[b]->setEnabled(on && !(m_readOnly && changesData(b)));
+    for (Button b : buttons) {
+        QToolButton *button = m_buttons[b];
+        const bool enabled = on && !(m_readOnly && changesData(b));
+        // A button going grey under the keyboard (New, Save pressed from the keyboard) hands
+        // it to the bar's grid, where the row being edited or the rows shown are; left to
+        // itself the keyboard would wander on to whatever comes next, often another
+        // section's field. It is judged by the window's focus, since a question box may be
+        // up over the window.
+        if (!enabled && button->isEnabled() && window()->focusWidget() == button)
+            handKeyboardToGrid();
+        button->setEnabled(enabled);
+    }
+}
+
+void mypicbtns::handKeyboardToGrid()
+{
+    QWidget *form = formOf(this);
+    for (RowSetGrid *grid : std::as_const(m_grids))
+        if (grid->isVisibleTo(form) && grid->isEnabled()) {
+            grid->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }

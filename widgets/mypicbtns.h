@@ -107,6 +107,7 @@ protected:
 
 private:
     void enable(std::initializer_list<Button> buttons, bool on);
+    void handKeyboardToGrid();
 
     std::array<QToolButton *, buttonCount> m_buttons{};
     std::array<QShortcut *, buttonCount> m_shortcuts{};

@@ -41,6 +41,24 @@ QMessageBox::StandardButtons standardSet(Buttons b)
     return QMessageBox::Ok;
 }
 
+// The keyboard goes back where it was when the box opened. Qt hands it back to the window,
+// which gives it to its first field (a booker's surname) when the control that had it went
+// grey or away meanwhile: a refused line would then send the clerk's typing elsewhere.
+class KeyboardBack {
+public:
+    KeyboardBack() : m_focus(QApplication::focusWidget()) {}
+    ~KeyboardBack()
+    {
+        if (m_focus && m_focus->isVisible() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::PopupFocusReason);
+    }
+    KeyboardBack(const KeyboardBack &) = delete;
+    KeyboardBack &operator=(const KeyboardBack &) = delete;
+
+private:
+    QPointer<QWidget> m_focus;
+};
+
 QString cellText(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -55,6 +73,7 @@ QString cellText(const QVariant &v)
 // window closes by itself), taking its children with it.
 void QtDialogs::message(const QString &text, const QString &title)
 {
+    const KeyboardBack back;
     const QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     box->exec();
@@ -63,6 +82,7 @@ void QtDialogs::message(const QString &text, const QString &title)
 
 Answer QtDialogs::ask(const QString &text, const QString &title, Buttons buttons, Answer defaultButton)
 {
+    const KeyboardBack back;
     const QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Question, title, text, standardSet(buttons), QApplication::activeWindow());
     box->setDefaultButton(standard(defaultButton));
@@ -81,6 +101,7 @@ namespace {
 // with details a "Подробности" button shows them.
 void textBox(const QString &text, const QString &title, bool columns, const QString &details)
 {
+    const KeyboardBack back;
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QPointer<QDialog> box = new QDialog(QApplication::activeWindow());
     box->setWindowTitle(title);
@@ -131,6 +152,7 @@ void QtDialogs::messageInColumns(const QString &text, const QString &title)
 
 std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &initial)
 {
+    const KeyboardBack back;
     bool ok = false;
     const QString text =
         QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
@@ -141,6 +163,7 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
 
 int QtDialogs::pickRow(const ListTable &table, const QString &title)
 {
+    const KeyboardBack back;
     const QPointer<QDialog> view = new QDialog(QApplication::activeWindow());
     view->setWindowTitle(title);
     auto *grid = new QTableWidget(int(table.rows.size()), int(table.headings.size()), view);
@@ -153,9 +176,11 @@ int QtDialogs::pickRow(const ListTable &table, const QString &title)
             grid->setItem(r, c, new QTableWidgetItem(cellText(table.rows[r][c])));
     grid->resizeColumnsToContents();
     if (!table.rows.isEmpty())
-        grid->selectRow(0);
+        grid->setCurrentCell(0, 0); // the row Enter takes, from the start
+    grid->setTabKeyNavigation(false);
     // Double-click or Enter closes the view on the row, like closing it by its close box.
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, view, &QDialog::accept);
+    QObject::connect(grid, &QTableWidget::activated, view, &QDialog::accept);
     auto *layout = new QVBoxLayout(view);
     layout->addWidget(grid);
     view->resize(800, 400);

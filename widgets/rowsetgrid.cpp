@@ -503,8 +503,18 @@ bool RowSetGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
     return !leavesLockedRow(index) && QTableView::edit(index, trigger, event);
 }
 
+// Tab leaves the grid for the window's next control: at once while the grid is read-only
+// (the arrows go from cell to cell), past the row's last cell while a row is edited. Left to
+// itself a table goes round its cells for ever and the keyboard never gets out.
 QModelIndex RowSetGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    const bool tab = action == MoveNext || action == MovePrevious;
+    if (tab && isReadOnly())
+        return {};
     const QModelIndex to = QTableView::moveCursor(action, modifiers);
-    return leavesLockedRow(to) ? QModelIndex() : to;
+    const QModelIndex from = currentIndex();
+    // A table wraps round to the row's other end, also when it has one row only.
+    const bool wrapped = tab && to.isValid() && from.isValid() &&
+                         (action == MoveNext ? to.column() <= from.column() : to.column() >= from.column());
+    return wrapped || leavesLockedRow(to) ? QModelIndex() : to;
 }

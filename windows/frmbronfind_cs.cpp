@@ -38,6 +38,7 @@ FrmBronSearch::FrmBronSearch(db::Connection *connection, QWidget *parent)
     m_find->setAccessibleName(m_find->text());
     m_find->setDefault(true);
     tabInOrder({m_inputs.last(), m_find});
+    m_inputs.first()->setFocus(); // the clerk types the surname at once
     connect(m_find, &QPushButton::clicked, this, &FrmBronSearch::find);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -64,6 +64,7 @@ FrmJournal::FrmJournal(db::Connection &connection, QWidget *parent)
                                         QStringLiteral("Рабочее место"), QStringLiteral("Изменение"),
                                         QStringLiteral("Гость")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false); // Tab goes on to the window's next control; the arrows move in the list
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
     // What happened takes the width the others leave, one line a row; a longer text is read

@@ -4,6 +4,7 @@
 #include "core/fields/putevki.h"
 #include "core/globals.h"
 #include "core/proc_cs.h"
+#include "widgets/taborder.h"
 #include "widgets/windowarea.h"
 
 #include <QHBoxLayout>
@@ -53,10 +54,13 @@ FrmZasel::FrmZasel(db::Connection *connection, QWidget *parent)
     m_vouchers = new VoucherSection(*m_lock, bar(Vouchers), this);
     layout->addWidget(m_vouchers, 1);
     auto *lower = new QHBoxLayout;
-    lower->addWidget(new PeriodSection(*m_lock, bar(Periods), this), 2);
+    auto *periods = new PeriodSection(*m_lock, bar(Periods), this);
+    lower->addWidget(periods, 2);
     m_stays = new StaySection(*m_lock, bar(Stays), m_cmdMove, this);
     lower->addWidget(m_stays, 3);
     layout->addLayout(lower, 1);
+    // The bars were made before their sections: Tab goes by the sections as they are shown.
+    tabInOrder({m_guest, m_cmdbron, m_cmdfullpicture, m_cmdMove, m_vouchers, periods, m_stays});
     connect(m_vouchers, &VoucherSection::stayAsked, this, &FrmZasel::followStayInstruction);
 
     for (int s = Guest; s <= Stays; ++s)

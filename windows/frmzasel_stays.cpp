@@ -66,9 +66,12 @@ void StaySection::newStay()
         stays::takeBookedRoom(m_t.curzasel, globals().curbronzasel);
 }
 
+// The stays opened after a voucher save, and a move begun, take the keyboard: the clerk goes
+// on in the stay's row.
 void StaySection::beginNewStay()
 {
     m_bar->click(mypicbtns::cmdNew);
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 bool StaySection::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDateTime &ttv)
@@ -83,6 +86,7 @@ bool StaySection::beginStayEdit(qint64 stayId, const QDateTime &ttz, const QDate
     z.setValue(zasel::ttz, ttz);
     z.setValue(zasel::ttv, ttv);
     m_grid->refresh();
+    m_grid->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -183,4 +187,5 @@ void StaySection::startMove()
     m_lock.enterEditing(Stays);
     m_lock.bookingButton()->setEnabled(bookingEnabled);
     m_bar->redisplay();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
