@@ -431,8 +431,8 @@ void CheckinStaysTest::newStayDefaults()
 
     // OK takes the room of the cancelled booking.
     globals().curbronzasel.deleteAll();
-    globals().curbronzasel.appendRow({{QStringLiteral("ckorp"), QStringLiteral("1")},
-                                      {QStringLiteral("ckomn"), QStringLiteral("103")}});
+    globals().curbronzasel.appendRow({{curbronzasel::ckorp, QStringLiteral("1")},
+                                      {curbronzasel::ckomn, QStringLiteral("103")}});
     scriptDialogs().answers = {Answer::Ok};
     w->bar(S::Stays)->click(mypicbtns::cmdNew);
     QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("103"));

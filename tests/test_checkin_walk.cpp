@@ -284,9 +284,9 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     // A new guest.
     dialogs.answers = {Answer::Cancel}; // nothing from a booking
     QVERIFY(press(S::Guest, mypicbtns::cmdNew));
-    const QList<QPair<QString, QString>> guest{{"cfam", "ВОРОНЦОВ"},      {"cimya", "ИЛЬЯ"},
-                                               {"cotch", "СЕРГЕЕВИЧ"},    {"ddr", "12.04.1971"},
-                                               {"addrstr", "Г. КАЛУГА"}, {"mrstr", "Г. КАЛУГА"}};
+    const QList<QPair<QString, QString>> guest{{ludi::cfam, "ВОРОНЦОВ"},      {ludi::cimya, "ИЛЬЯ"},
+                                               {ludi::cotch, "СЕРГЕЕВИЧ"},    {ludi::ddr, "12.04.1971"},
+                                               {ludi::addrstr, "Г. КАЛУГА"}, {ludi::mrstr, "Г. КАЛУГА"}};
     for (const auto &[column, text] : guest)
         m_w->field(column)->setText(text);
     shot(QStringLiteral("guest"));
@@ -304,15 +304,15 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     QVERIFY(press(S::Vouchers, mypicbtns::cmdNew));
     QCOMPARE(dialogs.shown.last().text, checkinvouchers::kNewOrExisting);
     QCOMPARE(t.curput.value(putevki::ddp).toDate(), m_today);
-    moveToCell(S::Vouchers, QStringLiteral("cnomer"));
-    setCell(S::Vouchers, QStringLiteral("cnomer"), QStringLiteral("ЮГ 123456"));
-    moveToCell(S::Vouchers, QStringLiteral("ddp"));
-    moveToCell(S::Vouchers, QStringLiteral("ddo"));
-    setCell(S::Vouchers, QStringLiteral("ddo"), departure);
-    moveToCell(S::Vouchers, QStringLiteral("ntip"));
-    setCell(S::Vouchers, QStringLiteral("ntip"), 1);
-    moveToCell(S::Vouchers, QStringLiteral("price"));
-    setCell(S::Vouchers, QStringLiteral("price"), QStringLiteral("32400.50"));
+    moveToCell(S::Vouchers, putevki::cnomer);
+    setCell(S::Vouchers, putevki::cnomer, QStringLiteral("ЮГ 123456"));
+    moveToCell(S::Vouchers, putevki::ddp);
+    moveToCell(S::Vouchers, putevki::ddo);
+    setCell(S::Vouchers, putevki::ddo, departure);
+    moveToCell(S::Vouchers, putevki::ntip);
+    setCell(S::Vouchers, putevki::ntip, 1);
+    moveToCell(S::Vouchers, putevki::price);
+    setCell(S::Vouchers, putevki::price, QStringLiteral("32400.50"));
     QCOMPARE(t.curput.value(putevki::ttp).toDateTime(), wallClock(m_today, QTime(14, 0)));
     QCOMPARE(t.curput.value(putevki::tto).toDateTime(), tto);
     shot(QStringLiteral("voucher"));

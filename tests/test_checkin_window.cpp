@@ -366,8 +366,9 @@ void CheckinWindowTest::newGuestFromTheBooking()
     QFETCH(int, answer);
     QFETCH(QString, cfam);
     if (cancelledBooking)
-        handOver(globals().curbronzasel, {{"cfam", "ОРЛОВ"}, {"cimya", "ОЛЕГ"}, {"cotch", "ПЕТРОВИЧ"},
-                                          {"ddr", QDate(1961, 4, 12)}, {"ckorp", "1"}, {"ckomn", "102"}});
+        handOver(globals().curbronzasel,
+                 {{curbronzasel::cfam, "ОРЛОВ"}, {curbronzasel::cimya, "ОЛЕГ"}, {curbronzasel::cotch, "ПЕТРОВИЧ"},
+                  {curbronzasel::ddr, QDate(1961, 4, 12)}, {curbronzasel::ckorp, "1"}, {curbronzasel::ckomn, "102"}});
     globals().setValue(Named::m_ddr, QDate(2000, 1, 1));
     FrmZasel *w = openZasel();
     QVERIFY(w);
@@ -407,17 +408,17 @@ void CheckinWindowTest::newGuestSavedTrimmedWithNulls()
     QVERIFY(w);
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
     // Letters turn into capitals as they are typed; blanks around them stay until the save.
-    type(*w, {{"cfam", "  смирнов "}});
+    type(*w, {{ludi::cfam, "  смирнов "}});
     QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("  СМИРНОВ "));
-    type(*w, {{"cimya", "олег"},
-              {"cotch", " ильич"},
-              {"ddr", "03021975"},
-              {"addrstr", "г. тула  "},
-              {"mrstr", "г. орёл"},
-              {"nomer_ib", "0"},
-              {"dom", "12а"}});
+    type(*w, {{ludi::cimya, "олег"},
+              {ludi::cotch, " ильич"},
+              {ludi::ddr, "03021975"},
+              {ludi::addrstr, "г. тула  "},
+              {ludi::mrstr, "г. орёл"},
+              {ludi::nomer_ib, "0"},
+              {ludi::dom, "12а"}});
     QCOMPARE(w->field(ludi::dom)->text(), QStringLiteral("12а")); // not upper case
-    type(*w, {{"seria", "ab123"}});
+    type(*w, {{ludi::seria, "ab123"}});
     QCOMPARE(w->field(ludi::seria)->text(), QStringLiteral("AB12")); // four characters
     w->field(ludi::seria)->clear();
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
@@ -453,12 +454,12 @@ void CheckinWindowTest::incompleteGuestIsNotSent()
     QVERIFY(w);
     const QVariant before = stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi"));
     w->bar(S::Guest)->click(mypicbtns::cmdNew);
-    type(*w, {{"cfam", "СМИРНОВ"},
-              {"cimya", "ОЛЕГ"},
-              {"cotch", "   "},
-              {"ddr", "03021975"},
-              {"addrstr", "Г. ТУЛА"},
-              {"mrstr", "Г. ОРЁЛ"}});
+    type(*w, {{ludi::cfam, "СМИРНОВ"},
+              {ludi::cimya, "ОЛЕГ"},
+              {ludi::cotch, "   "},
+              {ludi::ddr, "03021975"},
+              {ludi::addrstr, "Г. ТУЛА"},
+              {ludi::mrstr, "Г. ОРЁЛ"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Не все данные заполнены."));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
@@ -466,8 +467,8 @@ void CheckinWindowTest::incompleteGuestIsNotSent()
     QCOMPARE(w->field(ludi::cfam)->text(), QStringLiteral("СМИРНОВ"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);
     // A birth date that is no date is missing too.
-    type(*w, {{"cotch", "ИЛЬИЧ"},
-              {"ddr", "310219"}});
+    type(*w, {{ludi::cotch, "ИЛЬИЧ"},
+              {ludi::ddr, "310219"}});
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Не все данные заполнены."));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi")), before);

@@ -402,7 +402,7 @@ void FrmBronTest::pickersOnlyWhileEditing()
         title = p->windowTitle();
         pickDay(p, QDate(2016, 3, 15));
     });
-    clickHeader("ddk");
+    clickHeader(bronir::ddk);
     QVERIFY(opened);
     QCOMPARE(title, QStringLiteral("Календарь"));
     QCOMPARE(w->lines().value(bronir::ddk).toDate(), QDate(2016, 3, 15));
@@ -414,14 +414,14 @@ void FrmBronTest::pickersOnlyWhileEditing()
         pickDay(p, QDate(2016, 3, 8));
         p->findChildren<QSpinBox *>().at(0)->setValue(9);
     });
-    clickHeader("ttn");
+    clickHeader(bronir::ttn);
     QVERIFY(opened);
     QCOMPARE(title, QStringLiteral("Время"));
     QCOMPARE(w->lines().value(bronir::ttn).toDateTime().time().hour(), 9);
     QCOMPARE(w->lines().value(bronir::ttk).toDateTime(), at(3, 16, 12));
     // A header without a picker does nothing; the birth date's button waits for the booker bar.
     testdb::onNextDialog(&opened);
-    clickHeader("ckomn");
+    clickHeader(bronir::ckomn);
     QTest::qWait(20);
     QVERIFY(!opened);
     testdb::onNextDialog(&opened);
@@ -450,17 +450,17 @@ void FrmBronTest::leavingDateCellsResetsMoments()
     QVERIFY(w);
     RowSet &l = w->lines();
     w->lineBar()->click(B::cmdEdit);
-    moveCursor(*w, "ttn");
+    moveCursor(*w, bronir::ttn);
     l.setValue(bronir::ttn, at(3, 8, 9, 30));
-    moveCursor(*w, "ddn");
+    moveCursor(*w, bronir::ddn);
     QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 8, 9, 30));
-    moveCursor(*w, "ddk"); // leaving the start date, unchanged, resets the start moment
+    moveCursor(*w, bronir::ddk); // leaving the start date, unchanged, resets the start moment
     QCOMPARE(l.value(bronir::ttn).toDateTime(), at(3, 8, 14));
     l.setValue(bronir::ddk, QDate(2016, 3, 13));
-    moveCursor(*w, "ckorp");
+    moveCursor(*w, bronir::ckorp);
     QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 14, 12));
     // Save takes the cursor out of the date cell it stands in.
-    moveCursor(*w, "ddk");
+    moveCursor(*w, bronir::ddk);
     l.setValue(bronir::ddk, QDate(2016, 3, 14));
     w->lineBar()->click(B::cmdSave);
     QCOMPARE(l.value(bronir::ttk).toDateTime(), at(3, 15, 12));
@@ -654,7 +654,7 @@ void FrmBronTest::changeOfRoomMovesBookedBeds()
     w->lines().setValue(bronir::ckomn, "201");
     w->lines().setValue(bronir::nmest, 2);
     w->lines().setValue(bronir::ddk, QDate(2016, 3, 12));
-    moveCursor(*w, "ddk");
+    moveCursor(*w, bronir::ddk);
     w->lineBar()->click(B::cmdSave);
     QVERIFY(!w->lineBar()->editmode());
     QCOMPARE(stored("SELECT CONCAT(ckorp, '|', ckomn, '|', nmest, '|', ttk) FROM bronir").toString(),

@@ -6,6 +6,8 @@
 // connection again. With a second server named, the desk goes on there without a box. The
 // test runs its own private server, since it stops it.
 #include "checkinfixture.h"
+#include "core/fields/bronir.h"
+#include "core/fields/ktobron.h"
 #include "widgetsupport.h"
 
 #include "core/dialogs.h"
@@ -36,6 +38,7 @@
 
 #include <thread>
 
+using namespace fields;
 using namespace chessfixture;
 
 namespace {
@@ -370,13 +373,13 @@ void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
     QPointer<FrmBron> w = qobject_cast<FrmBron *>(FormRef(QStringLiteral("FRMBRON_CS")));
     QVERIFY(w);
     w->bookerBar()->click(mypicbtns::cmdNew);
-    QTest::keyClicks(w->box(QStringLiteral("cfam")), QStringLiteral("outage"));
-    QTest::keyClicks(w->box(QStringLiteral("cimya")), QStringLiteral("ivan"));
-    QTest::keyClicks(w->box(QStringLiteral("cotch")), QStringLiteral("petrovich"));
+    QTest::keyClicks(w->box(ktobron::cfam), QStringLiteral("outage"));
+    QTest::keyClicks(w->box(ktobron::cimya), QStringLiteral("ivan"));
+    QTest::keyClicks(w->box(ktobron::cotch), QStringLiteral("petrovich"));
     QString title;
     testdb::pickNextDay(title, QDate(1980, 5, 17));
     QTest::mouseClick(w->birthDateButton(), Qt::LeftButton);
-    QCOMPARE(w->box(QStringLiteral("ddr"))->text(), QStringLiteral("17.05.1980"));
+    QCOMPARE(w->box(ktobron::ddr)->text(), QStringLiteral("17.05.1980"));
     scriptDialogs().shown.clear();
 
     QVERIFY(m_server.stop());
@@ -384,7 +387,7 @@ void ReconnectTest::bookingWindowWorksAgainAfterTheServerRestarts()
     w->bookerBar()->click(mypicbtns::cmdSave);
     QCOMPARE(boxes(), 1);
     QCOMPARE(lastBox(), kServerUnreachable);
-    QCOMPARE(w->box(QStringLiteral("cfam"))->text(), QStringLiteral("OUTAGE"));
+    QCOMPARE(w->box(ktobron::cfam)->text(), QStringLiteral("OUTAGE"));
     QVERIFY(w->bookerBar()->button(mypicbtns::cmdSave)->isEnabled());
 
     QCoreApplication::processEvents();
@@ -425,11 +428,11 @@ void ReconnectTest::bookingWindowActionsWithTheServerGone()
     const QVector<Action<FrmBron>> actions{
         {"booker saved", {}, [](FrmBron &w) {
              w.bookerBar()->click(mypicbtns::cmdEdit);
-             w.box(QStringLiteral("cfam"))->end(false);
+             w.box(ktobron::cfam)->end(false);
              QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("А"));
-             QApplication::sendEvent(w.box(QStringLiteral("cfam")), &typed);
+             QApplication::sendEvent(w.box(ktobron::cfam), &typed);
              w.bookerBar()->click(mypicbtns::cmdSave);
-             QCOMPARE(w.box(QStringLiteral("cfam"))->text(), QStringLiteral("ИВАНОВА")); // as typed, for another try
+             QCOMPARE(w.box(ktobron::cfam)->text(), QStringLiteral("ИВАНОВА")); // as typed, for another try
          }},
         {"booker deleted", {Answer::Ok}, [](FrmBron &w) { w.bookerBar()->click(mypicbtns::cmdDelete); }},
         // The failed search, then the window's reading after the search closed without a booker.
@@ -443,18 +446,18 @@ void ReconnectTest::bookingWindowActionsWithTheServerGone()
          }, 2},
         {"line added", {}, [&](FrmBron &w) {
              w.lineBar()->click(mypicbtns::cmdNew);
-             setCell(w, QStringLiteral("ddn"), QDate(2016, 4, 10));
-             setCell(w, QStringLiteral("ddk"), QDate(2016, 4, 12));
-             setCell(w, QStringLiteral("ttn"), at(4, 10, 14));
-             setCell(w, QStringLiteral("ttk"), at(4, 13, 12));
-             setCell(w, QStringLiteral("ckorp"), QStringLiteral("1"));
-             setCell(w, QStringLiteral("ckomn"), QStringLiteral("101"));
-             setCell(w, QStringLiteral("nmest"), 1);
+             setCell(w, bronir::ddn, QDate(2016, 4, 10));
+             setCell(w, bronir::ddk, QDate(2016, 4, 12));
+             setCell(w, bronir::ttn, at(4, 10, 14));
+             setCell(w, bronir::ttk, at(4, 13, 12));
+             setCell(w, bronir::ckorp, QStringLiteral("1"));
+             setCell(w, bronir::ckomn, QStringLiteral("101"));
+             setCell(w, bronir::nmest, 1);
              w.lineBar()->click(mypicbtns::cmdSave);
          }},
         {"line changed", {}, [&](FrmBron &w) {
              w.lineBar()->click(mypicbtns::cmdEdit);
-             setCell(w, QStringLiteral("nmest"), 2);
+             setCell(w, bronir::nmest, 2);
              w.lineBar()->click(mypicbtns::cmdSave);
          }},
         {"line cancelled", {Answer::Ok}, [](FrmBron &w) {
@@ -471,7 +474,7 @@ void ReconnectTest::bookingWindowActionsWithTheServerGone()
     // The next action works: the line's two beds stored.
     scriptDialogs().shown.clear();
     w->lineBar()->click(mypicbtns::cmdEdit);
-    setCell(*w, QStringLiteral("nmest"), 2);
+    setCell(*w, bronir::nmest, 2);
     w->lineBar()->click(mypicbtns::cmdSave);
     QCOMPARE(told(), QStringList());
     QVERIFY(!w->lineBar()->editmode());

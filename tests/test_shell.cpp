@@ -1,6 +1,7 @@
 // Start-up and shutdown against the private server: connect.ini and the connection string,
 // the failure path of the real program, ErrLog, the purge of the change log, the constants,
 // the workstation identity and the hand-over tables.
+#include "core/fields/handover.h"
 #include "testsupport.h"
 
 #include "core/connect.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace fields;
 using db::Param;
 
 namespace {
@@ -550,20 +552,21 @@ void ShellTest::handOverKeepsOneRow()
     QVERIFY(table.isEmpty());
     QVERIFY(globals().curnewzasel.isEmpty());
     QVERIFY(globals().curbronzasel.isEmpty());
-    handOver(table, {{"ddn", QDate(2016, 1, 5)}, {"ckorp", "1"}, {"ckomn", "101"}});
-    handOver(table, {{"ddn", QDate(2016, 1, 7)}, {"ttn", wallClock(QDate(2016, 1, 7), QTime(14, 0))},
-                     {"ckorp", "2"}, {"ckomn", "2010123"}});
+    handOver(table, {{curnewbron::ddn, QDate(2016, 1, 5)}, {curnewbron::ckorp, "1"}, {curnewbron::ckomn, "101"}});
+    handOver(table, {{curnewbron::ddn, QDate(2016, 1, 7)},
+                     {curnewbron::ttn, wallClock(QDate(2016, 1, 7), QTime(14, 0))},
+                     {curnewbron::ckorp, "2"}, {curnewbron::ckomn, "2010123"}});
     QCOMPARE(table.count(), 1);
-    QCOMPARE(table.value(0, QStringLiteral("ddn")).toDate(), QDate(2016, 1, 7));
-    QCOMPARE(table.value(0, QStringLiteral("ckomn")).toString(), QStringLiteral("20101")); // text 5
+    QCOMPARE(table.value(0, curnewbron::ddn).toDate(), QDate(2016, 1, 7));
+    QCOMPARE(table.value(0, curnewbron::ckomn).toString(), QStringLiteral("20101")); // text 5
     // A filter that hides the row does not keep it from being replaced.
     table.setFilter([](const Record &r) { return r.value(QStringLiteral("ckorp")).toString() == "9"; });
-    handOver(table, {{"ckorp", "3"}});
+    handOver(table, {{curnewbron::ckorp, "3"}});
     table.clearFilter();
     QCOMPARE(table.count(), 1);
-    QCOMPARE(table.value(0, QStringLiteral("ckorp")).toString(), QStringLiteral("3"));
-    QVERIFY(table.value(0, QStringLiteral("ddn")).isNull());
-    handOver(globals().curbronzasel, {{"cfam", "ИВАНОВ"}, {"ddr", QDate(1980, 2, 29)}});
+    QCOMPARE(table.value(0, curnewbron::ckorp).toString(), QStringLiteral("3"));
+    QVERIFY(table.value(0, curnewbron::ddn).isNull());
+    handOver(globals().curbronzasel, {{curbronzasel::cfam, "ИВАНОВ"}, {curbronzasel::ddr, QDate(1980, 2, 29)}});
     QCOMPARE(globals().curbronzasel.fieldNames(),
              (QStringList{"cfam", "cimya", "cotch", "ddr", "ckorp", "ckomn"}));
     QCOMPARE(globals().curnewzasel.fieldNames(), (QStringList{"ddz", "ttz", "ckorp", "ckomn"}));

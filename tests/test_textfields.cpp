@@ -2,6 +2,8 @@
 // characters, control characters, NUL and long texts are stored as typed (names in upper
 // case, without surrounding blanks), and a text longer than its field is cut with a notice
 // that says so, the field showing the text from its start; never an SQL error.
+#include "core/fields/ktobron.h"
+#include "core/fields/putevki.h"
 #include "testsupport.h"
 
 #include "core/dialogs.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+using namespace fields;
 using db::Param;
 
 namespace {
@@ -156,14 +159,14 @@ void TextFieldsTest::hostileNamesStoredAsTyped()
     testdb::DeskDatabase d;
     QVERIFY(d.start());
     RowSet bookers = booking::bookersTable();
-    bookers.appendRow({{QStringLiteral("cfam"), typed},
-                       {QStringLiteral("cimya"), typed},
-                       {QStringLiteral("cotch"), QStringLiteral("ОТЧЕСТВО")},
-                       {QStringLiteral("ddr"), QDate(1980, 5, 17)}});
+    bookers.appendRow({{ktobron::cfam, typed},
+                       {ktobron::cimya, typed},
+                       {ktobron::cotch, QStringLiteral("ОТЧЕСТВО")},
+                       {ktobron::ddr, QDate(1980, 5, 17)}});
     QCOMPARE(booking::storeBooker(d.desk.get(), bookers), SaveAnswer::Stored);
     QVERIFY(d.failures.isEmpty());
     const db::QueryResult back = d.admin->exec(QStringLiteral("SELECT cfam, cimya FROM ktobron WHERE nid = ?"),
-                                               {Param::integer(bookers.value(QStringLiteral("nid")).toLongLong())});
+                                               {Param::integer(bookers.value(ktobron::nid).toLongLong())});
     QCOMPARE(back.first().value(0, "cfam").toString(), stored);
     QCOMPARE(back.first().value(0, "cimya").toString(), stored);
     // A search for it finds it: its wildcards are taken as text.
@@ -269,15 +272,15 @@ void TextFieldsTest::hostileTextInEveryTable()
                               {Param::integer(guest)})
                     .ok);
         CheckinTables t;
-        t.curput.appendRow({{QStringLiteral("lnid"), guest},
-                            {QStringLiteral("cnomer"), text},
-                            {QStringLiteral("ddp"), QDate(2030, 5, 1)},
-                            {QStringLiteral("ddo"), QDate(2030, 5, 10)},
-                            {QStringLiteral("ttp"), wallClock(QDate(2030, 5, 1), QTime(14, 0))},
-                            {QStringLiteral("tto"), wallClock(QDate(2030, 5, 11), QTime(12, 0))},
-                            {QStringLiteral("ntip"), 1},
-                            {QStringLiteral("lotrtalon"), true},
-                            {QStringLiteral("price"), QStringLiteral("100.00")}});
+        t.curput.appendRow({{putevki::lnid, guest},
+                            {putevki::cnomer, text},
+                            {putevki::ddp, QDate(2030, 5, 1)},
+                            {putevki::ddo, QDate(2030, 5, 10)},
+                            {putevki::ttp, wallClock(QDate(2030, 5, 1), QTime(14, 0))},
+                            {putevki::tto, wallClock(QDate(2030, 5, 11), QTime(12, 0))},
+                            {putevki::ntip, 1},
+                            {putevki::lotrtalon, true},
+                            {putevki::price, QStringLiteral("100.00")}});
         const auto stay = checkinvouchers::createVoucher(*d.desk, guest, t.curput);
         QVERIFY2(stay && stay->kind != checkinvouchers::StayInstruction::Kind::NotStored, name);
         const QString number = leftCharacters(text, 50).trimmed();

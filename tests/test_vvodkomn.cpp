@@ -1,6 +1,7 @@
 // The room layout editor and its room dialog against the server: the plan geometry, the
 // marker's moves, placing, removing and editing rooms, and a new building's rooms becoming
 // a page of the chessboard on the demo database.
+#include "core/fields/korpstat.h"
 #include "widgetsupport.h"
 
 #include "core/dialogs.h"
@@ -27,6 +28,7 @@
 
 #include <functional>
 
+using namespace fields;
 using namespace roomplan;
 using testdb::onModal;
 
@@ -560,9 +562,9 @@ void VvodKomnTest::newBuildingBecomesAChessboardPage()
     FrmKorpstat list(m_desk.get());
     showActive(list);
     list.bar()->click(mypicbtns::cmdNew);
-    list.list().rows().setValue(QStringLiteral("ckorp"), QStringLiteral("4"));
+    list.list().rows().setValue(korpstat::ckorp, QStringLiteral("4"));
     list.bar()->click(mypicbtns::cmdSave);
-    QCOMPARE(list.list().rows().value(QStringLiteral("ckorp")).toString(), QStringLiteral("4"));
+    QCOMPARE(list.list().rows().value(korpstat::ckorp).toString(), QStringLiteral("4"));
 
     onModal([&] { list.layoutButton()->click(); },
             [&](QWidget *modal) {
