@@ -4,7 +4,8 @@
 // plain single-row inserts, at 1, 4 and 16 connections, with the errors and the room-days
 // over capacity it left; and the server's CPU under the booking load with and without 16
 // desks whose chessboards look at the feed every kFeedInterval.
-// Usage: feedbench [--runs 7] [--seconds 15] "<ODBC connection string>" SERVER_PID
+// Usage: feedbench [--runs 7] [--seconds 15] [--part feed|write|cpu] "<ODBC connection string>" SERVER_PID
+// (--part: only that part of the three, for a profile of it; all three by default).
 #include "benchsupport.h"
 #include "core/chessboard.h"
 #include "core/globals.h"
@@ -230,15 +231,18 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     int runs = 7;
     int seconds = 15;
+    QString part;
     while (args.size() >= 2 && args[0].startsWith(QLatin1String("--"))) {
         if (args[0] == QLatin1String("--runs"))
             runs = std::max(1, args[1].toInt());
         else if (args[0] == QLatin1String("--seconds"))
             seconds = std::max(1, args[1].toInt());
+        else if (args[0] == QLatin1String("--part"))
+            part = args[1];
         args = args.mid(2);
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: feedbench [--runs 7] [--seconds 15] \"<ODBC connection string>\" SERVER_PID\n");
+        std::fprintf(stderr, "usage: feedbench [--runs 7] [--seconds 15] [--part feed|write|cpu] \"<ODBC connection string>\" SERVER_PID\n");
         return 2;
     }
     const QString connectionString = args[0];
@@ -252,108 +256,117 @@ int main(int argc, char *argv[])
         return 1;
     const Rooms all = rooms(*a);
     const QDate today = QDate::currentDate();
-    out << "Change feed, " << all.korp.size() << " rooms, a quarter from today (min / median / max of " << runs
-        << ")\n";
-
-    // The opening, and the refresh after k rooms changed at another desk: each a booking
-    // line of one bed over two nights inside the quarter, taken back after the run.
-    Chessboard board(a.get(), QStringLiteral("bench"));
-    Chessboard fresh(a.get(), QStringLiteral("bench"));
-    const Figure open = measure(runs, [] {}, [&] { fresh.open(today, today.addDays(91)); });
-    out << "  fresh opening of the quarter: " << show(open) << "\n";
-    board.open(today, today.addDays(91));
-    const Figure idle = measure(runs, [] {}, [&] { board.refresh(false); });
-    out << "  a look at the feed with nothing changed: " << show(idle) << " ("
-        << QString::number(idle.median / open.median, 'f', 4) << " x the opening)\n";
-    QRandomGenerator random(28);
-    for (const int k : {1, 10, 100}) {
-        QVector<qint64> lines;
-        const Figure refresh = measure(
-            runs,
-            [&] {
-                for (qint64 line : lines)
-                    b->exec(QStringLiteral("CALL _bronirtr(?, 1)"), {db::Param::integer(line)});
-                lines.clear();
-                board.refresh(false);
-                while (lines.size() < k) {
-                    const int i = random.bounded(int(all.korp.size()));
-                    const QDate ddn = today.addDays(random.bounded(10, 80));
-                    const db::QueryResult r = b->exec(
-                        QStringLiteral("CALL bronirtr(1, ?, ?, 1, ?, ?, NULL, NULL)"),
-                        {db::Param::date(ddn), db::Param::date(ddn.addDays(1)), db::Param::text(all.korp[i]),
-                         db::Param::text(all.komn[i])});
-                    if (r.first().value(0, "neperesek").toString() == QStringLiteral("1"))
-                        lines << r.first().value(0, "lid").toLongLong();
-                }
-            },
-            [&] { board.refresh(false); });
-        for (qint64 line : lines)
-            b->exec(QStringLiteral("CALL _bronirtr(?, 1)"), {db::Param::integer(line)});
-        out << "  refresh after " << k << (k == 1 ? " room" : " rooms") << " changed: " << show(refresh) << " ("
-            << QString::number(refresh.median / open.median, 'f', 3) << " x the opening)\n";
-    }
-
-    // The write path: booking lines and stays a year and more ahead (bench/run clears those
-    // of earlier runs), as the program sends them, against plain single-row inserts of the
-    // same durability on as many connections.
-    out << "Write path, " << seconds << " s each: calls/s (x plain inserts), calls failed\n";
+    const auto wanted = [&](const char *name) { return part.isEmpty() || part == QLatin1String(name); };
+    // Booking lines and stays a year and more ahead (bench/run clears those of earlier runs),
+    // as the program sends them.
     const QDate ahead = today.addYears(1);
     const int guests = a->exec(QStringLiteral("SELECT MAX(nid) AS n FROM ludi")).first().value(0, "n").toInt();
     const auto booking = [&](db::Connection &c, QRandomGenerator &r) { return bookAsTheProgram(c, all, r, ahead, 365); };
     const auto stay = [&](db::Connection &c, QRandomGenerator &r) {
         return stayAsTheProgram(c, all, r, ahead, 365, std::max(guests, 1));
     };
-    a->exec(QStringLiteral("DROP TABLE IF EXISTS chessraw"));
-    a->exec(QStringLiteral("CREATE TABLE chessraw (id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, ckorp VARCHAR(5), "
-                           "ckomn VARCHAR(5), curdate DATE, zanmest INT, bronmest INT)"));
-    const auto plainInsert = [](db::Connection &c, QRandomGenerator &r) {
-        return c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) "
-                                     "VALUES (?, ?, CURDATE(), ?, 0)"),
-                      {db::Param::text(QStringLiteral("1")), db::Param::text(QStringLiteral("101")),
-                       db::Param::integer(r.bounded(3))})
-                       .ok
-                   ? Sent::Stored
-                   : Sent::Failed;
-    };
-    for (const int connections : {1, 4, kConnections}) {
-        const Rate plain = rate(connectionString, connections, seconds, plainInsert);
-        const Rate lines = rate(connectionString, connections, seconds, booking);
-        const Rate stays = rate(connectionString, connections, seconds, stay);
-        const auto shown = [&](const Rate &r) {
-            return QStringLiteral("%1 (%2 x), %3 failed")
-                .arg(r.calls, 0, 'f', 0)
-                .arg(r.calls / plain.calls, 0, 'f', 2)
-                .arg(r.failed);
+    if (wanted("feed")) {
+        out << "Change feed, " << all.korp.size() << " rooms, a quarter from today (min / median / max of " << runs
+            << ")\n";
+
+        // The opening, and the refresh after k rooms changed at another desk: each a booking
+        // line of one bed over two nights inside the quarter, taken back after the run.
+        Chessboard board(a.get(), QStringLiteral("bench"));
+        Chessboard fresh(a.get(), QStringLiteral("bench"));
+        const Figure open = measure(runs, [] {}, [&] { fresh.open(today, today.addDays(91)); });
+        out << "  fresh opening of the quarter: " << show(open) << "\n";
+        board.open(today, today.addDays(91));
+        const Figure idle = measure(runs, [] {}, [&] { board.refresh(false); });
+        out << "  a look at the feed with nothing changed: " << show(idle) << " ("
+            << QString::number(idle.median / open.median, 'f', 4) << " x the opening)\n";
+        QRandomGenerator random(28);
+        for (const int k : {1, 10, 100}) {
+            QVector<qint64> lines;
+            const Figure refresh = measure(
+                runs,
+                [&] {
+                    for (qint64 line : lines)
+                        b->exec(QStringLiteral("CALL _bronirtr(?, 1)"), {db::Param::integer(line)});
+                    lines.clear();
+                    board.refresh(false);
+                    while (lines.size() < k) {
+                        const int i = random.bounded(int(all.korp.size()));
+                        const QDate ddn = today.addDays(random.bounded(10, 80));
+                        const db::QueryResult r = b->exec(
+                            QStringLiteral("CALL bronirtr(1, ?, ?, 1, ?, ?, NULL, NULL)"),
+                            {db::Param::date(ddn), db::Param::date(ddn.addDays(1)), db::Param::text(all.korp[i]),
+                             db::Param::text(all.komn[i])});
+                        if (r.first().value(0, "neperesek").toString() == QStringLiteral("1"))
+                            lines << r.first().value(0, "lid").toLongLong();
+                    }
+                },
+                [&] { board.refresh(false); });
+            for (qint64 line : lines)
+                b->exec(QStringLiteral("CALL _bronirtr(?, 1)"), {db::Param::integer(line)});
+            out << "  refresh after " << k << (k == 1 ? " room" : " rooms") << " changed: " << show(refresh) << " ("
+                << QString::number(refresh.median / open.median, 'f', 3) << " x the opening)\n";
+    }
+
+    }
+
+    // The write path against plain single-row inserts of the same durability on as many
+    // connections.
+    if (wanted("write")) {
+        out << "Write path, " << seconds << " s each: calls/s (x plain inserts), calls failed\n";
+        a->exec(QStringLiteral("DROP TABLE IF EXISTS chessraw"));
+        a->exec(QStringLiteral("CREATE TABLE chessraw (id BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, ckorp VARCHAR(5), "
+                               "ckomn VARCHAR(5), curdate DATE, zanmest INT, bronmest INT)"));
+        const auto plainInsert = [](db::Connection &c, QRandomGenerator &r) {
+            return c.exec(QStringLiteral("INSERT INTO chessraw (ckorp, ckomn, curdate, zanmest, bronmest) "
+                                         "VALUES (?, ?, CURDATE(), ?, 0)"),
+                          {db::Param::text(QStringLiteral("1")), db::Param::text(QStringLiteral("101")),
+                           db::Param::integer(r.bounded(3))})
+                           .ok
+                       ? Sent::Stored
+                       : Sent::Failed;
         };
-        out << "  " << connections << (connections == 1 ? " connection" : " connections")
-            << ": plain inserts " << QString::number(plain.calls, 'f', 0) << ", " << plain.failed
-            << " failed; booking lines " << shown(lines) << "; stays " << shown(stays) << "\n";
-        out.flush();
+        for (const int connections : {1, 4, kConnections}) {
+            const Rate plain = rate(connectionString, connections, seconds, plainInsert);
+            const Rate lines = rate(connectionString, connections, seconds, booking);
+            const Rate stays = rate(connectionString, connections, seconds, stay);
+            const auto shown = [&](const Rate &r) {
+                return QStringLiteral("%1 (%2 x), %3 failed")
+                    .arg(r.calls, 0, 'f', 0)
+                    .arg(r.calls / plain.calls, 0, 'f', 2)
+                    .arg(r.failed);
+            };
+            out << "  " << connections << (connections == 1 ? " connection" : " connections")
+                << ": plain inserts " << QString::number(plain.calls, 'f', 0) << ", " << plain.failed
+                << " failed; booking lines " << shown(lines) << "; stays " << shown(stays) << "\n";
+            out.flush();
     }
     a->exec(QStringLiteral("DROP TABLE chessraw"));
     out << "  room-days over capacity from a year ahead on: "
         << bench::overCapacity(*a, ahead, ahead.addDays(368)) << "\n";
 
+    }
+
     // The server's CPU under that write load, alone and with 16 desks looking at the feed.
-    out << "Server CPU, " << seconds << " s each\n";
-    const auto window = [&](const std::function<void()> &load) {
-        const double cpu0 = serverCpu(pid);
-        const qint64 q0 = serverQuestions(*a);
-        QElapsedTimer t;
-        t.start();
-        load();
-        const double wall = t.nsecsElapsed() / 1e9;
-        return std::pair{(serverCpu(pid) - cpu0) / wall, (serverQuestions(*a) - q0) / wall};
-    };
-    const auto [idleCpu, idleQps] = window([&] { QThread::sleep(seconds); });
-    out << "  idle: " << QString::number(idleCpu * 100, 'f', 1) << " % of a core, " << QString::number(idleQps, 'f', 0)
-        << " queries/s\n";
-    {
-        Pollers pollers(connectionString, kConnections);
-        const auto [cpu, qps] = window([&] { QThread::sleep(seconds); });
-        out << "  " << kConnections << " desks looking, no writes: " << QString::number(cpu * 100, 'f', 1)
-            << " % of a core, " << QString::number(qps, 'f', 0) << " queries/s, "
-            << QString::number(pollers.looks() / double(seconds), 'f', 1) << " looks/s\n";
+    if (wanted("cpu")) {
+        out << "Server CPU, " << seconds << " s each\n";
+        const auto window = [&](const std::function<void()> &load) {
+            const double cpu0 = serverCpu(pid);
+            const qint64 q0 = serverQuestions(*a);
+            QElapsedTimer t;
+            t.start();
+            load();
+            const double wall = t.nsecsElapsed() / 1e9;
+            return std::pair{(serverCpu(pid) - cpu0) / wall, (serverQuestions(*a) - q0) / wall};
+        };
+        const auto [idleCpu, idleQps] = window([&] { QThread::sleep(seconds); });
+        out << "  idle: " << QString::number(idleCpu * 100, 'f', 1) << " % of a core, " << QString::number(idleQps, 'f', 0)
+            << " queries/s\n";
+        {
+            Pollers pollers(connectionString, kConnections);
+            const auto [cpu, qps] = window([&] { QThread::sleep(seconds); });
+            out << "  " << kConnections << " desks looking, no writes: " << QString::number(cpu * 100, 'f', 1)
+                << " % of a core, " << QString::number(qps, 'f', 0) << " queries/s, "
+                << QString::number(pollers.looks() / double(seconds), 'f', 1) << " looks/s\n";
     }
     double writes = 0;
     const auto [loadCpu, loadQps] = window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
@@ -369,6 +382,7 @@ int main(int argc, char *argv[])
             << QString::number((cpu - loadCpu) / loadCpu * 100, 'f', 1) << " % more), " << QString::number(qps, 'f', 0)
             << " queries/s, " << QString::number((pollers.looks() - before) / double(seconds), 'f', 1)
             << " looks/s\n";
+    }
     }
     out.flush();
     return 0;

@@ -59,11 +59,13 @@ CREATE FUNCTION real_moment(p VARCHAR(19)) RETURNS TINYINT
 DETERMINISTIC NO SQL
 RETURN COALESCE(LEFT(p, 4) <> '0000' AND SUBSTRING(p, 6, 2) <> '00' AND SUBSTRING(p, 9, 2) <> '00', 0) $$
 
--- True for a moment a stay or booking may have: a real one of the years 2000 to 2099.
+-- True for a moment a stay or booking may have: a real one of the years 2000 to 2099 (the
+-- check of real_moment without its year, which these years pass; written out, since every
+-- change checks its moments and a routine called costs more than the check).
 DROP FUNCTION IF EXISTS desk_moment $$
 CREATE FUNCTION desk_moment(p VARCHAR(19)) RETURNS TINYINT
 DETERMINISTIC NO SQL
-RETURN real_moment(p) AND LEFT(p, 4) BETWEEN '2000' AND '2099' $$
+RETURN COALESCE(LEFT(p, 4) BETWEEN '2000' AND '2099' AND SUBSTRING(p, 6, 2) <> '00' AND SUBSTRING(p, 9, 2) <> '00', 0) $$
 
 -- True for an empty date or a real one.
 DROP FUNCTION IF EXISTS real_date $$
@@ -104,25 +106,37 @@ RETURN desk_moment(p_ddp) AND desk_moment(p_ddo) AND p_ddo >= p_ddp AND desk_mom
        AND DATE(p_tto) BETWEEN DATE(p_ddo) AND DATE(p_ddo) + INTERVAL 1 DAY
        AND COALESCE(p_price >= 0, 1) AND EXISTS (SELECT 1 FROM tip WHERE nkod = p_ntip) $$
 
--- Start of a booked period: the first date at the check-in hour.
+-- The moments of a booked period from its first and last dates: the first date at the
+-- check-in hour, and the day after the last date at the check-out hour; an hour with a
+-- leading "-" counts back from that midnight ("-02:00:00": 22:00 of the last date). One
+-- read of the site's hours for both.
+DROP PROCEDURE IF EXISTS booking_moments $$
+CREATE PROCEDURE booking_moments(IN p_first DATE, IN p_last DATE, OUT p_start DATETIME, OUT p_end DATETIME)
+READS SQL DATA
+SELECT TIMESTAMP(p_first) + INTERVAL TIME_TO_SEC(calchourz) SECOND,
+       TIMESTAMP(p_last + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(calchourv) SECOND
+INTO p_start, p_end FROM `const` ORDER BY id LIMIT 1 $$
+
+-- Start of a booked period.
 DROP FUNCTION IF EXISTS booking_start $$
 CREATE FUNCTION booking_start(p_day DATE) RETURNS DATETIME
 READS SQL DATA
 BEGIN
-  DECLARE v_hour VARCHAR(9);
-  SELECT calchourz INTO v_hour FROM `const` ORDER BY id LIMIT 1;
-  RETURN TIMESTAMP(p_day) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
+  DECLARE v_start DATETIME;
+  DECLARE v_end DATETIME;
+  CALL booking_moments(p_day, p_day, v_start, v_end);
+  RETURN v_start;
 END $$
 
--- End of a booked period: the day after the last date at the check-out hour; an hour with
--- a leading "-" counts back from that midnight ("-02:00:00": 22:00 of the last date).
+-- End of a booked period.
 DROP FUNCTION IF EXISTS booking_end $$
 CREATE FUNCTION booking_end(p_day DATE) RETURNS DATETIME
 READS SQL DATA
 BEGIN
-  DECLARE v_hour VARCHAR(9);
-  SELECT calchourv INTO v_hour FROM `const` ORDER BY id LIMIT 1;
-  RETURN TIMESTAMP(p_day + INTERVAL 1 DAY) + INTERVAL TIME_TO_SEC(v_hour) SECOND;
+  DECLARE v_start DATETIME;
+  DECLARE v_end DATETIME;
+  CALL booking_moments(p_day, p_day, v_start, v_end);
+  RETURN v_end;
 END $$
 
 -- Locks one room placed on the plans and gives its beds, NULL for a room that is not
@@ -139,14 +153,18 @@ BEGIN
 END $$
 
 -- Locks the rooms (ckorp, ckomn) of a change in ascending order and gives their beds,
--- NULL for a room that is not placed. The second room may be the first one again.
+-- NULL for a room that is not placed. The second room may be the first one again: it is
+-- locked once.
 DROP PROCEDURE IF EXISTS lock_rooms $$
 CREATE PROCEDURE lock_rooms(IN p_ckorp1 VARCHAR(5), IN p_ckomn1 VARCHAR(5),
                             IN p_ckorp2 VARCHAR(5), IN p_ckomn2 VARCHAR(5),
                             OUT p_beds1 INT, OUT p_beds2 INT)
 MODIFIES SQL DATA
 BEGIN
-  IF (p_ckorp1, p_ckomn1) <= (p_ckorp2, p_ckomn2) THEN
+  IF (p_ckorp1, p_ckomn1) = (p_ckorp2, p_ckomn2) THEN
+    CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
+    SET p_beds2 = p_beds1;
+  ELSEIF (p_ckorp1, p_ckomn1) < (p_ckorp2, p_ckomn2) THEN
     CALL lock_room(p_ckorp1, p_ckomn1, p_beds1);
     CALL lock_room(p_ckorp2, p_ckomn2, p_beds2);
   ELSE
@@ -155,7 +173,8 @@ BEGIN
   END IF;
 END $$
 
--- True when n more beds over [p_from, p_to] would over-fill the room on a counted day.
+-- True when n more beds over [p_from, p_to] would over-fill the room of p_beds beds (as
+-- the caller's lock of the room gave them) on a counted day.
 -- The stay p_skip_stay and the line p_skip_line (0: none) are left out of the counts, so
 -- that a change is not judged against itself. A sweep over the rows overlapping the
 -- period: each adds its beds on the first day it counts there and takes them off the day
@@ -167,17 +186,15 @@ END $$
 -- a booking) is not needed.
 DROP FUNCTION IF EXISTS room_overfull $$
 CREATE FUNCTION room_overfull(p_ckorp VARCHAR(5), p_ckomn VARCHAR(5), p_from DATETIME, p_to DATETIME,
-                              p_n INT, p_skip_stay INT, p_skip_line INT) RETURNS TINYINT
+                              p_n INT, p_beds INT, p_skip_stay INT, p_skip_line INT) RETURNS TINYINT
 READS SQL DATA
 BEGIN
   DECLARE v_d0 DATE DEFAULT DATE(p_from + INTERVAL 43199 SECOND);
   DECLARE v_d1 DATE DEFAULT DATE(p_to - INTERVAL 12 HOUR);
-  DECLARE v_beds INT;
   DECLARE v_peak INT;
   IF v_d1 < v_d0 THEN
     RETURN 0; -- no noon inside the period: no day counts
   END IF;
-  SELECT COALESCE(SUM(nmest), 0) INTO v_beds FROM korpus WHERE ckorp = p_ckorp AND ckomn = p_ckomn;
   -- SELECT ... INTO, not SET = (SELECT ...), which would lock the rows it reads.
   SELECT (SELECT COUNT(*) FROM zasel
           WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_stay
@@ -186,7 +203,7 @@ BEGIN
           WHERE ckorp = p_ckorp AND ckomn = p_ckomn AND rowid <> p_skip_line
             AND ttk >= TIMESTAMP(v_d0, '12:00:00') AND ttn <= TIMESTAMP(v_d1, '12:00:00'))
   INTO v_peak;
-  IF v_peak + p_n <= v_beds THEN
+  IF v_peak + p_n <= p_beds THEN
     RETURN 0;
   END IF;
   SELECT COALESCE(MAX(taken), 0) INTO v_peak
@@ -207,7 +224,7 @@ BEGIN
               UNION ALL
               SELECT d1 + INTERVAL 1 DAY, -n FROM span) change_days
         GROUP BY d) sweep;
-  RETURN v_peak + p_n > v_beds;
+  RETURN v_peak + p_n > p_beds;
 END $$
 
 -- True when the guest has a stay other than p_skip_stay that overlaps [p_ttz, p_ttv]:
@@ -561,12 +578,12 @@ RETURN desk_moment(p_ddn) AND desk_moment(p_ddk) AND p_ddk >= p_ddn AND real_dat
 -- or beds no desk means, a room that would be over-full), another number and the server's
 -- text for an error.
 DROP PROCEDURE IF EXISTS answer_booking $$
-CREATE PROCEDURE answer_booking(IN p_stored TINYINT, IN p_lid INT, IN p_nerror INT, IN p_cerror VARCHAR(512))
-READS SQL DATA
+CREATE PROCEDURE answer_booking(IN p_stored TINYINT, IN p_lid INT, IN p_nerror INT, IN p_cerror VARCHAR(512),
+                                IN p_ddub DATE, IN p_ttn DATETIME, IN p_ttk DATETIME)
+NO SQL
 SELECT IF(p_stored, '1', '0') AS neperesek, IF(p_stored, p_lid, NULL) AS lid,
        IF(p_stored, NULL, p_nerror) AS nerror, IF(p_stored, NULL, p_cerror) AS cerror,
-       b.ddub, b.ttn, b.ttk
-FROM (SELECT 1) answer LEFT JOIN bronir b ON p_stored AND b.rowid = p_lid $$
+       IF(p_stored, p_ddub, NULL) AS ddub, IF(p_stored, p_ttn, NULL) AS ttn, IF(p_stored, p_ttk, NULL) AS ttk $$
 
 -- The refusals of a booking line or a stay that name its room.
 DROP PROCEDURE IF EXISTS refuse_no_room $$
@@ -600,8 +617,8 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_ttn DATETIME;
   DECLARE v_ttk DATETIME;
+  DECLARE v_ddub DATE;
   DECLARE v_beds INT;
-  DECLARE v_same INT;
   DECLARE v_booker INT;
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_lid INT;
@@ -646,24 +663,25 @@ BEGIN
       IF v_booker IS NULL THEN
         CALL refuse('Бронировавший не найден: его удалили на другом рабочем месте.');
       END IF;
-      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
+      CALL lock_room(p_ckorp, p_ckomn, v_beds);
       IF v_beds IS NULL THEN
         CALL refuse_no_room(p_ckorp, p_ckomn);
       END IF;
-      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+      CALL booking_moments(p_ddn, p_ddk, v_ttn, v_ttk);
       IF v_ttk < v_ttn THEN
         CALL refuse('Неверные даты или число мест: бронь не записана.');
-      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, 0) THEN
+      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, v_beds, 0, 0) THEN
         CALL refuse_room_full(p_ckorp, p_ckomn);
       END IF;
+      SET v_ddub = CURDATE();
       INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
-      VALUES (p_nid, CURDATE(), p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
+      VALUES (p_nid, v_ddub, p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
       SET v_lid = LAST_INSERT_ID(), v_stored = 1;
       COMMIT;
     END attempt;
   UNTIL v_again = 0 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  CALL answer_booking(v_stored, v_lid, v_nerror, v_cerror);
+  CALL answer_booking(v_stored, v_lid, v_nerror, v_cerror, v_ddub, v_ttn, v_ttk);
 END $$
 
 -- A changed booking line, judged without its own beds; it keeps its id.
@@ -678,6 +696,7 @@ BEGIN
   DECLARE v_nid INT;
   DECLARE v_old_ckorp VARCHAR(5);
   DECLARE v_old_ckomn VARCHAR(5);
+  DECLARE v_old_ddub DATE;
   DECLARE v_old_beds INT;
   DECLARE v_beds INT;
   DECLARE v_stored TINYINT DEFAULT 0;
@@ -716,7 +735,8 @@ BEGIN
       START TRANSACTION;
       SELECT nid INTO v_locked FROM bronir WHERE rowid = p_rowid;
       SELECT nid INTO v_locked FROM ktobron WHERE nid = v_locked LOCK IN SHARE MODE;
-      SELECT nid, ckorp, ckomn INTO v_nid, v_old_ckorp, v_old_ckomn FROM bronir WHERE rowid = p_rowid FOR UPDATE;
+      SELECT nid, ckorp, ckomn, ddub INTO v_nid, v_old_ckorp, v_old_ckomn, v_old_ddub
+      FROM bronir WHERE rowid = p_rowid FOR UPDATE;
       IF v_nid IS NULL THEN
         CALL refuse('Строка брони не найдена: её удалили на другом рабочем месте.');
       END IF;
@@ -724,10 +744,10 @@ BEGIN
       IF v_beds IS NULL THEN
         CALL refuse_no_room(p_ckorp, p_ckomn);
       END IF;
-      SET v_ttn = booking_start(p_ddn), v_ttk = booking_end(p_ddk);
+      CALL booking_moments(p_ddn, p_ddk, v_ttn, v_ttk);
       IF v_ttk < v_ttn THEN
         CALL refuse('Неверные даты или число мест: бронь не записана.');
-      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, 0, p_rowid) THEN
+      ELSEIF room_overfull(p_ckorp, p_ckomn, v_ttn, v_ttk, p_nmest, v_beds, 0, p_rowid) THEN
         CALL refuse_room_full(p_ckorp, p_ckomn);
       END IF;
       UPDATE bronir
@@ -739,7 +759,7 @@ BEGIN
     END attempt;
   UNTIL v_again = 0 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
-  CALL answer_booking(v_stored, p_rowid, v_nerror, v_cerror);
+  CALL answer_booking(v_stored, p_rowid, v_nerror, v_cerror, COALESCE(p_ddub, v_old_ddub), v_ttn, v_ttk);
 END $$
 
 -- Releases p_count beds of a line; a line left with none goes, and so does a booker left
@@ -1089,7 +1109,6 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_guest INT;
   DECLARE v_beds INT;
-  DECLARE v_same INT;
   DECLARE v_otkat TINYINT DEFAULT 0;
   DECLARE v_stored TINYINT DEFAULT 0;
   DECLARE v_lid INT;
@@ -1133,11 +1152,11 @@ BEGIN
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
       START TRANSACTION;
       SELECT nid INTO v_guest FROM ludi WHERE nid = p_nid FOR UPDATE;
-      CALL lock_rooms(p_ckorp, p_ckomn, p_ckorp, p_ckomn, v_beds, v_same);
+      CALL lock_room(p_ckorp, p_ckomn, v_beds);
       CALL check_stay(v_guest, v_beds, p_ckorp, p_ckomn, p_ttz, p_ttv);
       IF guest_elsewhere(p_nid, p_ttz, p_ttv, 0) THEN
         CALL refuse_guest_elsewhere();
-      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, 0, 0) THEN
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, v_beds, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (p_nid, p_ttz, p_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
       END IF;
@@ -1213,7 +1232,7 @@ BEGIN
       CALL check_stay(v_nid, v_beds, p_ckorp, p_ckomn, p_ttz, p_ttv);
       IF guest_elsewhere(v_nid, p_ttz, p_ttv, p_rowid) THEN
         CALL refuse_guest_elsewhere();
-      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, p_rowid, 0) THEN
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, v_beds, p_rowid, 0) THEN
         UPDATE zasel SET ttz = p_ttz, ttv = p_ttv, ckorp = p_ckorp, ckomn = p_ckomn WHERE rowid = p_rowid;
         SET v_stored = 1;
       END IF;
@@ -1303,7 +1322,7 @@ BEGIN
       UPDATE zasel SET ttv = p_moment WHERE rowid = p_rowid;
       IF guest_elsewhere(v_nid, v_start, v_ttv, p_rowid) THEN
         CALL refuse_guest_elsewhere();
-      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, 0, 0) THEN
+      ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, v_start, v_ttv, 1, v_beds, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (v_nid, v_start, v_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
         -- The journal tells the new stay as the move it is.

@@ -27,6 +27,21 @@ CREATE TABLE IF NOT EXISTS room_claim (
   PRIMARY KEY (ckorp, ckomn)
 ) DEFAULT CHARSET = utf8mb4 COLLATE = utf8mb4_unicode_520_ci;
 
+-- A room's stays and booking lines from a moment on, as the capacity checks and the
+-- chessboard's re-read of changed rooms read them: with the other end of the interval and
+-- the beds in the index, the rows themselves are not read. An earlier version's index (the
+-- room and the end only) is made again once.
+SET @room_index = IF((SELECT COUNT(*) FROM information_schema.STATISTICS
+                      WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'zasel' AND INDEX_NAME = 'zasel_room') = 4,
+                     'DO 0',
+                     'ALTER TABLE zasel DROP INDEX IF EXISTS zasel_room, ADD INDEX zasel_room (ckorp, ckomn, ttv, ttz)');
+EXECUTE IMMEDIATE @room_index;
+SET @room_index = IF((SELECT COUNT(*) FROM information_schema.STATISTICS
+                      WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'bronir' AND INDEX_NAME = 'bronir_room') = 5,
+                     'DO 0',
+                     'ALTER TABLE bronir DROP INDEX IF EXISTS bronir_room, ADD INDEX bronir_room (ckorp, ckomn, ttk, ttn, nmest)');
+EXECUTE IMMEDIATE @room_index;
+
 -- What changed in the stays, the booking lines, the rooms and the buildings: one row per
 -- changed row, written by the triggers below in the transaction of the change itself, so
 -- that no change is ever stored without its row and no desk can write one (the desk

@@ -42,7 +42,7 @@ FrmLudiSearch::FrmLudiSearch(db::Connection *connection, QWidget *parent)
     m_find->setAccessibleName(m_find->text());
     m_find->setDefault(true);
     layout->addWidget(m_find, row, 0, 1, 2, Qt::AlignCenter);
-    m_fields.value(QStringLiteral("cfam"))->setFocus(); // the clerk types the surname at once
+    m_fields.value(ludi::cfam)->setFocus(); // the clerk types the surname at once
     connect(m_find, &QPushButton::clicked, this, &FrmLudiSearch::find);
 }
 
