@@ -19,6 +19,7 @@
 #include "windows/frmtip_cs.h"
 #include "windows/frmzasel_cs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -122,6 +123,61 @@ private:
 };
 } // namespace
 
+namespace {
+// Every pad in view whatever the window's width: a bar that cannot show them all at its
+// normal font (a 1600-pixel screen of ratio 2 gives the window 800 pixels) takes a smaller
+// one, down to kSmallestPercent of it, rather than hiding its last pads behind its extension
+// button. It is judged again when the window's width changes and when a maximised window
+// puts its buttons on the bar or takes them away. The pop-ups, windows of their own, keep
+// the normal font.
+class MenuFit : public QObject {
+public:
+    MenuFit(QMenuBar *bar, QMainWindow *window) : QObject(bar), m_bar(bar), m_window(window)
+    {
+        window->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        const Room room{m_window->width(), m_bar->cornerWidget(Qt::TopLeftCorner) != nullptr,
+                        m_bar->cornerWidget(Qt::TopRightCorner) != nullptr};
+        if (room == m_fitted)
+            return;
+        m_fitted = room;
+        QFont font = QApplication::font(m_bar);
+        const qreal normal = font.pointSizeF();
+        for (int percent = 100; percent >= kSmallestPercent; percent -= 5) {
+            font.setPointSizeF(normal * percent / 100);
+            m_bar->setFont(font);
+            if (m_bar->sizeHint().width() <= room.width)
+                return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((watched == m_window && type == QEvent::Resize) ||
+            (watched == m_bar && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)))
+            QMetaObject::invokeMethod(this, &MenuFit::fit, Qt::QueuedConnection); // once the bar is settled
+        return false;
+    }
+
+private:
+    struct Room {
+        int width = -1;
+        bool left = false, right = false; // a maximised window's icon and buttons
+        bool operator==(const Room &) const = default;
+    };
+    static constexpr int kSmallestPercent = 70;
+    QMenuBar *m_bar;
+    QMainWindow *m_window;
+    Room m_fitted;
+};
+} // namespace
+
 QMenuBar *installMenu(QMainWindow *window, const QVector<MenuEntry> &entries)
 {
     auto *bar = new QMenuBar(window);
@@ -146,6 +202,7 @@ QMenuBar *installMenu(QMainWindow *window, const QVector<MenuEntry> &entries)
             bar->setActiveAction(bar->actions().first());
     });
     window->setMenuBar(bar); // the bar that was in place goes with its window
+    (new MenuFit(bar, window))->fit();
     return bar;
 }
 

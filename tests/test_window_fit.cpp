@@ -24,6 +24,7 @@
 #include "windows/dates.h"
 #include "windows/frmagestat_cs.h"
 #include "windows/frmbron_cs.h"
+#include "windows/frmchess_cs.h"
 #include "windows/frmkomn_cs.h"
 #include "windows/frmkorpstat_cs.h"
 #include "windows/frmmovedialog.h"
@@ -196,6 +197,7 @@ private slots:
     void dialogsOfTheWindows();
     void boxesOfTheDialogService();
     void boxShowsOverItsWindow();
+    void menuBarShowsEveryPad();
 
 private:
     // The window or dialog that `open` shows checked: a dialog as it comes up, else the
@@ -370,6 +372,45 @@ void WindowFitTest::boxShowsOverItsWindow()
     QVERIFY2(over.contains(centre), qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     closeWindow(booking);
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(u'\n')));
+}
+
+// Every pad of the menu bar is in view, none behind the bar's extension button, on a screen of
+// 1600×1000 at ratio 1 and at ratio 2 (where the window has 800×500 pixels of room), its
+// font at least 70 % of the normal one; a maximised window's own buttons beside it too.
+void WindowFitTest::menuBarShowsEveryPad()
+{
+    const double normal = QApplication::font(m_desk.menu).pointSizeF();
+    QStringList faults;
+    for (const QSize room : {QSize(1600, 1000), QSize(800, 500)}) {
+        m_desk.main->resize(room);
+        QCoreApplication::processEvents();
+        for (const bool maximised : {false, true}) {
+            frmchess_cs(false);
+            QWidget *board = FormRef(QStringLiteral("FRMCHESS_CS"));
+            QVERIFY(board);
+            if (maximised) // its buttons go beside the pads
+                board->parentWidget()->showMaximized();
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("%1×%2%3").arg(room.width()).arg(room.height())
+                                   .arg(maximised ? QStringLiteral(", maximised") : QString());
+            QCoreApplication::processEvents();
+            // The bar's own measure of the room it needs for all its pads, and where it put them.
+            if (m_desk.menu->sizeHint().width() > m_desk.menu->width())
+                faults << QStringLiteral("%1: the pads need %2 pixels of %3")
+                              .arg(at).arg(m_desk.menu->sizeHint().width()).arg(m_desk.menu->width());
+            for (QAction *pad : m_desk.menu->actions()) {
+                const QRect place = m_desk.menu->actionGeometry(pad);
+                if (place.isEmpty() || !m_desk.menu->rect().contains(place))
+                    faults << QStringLiteral("%1: \"%2\" not in view").arg(at, shown(pad->text()));
+            }
+            if (m_desk.menu->font().pointSizeF() < normal * 0.7 - 0.01)
+                faults << QStringLiteral("%1: font of %2 pt").arg(at).arg(m_desk.menu->font().pointSizeF());
+            closeWindow(board);
+        }
+    }
+    m_desk.main->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(WindowFitTest)
