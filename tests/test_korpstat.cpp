@@ -78,8 +78,7 @@ private:
     void click(FrmKorpstat &w, mypicbtns::Button b) { w.bar()->click(b); }
     QString stored();
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
 };
 
 void KorpstatTest::initTestCase()
@@ -90,23 +89,20 @@ void KorpstatTest::initTestCase()
 void KorpstatTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);")));
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_desk);
+    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
+        return db.runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);"));
+    }));
 }
 
 void KorpstatTest::cleanup()
 {
-    m_desk.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 QString KorpstatTest::stored()
 {
     QStringList rows;
-    const db::ResultSet r = m_desk->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp")).first();
+    const db::ResultSet r = m_f.desk->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp")).first();
     for (int i = 0; i < r.size(); ++i)
         rows << r.value(i, QStringLiteral("ckorp")).toString() + u':' + r.value(i, QStringLiteral("netag")).toString();
     return rows.join(u' ');
@@ -131,7 +127,7 @@ void KorpstatTest::typeCell(FrmKorpstat &w, const QString &field, const QVariant
 
 void KorpstatTest::showsTheStoredBuildings()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
@@ -165,7 +161,7 @@ void KorpstatTest::showsTheStoredBuildings()
 
 void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdNew);
@@ -192,10 +188,10 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
 // what names it.
 void KorpstatTest::namedBuildingKept()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('4', '401', 1, 25); "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('4', '401', 1, 25); "
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', '4', '401');")));
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdEnd); // "4"
     click(w, mypicbtns::cmdEdit);
@@ -213,7 +209,7 @@ void KorpstatTest::namedBuildingKept()
 
 void KorpstatTest::editedCodeAndFloorsAreStored()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdEnd); // "4", one floor
     click(w, mypicbtns::cmdEdit);
@@ -241,7 +237,7 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
     QFETCH(bool, adding);
     QFETCH(QString, code);
     QFETCH(QString, current);
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdNext); // "3"
     click(w, adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
@@ -258,7 +254,7 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
 
 void KorpstatTest::buildingWithoutCodeIsNotSent()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdNew);
     typeCell(w, korpstat::ckorp, QStringLiteral("   "));
@@ -294,10 +290,10 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QFETCH(QString, current);
     QFETCH(QString, enabled);
     if (!buildings.isEmpty())
-        QVERIFY(m_db->runSql(buildings));
+        QVERIFY(m_f.db->runSql(buildings));
     // Rooms of another building stay.
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
-    FrmKorpstat w(m_desk.get());
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     w.grid()->setCurrentIndex(w.grid()->model()->index(row, 0));
     const QString before = stored();
@@ -316,14 +312,14 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QCOMPARE(w.list().rows().value(korpstat::ckorp).toString(), current);
     QCOMPARE(testdb::enabledButtons(*w.bar()), enabled);
     QCOMPARE(w.grid()->columnWidth(1), 75);
-    QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
+    QCOMPARE(m_f.desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
 }
 
 void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
+    QVERIFY(m_f.db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")));
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdDelete);
@@ -338,8 +334,8 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
 // stores three again, never the spinner's top.
 void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
-    FrmKorpstat w(m_desk.get());
+    QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdEnd);
@@ -354,7 +350,7 @@ void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto spinnerLimits = [&] {
@@ -386,7 +382,7 @@ void KorpstatTest::spinnerStaysWithinOneAndTwo()
 // drawn enabled: its text box has the base colour, the other rows' the greyed one.
 void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdNext);
@@ -406,7 +402,7 @@ void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 
 void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
 {
-    FrmKorpstat w(m_desk.get());
+    FrmKorpstat w(m_f.desk.get());
     showActive(w);
     QString opened;
     bool maximised = false;
@@ -437,7 +433,7 @@ void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
 
 void KorpstatTest::menuOpensOneWindow()
 {
-    globals().gnsoed = m_desk.get();
+    globals().gnsoed = m_f.desk.get();
     frmkorpstat_cs();
     QWidget *open = FormRef(QStringLiteral("FRMKORPSTAT_CS"));
     QVERIFY(open);

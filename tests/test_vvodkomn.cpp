@@ -92,8 +92,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&w));
     }
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
 };
 
 void VvodKomnTest::initTestCase()
@@ -104,27 +103,24 @@ void VvodKomnTest::initTestCase()
 void VvodKomnTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
+    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
+        return db.runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
                                         "INSERT INTO kateg (nkod, ckateg) VALUES (3, 'ЛЮКС'), (2, 'ПОЛУЛЮКС');\n"
                                         // A room of another building on the same place.
-                                        "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n")));
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_desk);
+                                        "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n"));
+    }));
 }
 
 void VvodKomnTest::cleanup()
 {
-    m_desk.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 QString VvodKomnTest::storedRooms(const QString &ckorp)
 {
     QStringList rows;
     const db::ResultSet r =
-        m_desk->exec(QStringLiteral("SELECT ckomn, netag, x, y, nmest, nkateg FROM korpus WHERE ckorp = ? ORDER BY y, x"),
+        m_f.desk->exec(QStringLiteral("SELECT ckomn, netag, x, y, nmest, nkateg FROM korpus WHERE ckorp = ? ORDER BY y, x"),
                      {db::Param::text(ckorp)})
             .first();
     for (int i = 0; i < r.size(); ++i) {
@@ -188,7 +184,7 @@ void VvodKomnTest::planIsDrawnToTheGeometry()
 {
     QFETCH(QString, ckorp);
     QFETCH(int, floors);
-    FrmVvodKomn w(m_desk.get(), ckorp + u' ', floors);
+    FrmVvodKomn w(m_f.desk.get(), ckorp + u' ', floors);
     QCOMPARE(w.objectName(), QStringLiteral("FRMVVODKOMN_CS"));
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Размещение комнат в корпусе № ") + ckorp + QStringLiteral(" Ins-добавить, Del-удалить, мышь-редактировать"));
@@ -257,7 +253,7 @@ void VvodKomnTest::markerMoves()
     QFETCH(int, floors);
     QFETCH(QString, keys);
     QFETCH(QString, position);
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), floors);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), floors);
     showActive(w);
     w.surface()->setFocus();
     markerTo(w, keys);
@@ -268,7 +264,7 @@ void VvodKomnTest::markerMoves()
 
 void VvodKomnTest::placedRoomsGetTheirFloor()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     key(w, Qt::Key_Insert);  // floor 2, first room row
     markerTo(w, "RDD");
@@ -283,7 +279,7 @@ void VvodKomnTest::placedRoomsGetTheirFloor()
 
 void VvodKomnTest::insertDrawsTheBoxAndRefusesAnOccupiedPlace()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     const QPoint at(1, 25);
     key(w, Qt::Key_Insert);
@@ -325,8 +321,8 @@ void VvodKomnTest::insertDrawsTheBoxAndRefusesAnOccupiedPlace()
 
 void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);")));
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     // Nothing of this building stands at the marker ("B" has a room there).
     key(w, Qt::Key_Delete);
@@ -352,7 +348,7 @@ void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 
 void VvodKomnTest::dialogChangesTheRoomClicked()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     for (int i = 0; i < 3; ++i) {
         key(w, Qt::Key_Insert);
@@ -414,9 +410,9 @@ void VvodKomnTest::dialogChangesTheRoomClicked()
 
 void VvodKomnTest::cancelStoresNothing()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
                                         "VALUES ('A', '201', 2, 25, 25, 2, 2);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     const QPoint at(25, 25);
     const auto openDialog = [&](const std::function<void(FrmKomn &)> &drive) {
         onModal([&] { w.openRoom(item(w, QStringLiteral("shaperoom"), at)); },
@@ -449,9 +445,9 @@ void VvodKomnTest::cancelStoresNothing()
 
 void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
                                         "VALUES ('A', '201', 2, 25, 25, 2, 2);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     const QPoint at(25, 25);
     QStringList openAfter;
     onModal([&] { w.openRoom(item(w, QStringLiteral("shaperoom"), at)); },
@@ -482,7 +478,7 @@ void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
                 auto *dialog = qobject_cast<FrmKomn *>(modal);
                 if (!dialog)
                     return;
-                m_desk->exec(QStringLiteral("DELETE FROM korpus WHERE ckorp = 'A'"));
+                m_f.desk->exec(QStringLiteral("DELETE FROM korpus WHERE ckorp = 'A'"));
                 dialog->numberField()->setText(QStringLiteral("202"));
                 dialog->okButton()->click();
                 openAfter << QString::number(dialog->isVisible());
@@ -509,11 +505,11 @@ void VvodKomnTest::failedInsertOrDeleteIsTold()
     QFETCH(QString, refused);
     QFETCH(int, key);
     QFETCH(QString, position);
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
                                         "CREATE TRIGGER refuse_room BEFORE %1 ON korpus FOR EACH ROW "
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")
                              .arg(refused)));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     const QStringList parts = position.split(u',');
     const QPoint at(parts[0].toInt(), parts[1].toInt());
@@ -534,10 +530,10 @@ void VvodKomnTest::failedInsertOrDeleteIsTold()
 // names it; a room without stays or lines is renumbered as before.
 void VvodKomnTest::namedRoomKept()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', 'A', '201');")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     showActive(w);
     QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Refused);
     QCOMPARE(testdb::shownTexts(), QStringList{roomInUseText("201", 1, 0, QStringLiteral("не переименована"))});
@@ -548,7 +544,7 @@ void VvodKomnTest::namedRoomKept()
     QCOMPARE(testdb::shownTexts(),
              (QStringList{"Действительно удалить?", roomInUseText("201", 1, 0, QStringLiteral("не удалена"))}));
     QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("201/2/25/25/1/1"));
-    QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM zasel;")));
+    QVERIFY(m_f.db->runSql(QStringLiteral("DELETE FROM zasel;")));
     QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Done);
 }
 
@@ -556,10 +552,10 @@ void VvodKomnTest::namedRoomKept()
 // editor, is a page of the chessboard the next time it opens.
 void VvodKomnTest::newBuildingBecomesAChessboardPage()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM korpus; DELETE FROM korpstat; DELETE FROM kateg;")));
-    QVERIFY(testdb::loadDemo(*m_db));
-    globals().gnsoed = m_desk.get();
-    FrmKorpstat list(m_desk.get());
+    QVERIFY(m_f.db->runSql(QStringLiteral("DELETE FROM korpus; DELETE FROM korpstat; DELETE FROM kateg;")));
+    QVERIFY(testdb::loadDemo(*m_f.db));
+    globals().gnsoed = m_f.desk.get();
+    FrmKorpstat list(m_f.desk.get());
     showActive(list);
     list.bar()->click(mypicbtns::cmdNew);
     list.list().rows().setValue(korpstat::ckorp, QStringLiteral("4"));
@@ -594,7 +590,7 @@ void VvodKomnTest::newBuildingBecomesAChessboardPage()
             });
     QCOMPARE(storedRooms(QStringLiteral("4")), QStringLiteral("401/1/1/25/2/1 402/1/49/25/1/1"));
 
-    Chessboard board(m_desk.get(), QStringLiteral("desk1"));
+    Chessboard board(m_f.desk.get(), QStringLiteral("desk1"));
     const QDate today = QDate::currentDate();
     QVERIFY(board.open(today, today.addDays(30)));
     QCOMPARE(board.pageCount(), 4);
