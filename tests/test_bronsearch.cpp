@@ -27,14 +27,12 @@ private:
 void BronSearchTest::init()
 {
     // ИВАНОВ: lines in buildings 1, 10 and 21; ИВАНОВА: none; %ПРОЦЕНТОВ and ИВ_ОВ: one each.
-    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
-        return db.runSql(
+    QVERIFY(m_f.start(
         "INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (1, 'ИВАНОВ', 'ИВАН', 'ИВАНОВИЧ'),\n"
         "  (2, 'ИВАНОВА', 'АННА', 'ПЕТРОВНА'), (3, '%ПРОЦЕНТОВ', 'ПЁТР', 'ИЛЬИЧ'), (4, 'ИВ_ОВ', 'ОЛЕГ', 'ОЛЕГОВИЧ');\n"
         "INSERT INTO bronir (nid, ckorp, ckomn, nmest, ddn, ddk) VALUES (1, '1', '101', 1, '2016-03-01', '2016-03-05'),\n"
         "  (1, '10', '1002', 1, '2016-03-01', '2016-03-05'), (1, '21', '7', 1, '2016-03-01', '2016-03-05'),\n"
-        "  (3, '2', '201', 1, '2016-03-01', '2016-03-05'), (4, '2', '202', 1, '2016-03-01', '2016-03-05');\n");
-    }));
+        "  (3, '2', '201', 1, '2016-03-01', '2016-03-05'), (4, '2', '202', 1, '2016-03-01', '2016-03-05');\n"));
     scriptDialogs().shown.clear();
 }
 

@@ -79,10 +79,8 @@ private:
 
 void GatewayReadsTest::initTestCase()
 {
-    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
-        return db.runSql(
-            QStringLiteral("DELIMITER //\nCREATE PROCEDURE two_sets() BEGIN SELECT 'a' AS t; SELECT 'b' AS t; END//\n"));
-    }));
+    QVERIFY(m_f.start(
+        QStringLiteral("DELIMITER //\nCREATE PROCEDURE two_sets() BEGIN SELECT 'a' AS t; SELECT 'b' AS t; END//\n")));
 }
 
 void GatewayReadsTest::cleanupTestCase()

@@ -47,7 +47,6 @@ class KorpstatTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void showsTheStoredBuildings();
@@ -69,29 +68,16 @@ private slots:
 private:
     // Types a value into a cell of the current row as the clerk does, in the cell's editor.
     void typeCell(FrmKorpstat &w, const QString &field, const QVariant &value);
-    static void showActive(QWidget &w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
     void click(FrmKorpstat &w, mypicbtns::Button b) { w.bar()->click(b); }
     QString stored();
 
     testdb::DeskDatabase m_f;
 };
 
-void KorpstatTest::initTestCase()
-{
-    scriptDialogs();
-}
-
 void KorpstatTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
-        return db.runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);"));
-    }));
+    QVERIFY(m_f.start(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);")));
 }
 
 void KorpstatTest::cleanup()
@@ -128,7 +114,7 @@ void KorpstatTest::typeCell(FrmKorpstat &w, const QString &field, const QVariant
 void KorpstatTest::showsTheStoredBuildings()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
         w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmkorpstat.png");
@@ -162,7 +148,7 @@ void KorpstatTest::showsTheStoredBuildings()
 void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdNew);
     QVERIFY(!w.grid()->isReadOnly());
@@ -192,7 +178,7 @@ void KorpstatTest::namedBuildingKept()
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', '4', '401');")));
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd); // "4"
     click(w, mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, QStringLiteral("5"));
@@ -210,7 +196,7 @@ void KorpstatTest::namedBuildingKept()
 void KorpstatTest::editedCodeAndFloorsAreStored()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd); // "4", one floor
     click(w, mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, QStringLiteral("0 "));
@@ -238,7 +224,7 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
     QFETCH(QString, code);
     QFETCH(QString, current);
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdNext); // "3"
     click(w, adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, code);
@@ -255,7 +241,7 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
 void KorpstatTest::buildingWithoutCodeIsNotSent()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdNew);
     typeCell(w, korpstat::ckorp, QStringLiteral("   "));
     click(w, mypicbtns::cmdSave);
@@ -294,7 +280,7 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     // Rooms of another building stay.
     QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     w.grid()->setCurrentIndex(w.grid()->model()->index(row, 0));
     const QString before = stored();
     scriptDialogs().answers = {Answer::Cancel};
@@ -320,7 +306,7 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
     QVERIFY(m_f.db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")));
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdDelete);
     QCOMPARE(testdb::shownTexts(), (QStringList{"Действительно удалить?", "отказ"})); // the server's own text
@@ -336,7 +322,7 @@ void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 {
     QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdEdit);
@@ -351,7 +337,7 @@ void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 void KorpstatTest::spinnerStaysWithinOneAndTwo()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto spinnerLimits = [&] {
         click(w, mypicbtns::cmdEdit);
@@ -383,7 +369,7 @@ void KorpstatTest::spinnerStaysWithinOneAndTwo()
 void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdNext);
     click(w, mypicbtns::cmdEdit);
@@ -403,7 +389,7 @@ void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
 {
     FrmKorpstat w(m_f.desk.get());
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QString opened;
     bool maximised = false;
     const auto clickLayout = [&] {

@@ -44,7 +44,6 @@ class VvodKomnTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void floorOfAPosition_data();
@@ -85,30 +84,17 @@ private:
     }
     static void markerTo(FrmVvodKomn &w, const QString &keys);
     QString storedRooms(const QString &ckorp);
-    static void showActive(QWidget &w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
 
     testdb::DeskDatabase m_f;
 };
 
-void VvodKomnTest::initTestCase()
-{
-    scriptDialogs();
-}
-
 void VvodKomnTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    QVERIFY(m_f.start([](const testdb::TestDatabase &db) {
-        return db.runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
-                                        "INSERT INTO kateg (nkod, ckateg) VALUES (3, 'ЛЮКС'), (2, 'ПОЛУЛЮКС');\n"
-                                        // A room of another building on the same place.
-                                        "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n"));
-    }));
+    QVERIFY(m_f.start(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
+                                     "INSERT INTO kateg (nkod, ckateg) VALUES (3, 'ЛЮКС'), (2, 'ПОЛУЛЮКС');\n"
+                                     // A room of another building on the same place.
+                                     "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n")));
 }
 
 void VvodKomnTest::cleanup()
@@ -254,7 +240,7 @@ void VvodKomnTest::markerMoves()
     QFETCH(QString, keys);
     QFETCH(QString, position);
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), floors);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     w.surface()->setFocus();
     markerTo(w, keys);
     QCOMPARE(positionText(w.markerPosition()), position);
@@ -265,7 +251,7 @@ void VvodKomnTest::markerMoves()
 void VvodKomnTest::placedRoomsGetTheirFloor()
 {
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     key(w, Qt::Key_Insert);  // floor 2, first room row
     markerTo(w, "RDD");
     key(w, Qt::Key_Insert);  // floor 2, third room row
@@ -280,7 +266,7 @@ void VvodKomnTest::placedRoomsGetTheirFloor()
 void VvodKomnTest::insertDrawsTheBoxAndRefusesAnOccupiedPlace()
 {
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     const QPoint at(1, 25);
     key(w, Qt::Key_Insert);
     QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("*/2/1/25/1/1"));
@@ -323,7 +309,7 @@ void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 {
     QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);")));
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     // Nothing of this building stands at the marker ("B" has a room there).
     key(w, Qt::Key_Delete);
     QVERIFY(scriptDialogs().shown.isEmpty());
@@ -349,7 +335,7 @@ void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 void VvodKomnTest::dialogChangesTheRoomClicked()
 {
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     for (int i = 0; i < 3; ++i) {
         key(w, Qt::Key_Insert);
         markerTo(w, "RR");
@@ -510,7 +496,7 @@ void VvodKomnTest::failedInsertOrDeleteIsTold()
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")
                              .arg(refused)));
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     const QStringList parts = position.split(u',');
     const QPoint at(parts[0].toInt(), parts[1].toInt());
     markerTo(w, at.x() == 25 ? "R" : "RR");
@@ -534,7 +520,7 @@ void VvodKomnTest::namedRoomKept()
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', 'A', '201');")));
     FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(testdb::showActive(w));
     QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Refused);
     QCOMPARE(testdb::shownTexts(), QStringList{roomInUseText("201", 1, 0, QStringLiteral("не переименована"))});
     markerTo(w, "R");
@@ -556,7 +542,7 @@ void VvodKomnTest::newBuildingBecomesAChessboardPage()
     QVERIFY(testdb::loadDemo(*m_f.db));
     globals().gnsoed = m_f.desk.get();
     FrmKorpstat list(m_f.desk.get());
-    showActive(list);
+    QVERIFY(testdb::showActive(list));
     list.bar()->click(mypicbtns::cmdNew);
     list.list().rows().setValue(korpstat::ckorp, QStringLiteral("4"));
     list.bar()->click(mypicbtns::cmdSave);
