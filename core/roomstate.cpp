@@ -148,11 +148,13 @@ RoomCounts RoomStates::counts(const QString &ckorp, const QString &ckomn) const
     return m_rooms.value(roomKey(ckorp, ckomn));
 }
 
-std::optional<RoomStates> readStates(db::Connection *connection, const QDateTime &moment)
+std::optional<RoomStates> readStates(db::Connection *connection, const QDateTime &moment, bool report)
 {
     if (!connection)
         return std::nullopt;
-    const db::QueryResult r = connection->exec(QStringLiteral("CALL state(?)"), {db::Param::moment(moment)});
+    const QString sql = QStringLiteral("CALL state(?)");
+    const db::Params params{db::Param::moment(moment)};
+    const db::QueryResult r = report ? connection->exec(sql, params) : connection->tryExec(sql, params);
     if (!r.ok)
         return std::nullopt;
     RoomStates states;
@@ -160,14 +162,20 @@ std::optional<RoomStates> readStates(db::Connection *connection, const QDateTime
     return states;
 }
 
-bool Lists::read(db::Connection *connection)
+bool Lists::read(db::Connection *connection, bool report)
 {
     if (!connection)
         return false;
-    const db::QueryResult b = connection->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp"));
-    const db::QueryResult r = connection->exec(QStringLiteral("SELECT ckorp, ckomn, x, y, nmest, nkateg FROM korpus"));
-    const db::QueryResult k = connection->exec(QStringLiteral("SELECT ckateg, nkod FROM kateg ORDER BY nkod"));
-    if (!b.ok || !r.ok || !k.ok)
+    const auto read = [&](const QString &sql) { return report ? connection->exec(sql) : connection->tryExec(sql); };
+    // A failed read ends it: the next would only fail too, and be told again.
+    const db::QueryResult b = read(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp"));
+    if (!b.ok)
+        return false;
+    const db::QueryResult r = read(QStringLiteral("SELECT ckorp, ckomn, x, y, nmest, nkateg FROM korpus"));
+    if (!r.ok)
+        return false;
+    const db::QueryResult k = read(QStringLiteral("SELECT ckateg, nkod FROM kateg ORDER BY nkod"));
+    if (!k.ok)
         return false;
     buildings.clear();
     rooms.clear();

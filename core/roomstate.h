@@ -65,8 +65,9 @@ public:
 private:
     QHash<QString, RoomCounts> m_rooms;
 };
-// Calls `state` for a moment; nothing when the server could not answer.
-std::optional<RoomStates> readStates(db::Connection *connection, const QDateTime &moment);
+// Calls `state` for a moment; nothing when the server could not answer (told to the error
+// handler unless `report` is false).
+std::optional<RoomStates> readStates(db::Connection *connection, const QDateTime &moment, bool report = true);
 
 struct Building {
     QString ckorp; // without trailing blanks
@@ -89,8 +90,9 @@ struct Lists {
     QVector<Building> buildings; // by code
     QVector<Room> rooms;
     QVector<Category> categories; // by code
-    // False when the server could not give one of them (the error handler has said why).
-    bool read(db::Connection *connection);
+    // False when the server could not give one of them (the error handler has said why,
+    // unless `report` is false); the lists are then as they were.
+    bool read(db::Connection *connection, bool report = true);
 };
 
 // A room as its building's plan shows it.

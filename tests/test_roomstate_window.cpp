@@ -31,9 +31,12 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <thread>
 
 using namespace roomstate;
 using chessfixture::at;
@@ -81,6 +84,7 @@ private slots:
     void demoDatabase();
     void rebuildsWhenAChangeTouchesItsMoment();
     void followsAnotherDesksMoves();
+    void rebuildCutByALostConnection();
 
 private:
     std::unique_ptr<FrmState> openWindow(const QDateTime &moment);
@@ -709,6 +713,85 @@ void RoomStateWindowTest::followsAnotherDesksMoves()
     w->followChanges();
     QCOMPARE(shown("102").at, QPoint(121, 97));
     QCOMPARE(shown("111").beds.value(0).fill, Fill::Occupied);
+}
+
+// The connection lost in the middle of a rebuild, the server out of reach for a while: the
+// plans stay as they were last read (none half built, none blank), the clerk is told once
+// however often the window looks again meanwhile, and the first rebuild once the server
+// answers shows what a fresh window shows.
+void RoomStateWindowTest::rebuildCutByALostConnection()
+{
+    QVERIFY(addStay(1, "1", "101", at(3, 5, 14), at(3, 12, 12)));
+    // A desk account of the test's own, so that its logins can be refused for a while.
+    const QString user = testdb::accountName("statecut");
+    const QString password = QStringLiteral("pw") + user;
+    QVERIFY(m_f.db->setUpDeskAccount(user, password));
+    const auto dropAccount = qScopeGuard([&] { m_f.admin->exec(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user)); });
+    auto desk = m_f.db->connectAs(user, password);
+    QVERIFY(desk);
+    FrmState w(desk.get());
+    QVERIFY(w.open(at(3, 10, 12)));
+    w.resize(1000, 700);
+    w.show();
+    const auto beds = [](FrmState &window) {
+        QMap<QString, QVector<Bed>> shown;
+        for (const PlanRoom &r : window.plan(0)->rooms())
+            shown.insert(r.ckomn, r.beds);
+        return shown;
+    };
+    const auto before = beds(w);
+    QCOMPARE(before["101"].value(0).fill, Fill::Occupied);
+    QPointer<mystatecont> plan = w.plan(0);
+    const qint64 session = desk->exec(QStringLiteral("SELECT CONNECTION_ID() AS id")).first().value(0, "id").toLongLong();
+
+    // Another desk's stay at the moment: the look at the feed learns of it, the reading of
+    // the states waits for the stays, and meanwhile the connection goes and no new one is let in.
+    QVERIFY(addStay(2, "1", "102", at(3, 9, 14), at(3, 11, 12)));
+    auto locker = m_f.db->connectAdmin();
+    QVERIFY(locker && locker->exec(QStringLiteral("LOCK TABLES zasel WRITE")).ok);
+    bool held = false, cut = false;
+    std::thread outage([&] {
+        auto admin = m_f.db->connectAdmin();
+        if (!admin)
+            return;
+        for (int i = 0; i < 400 && !held; ++i, QThread::msleep(25))
+            held = admin->exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = ? "
+                                              "AND STATE = 'Waiting for table metadata lock'"),
+                               {db::Param::integer(session)})
+                       .first()
+                       .value(0, "n")
+                       .toInt() == 1;
+        cut = admin->exec(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT LOCK").arg(user)).ok &&
+              admin->exec(QStringLiteral("KILL CONNECTION ?"), {db::Param::integer(session)}).ok;
+        locker->exec(QStringLiteral("UNLOCK TABLES"));
+    });
+    w.followChanges();
+    outage.join();
+    QVERIFY(held && cut);
+    QVERIFY(plan);
+    QCOMPARE(beds(w), before);
+    QCOMPARE(m_f.failures.size(), 1);
+
+    // Looks and this desk's own change while the server is out of reach: nothing built,
+    // nothing told again.
+    const CellChange own{"1", "111", CellPart::Booked, 1, QDate(2016, 3, 9), at(3, 9, 14), at(3, 11, 12)};
+    for (int i = 0; i < 3; ++i) {
+        w.followChanges();
+        deskChanges().announceBeds({own});
+    }
+    QVERIFY(plan);
+    QCOMPARE(beds(w), before);
+    QCOMPARE(m_f.failures.size(), 1);
+
+    // The logins let in again: the next rebuild shows the plans as a fresh window does.
+    QVERIFY(m_f.admin->exec(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT UNLOCK").arg(user)).ok);
+    deskChanges().announceBeds({own});
+    QVERIFY(!plan);
+    auto fresh = openWindow(at(3, 10, 12));
+    QVERIFY(fresh);
+    QCOMPARE(beds(w), beds(*fresh));
+    QCOMPARE(beds(w)["102"].value(0).fill, Fill::Occupied);
+    m_f.failures.clear();
 }
 
 QTEST_MAIN(RoomStateWindowTest)

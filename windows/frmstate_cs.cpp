@@ -20,6 +20,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -61,6 +62,9 @@ bool FrmState::touches(const QDateTime &moment, const QDateTime &from, const QDa
 void FrmState::followChanges()
 {
     const FeedBatch batch = m_feed.read(false);
+    // The server out of reach: nothing learnt, and no rebuild tried until it answers again.
+    if (!batch.ok)
+        return;
     if (batch.afresh)
         m_feed.start(false);
     if (batch.afresh || batch.plans)
@@ -72,12 +76,15 @@ void FrmState::followChanges()
 
 void FrmState::rebuildWhenIdle()
 {
-    if (!m_stale || fieldMoment() != m_moment)
+    if (m_building || !m_stale || fieldMoment() != m_moment)
         return;
-    if (m_listsStale && !m_lists.read(m_connection))
+    const QScopedValueRollback<bool> building(m_building, true);
+    if (m_listsStale && !m_lists.read(m_connection, !m_outageTold)) {
+        m_outageTold = true;
         return;
+    }
     m_stale = m_listsStale = false;
-    build(m_moment);
+    buildPlans(m_moment, true);
 }
 
 void FrmState::buildStrip()
@@ -126,10 +133,23 @@ QDateTime FrmState::fieldMoment() const
 
 void FrmState::build(const QDateTime &moment)
 {
+    buildPlans(moment, false);
+}
+
+void FrmState::buildPlans(const QDateTime &moment, bool rebuild)
+{
+    const QScopedValueRollback<bool> building(m_building, true);
     std::optional<RoomStates> states;
     // An empty moment asks the server nothing: no state is known, so no bed gets a colour.
-    if (moment.isValid())
-        states = readStates(m_connection, moment);
+    if (moment.isValid()) {
+        states = readStates(m_connection, moment, !m_outageTold);
+        m_outageTold = !states;
+        if (!states) {
+            m_stale = true;
+            if (rebuild)
+                return;
+        }
+    }
     showStates(moment, states);
 }
 

@@ -33,7 +33,8 @@ public:
     bool open(const QDateTime &moment);
 
     // Shows the moment in the date and time fields and builds every plan again, keeping
-    // the active page: one `state` call, then the drawing.
+    // the active page: one `state` call, then the drawing. When the server cannot answer,
+    // the plans show no state (every bed plain white) until the first rebuild once it does.
     void build(const QDateTime &moment);
     // The drawing alone, from an answer of `state` (none: every bed plain white).
     void showStates(const QDateTime &moment, const std::optional<roomstate::RoomStates> &states);
@@ -78,6 +79,9 @@ private:
     // The plans are built again now, or as soon as the date and time fields show the
     // moment again (the clerk may be typing another one).
     void rebuildWhenIdle();
+    // build(); a rebuild (`rebuild`) that cannot read the states keeps the plans shown, as
+    // they were last read, rather than blank ones.
+    void buildPlans(const QDateTime &moment, bool rebuild);
     void layoutPages();
     void pointerPressed(const mystatecont *plan, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                         const QPoint &planPoint);
@@ -94,8 +98,15 @@ private:
     double m_zoom = 1.0;
     ChangeFeed m_feed;
     QTimer *m_feedTimer = nullptr;
-    bool m_stale = false;     // a change touched the moment after the plans were built
+    bool m_stale = false;     // a change touched the moment after the plans were built, or
+                              // the server could not give the states
     bool m_listsStale = false; // rooms or buildings changed too
+    // A build under way: a box it shows lets the timer and this desk's announcements run,
+    // which must not build again inside it.
+    bool m_building = false;
+    // A read failed and the clerk was told: the tries after it are quiet until one succeeds,
+    // so that an outage is told once, not at every look.
+    bool m_outageTold = false;
 };
 
 // Opens a room state window for a moment; a first opening (from the menu) maximises it.
