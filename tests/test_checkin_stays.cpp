@@ -116,11 +116,7 @@ void CheckinStaysTest::finish()
 
 FrmChess *CheckinStaysTest::openChess()
 {
-    m_chess = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
-    if (!m_chess->load(kMarch1, kMay31))
-        return nullptr;
-    m_chess->resize(1000, 600);
-    m_chess->show();
+    m_chess = testdb::openChessboard(m_f.desk.get(), kMarch1, kMay31);
     return m_chess.get();
 }
 

@@ -256,10 +256,8 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
 {
     ScriptedDialogs &dialogs = scriptDialogs();
     const QDate first = m_today.addDays(-10), last = m_today.addDays(80);
-    m_chess = std::make_unique<FrmChess>(m_desk.get(), QStringLiteral("WS-A"));
-    QVERIFY(m_chess->load(first, last));
-    m_chess->resize(1000, 600);
-    m_chess->show();
+    m_chess = testdb::openChessboard(m_desk.get(), first, last);
+    QVERIFY(m_chess);
     m_other = std::make_unique<FrmChess>(m_desk2.get(), QStringLiteral("WS-B"));
     QVERIFY(m_other->load(first, last));
     // Another workstation's program hears nothing of this one's notice: only the feed.

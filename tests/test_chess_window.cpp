@@ -1,6 +1,7 @@
 // The chessboard window on a small resort: pages, labels, the grid and its colours,
 // scrolling with the headers, resizing, hovering and the middle button.
 #include "chessfixture.h"
+#include "widgetsupport.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -86,12 +87,7 @@ void ChessWindowTest::cleanup()
 
 std::unique_ptr<FrmChess> ChessWindowTest::openWindow(const QDate &first, const QDate &last)
 {
-    auto w = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
-    if (!w->load(first, last))
-        return nullptr;
-    w->resize(1000, 600);
-    w->show();
-    return w;
+    return testdb::openChessboard(m_f.desk.get(), first, last);
 }
 
 void ChessWindowTest::move(FrmChess &w, int page, QPoint pos)

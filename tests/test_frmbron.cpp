@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <utility>
+
 using namespace fields;
 using namespace chessfixture;
 
@@ -77,6 +79,13 @@ private:
         return bron();
     }
     FrmChess *openChess();
+    // The chessboard and, beside it, the window opened on a room of building 1; a null
+    // where either did not open.
+    std::pair<FrmChess *, FrmBron *> openBesideChess(const QString &room)
+    {
+        FrmChess *chess = openChess();
+        return {chess, chess ? openOnRoom(room) : nullptr};
+    }
     void press(FrmChess &chess, int row, const QDate &day);
     // Types into a booker box as the clerk does.
     static void type(QLineEdit *box, const QString &text);
@@ -120,11 +129,7 @@ void FrmBronTest::cleanup()
 
 FrmChess *FrmBronTest::openChess()
 {
-    m_chess = std::make_unique<FrmChess>(m_f.desk.get(), QStringLiteral("WS-A"));
-    if (!m_chess->load(kFirst, kLast))
-        return nullptr;
-    m_chess->resize(1000, 600);
-    m_chess->show();
+    m_chess = testdb::openChessboard(m_f.desk.get(), kFirst, kLast);
     return m_chess.get();
 }
 
@@ -520,10 +525,8 @@ void FrmBronTest::refusedLinesVanishOrRevert()
     // Room 102 has one bed, booked from the 8th to the 11th; room 101's two beds all March.
     QVERIFY(book(1, "1", "102", 1, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "101", 2, at(3, 1, 14), at(3, 31, 12)));
-    FrmChess *chess = openChess();
-    QVERIFY(chess);
-    FrmBron *w = openOnRoom("102");
-    QVERIFY(w);
+    const auto [chess, w] = openBesideChess("102");
+    QVERIFY(chess && w);
     QCOMPARE(w->lines().count(), 1);
     w->lineBar()->click(B::cmdNew);
     w->fillFromCell("1", "102", QDate(2016, 3, 10));
@@ -645,10 +648,8 @@ void FrmBronTest::removedElsewhereAndUnplacedRoomsTold()
 void FrmBronTest::changeOfRoomMovesBookedBeds()
 {
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    FrmChess *chess = openChess();
-    QVERIFY(chess);
-    FrmBron *w = openOnRoom("101");
-    QVERIFY(w);
+    const auto [chess, w] = openBesideChess("101");
+    QVERIFY(chess && w);
     w->lineBar()->click(B::cmdEdit);
     w->lines().setValue(bronir::ckorp, "2");
     w->lines().setValue(bronir::ckomn, "201");
@@ -696,10 +697,8 @@ void FrmBronTest::cancelCounts()
     QVERIFY(m_f.db->runSql("UPDATE ktobron SET ddr = '1950-01-02' WHERE nid = 1;"));
     QVERIFY(book(1, "1", "104", 2, at(3, 8, 14), at(3, 12, 12)));
     QVERIFY(book(1, "1", "104", 1, at(3, 20, 14), at(3, 22, 12)));
-    FrmChess *chess = openChess();
-    QVERIFY(chess);
-    FrmBron *w = openOnRoom("104");
-    QVERIFY(w);
+    const auto [chess, w] = openBesideChess("104");
+    QVERIFY(chess && w);
     QCOMPARE(w->lines().value(bronir::nmest).toInt(), 2);
     scriptDialogs().inputs = {answer};
     w->lineBar()->click(B::cmdDelete);
@@ -773,10 +772,8 @@ void FrmBronTest::cancellingTheLastLineRemovesTheBooker()
 void FrmBronTest::clickOnBrowsedLineWithDatesChangesNothing()
 {
     QVERIFY(book(1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));
-    FrmChess *chess = openChess();
-    QVERIFY(chess);
-    FrmBron *w = openOnRoom("101");
-    QVERIFY(w);
+    const auto [chess, w] = openBesideChess("101");
+    QVERIFY(chess && w);
     press(*chess, 3, QDate(2016, 3, 20));
     QVERIFY(!w->lines().hasChanges());
     QCOMPARE(globals().curnewbron.count(), 0);

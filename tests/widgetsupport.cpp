@@ -7,6 +7,7 @@
 #include "widgets/calendar.h"
 #include "widgets/mypicbtns.h"
 #include "widgets/windowarea.h"
+#include "windows/frmchess_cs.h"
 
 #include <QCalendarWidget>
 #include <QMenu>
@@ -135,6 +136,16 @@ bool showActive(QWidget &w)
     w.show();
     w.activateWindow();
     return QTest::qWaitForWindowActive(&w);
+}
+
+std::unique_ptr<FrmChess> openChessboard(db::Connection *desk, const QDate &first, const QDate &last)
+{
+    auto w = std::make_unique<FrmChess>(desk, QStringLiteral("WS-A"));
+    if (!w->load(first, last))
+        return nullptr;
+    w->resize(1000, 600);
+    w->show();
+    return w;
 }
 
 } // namespace testdb

@@ -15,6 +15,7 @@
 #include <memory>
 #include <type_traits>
 
+class FrmChess;
 class MainWindow;
 class QAction;
 class QMenuBar;
@@ -82,5 +83,9 @@ QString enabledButtons(const mypicbtns &bar);
 // Shows a window and makes it the active one, as the clerk has it in front; false when the
 // window manager did not activate it.
 bool showActive(QWidget &w);
+
+// The chessboard as workstation WS-A has it over [first, last], shown 1000x600; null when
+// it did not load.
+std::unique_ptr<FrmChess> openChessboard(db::Connection *desk, const QDate &first, const QDate &last);
 
 } // namespace testdb
