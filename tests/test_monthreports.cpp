@@ -1,8 +1,7 @@
 // The monthly voucher report, the voucher journal, the patient register and the age
 // statistics: their rows as plain functions, their dialogs, and each workbook end to end
 // against the test database and a headless Calc of the test's own.
-#include "calcfixture.h"
-#include "test_procedures.h"
+#include "reportfixture.h"
 #include "widgetsupport.h"
 
 #include "core/dialogs.h"
@@ -85,14 +84,10 @@ QStringList surnames(const QVector<AgeGuest> &guests)
 }
 } // namespace
 
-class MonthReportsTest : public QObject {
+class MonthReportsTest : public ReportTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void dayCountRoundsUp_data();
     void dayCountRoundsUp();
     void monthWindowAndNames();
@@ -124,27 +119,7 @@ private:
     void rowsFormattedLikeModel(Workbook &calc, const QStringList &model, int first, int count);
     QStringList modelFormats(const QString &templateName, int modelRow, int columns);
 
-    ProcedureFixture f;
-    CalcTestSetup m_setup;
 };
-
-void MonthReportsTest::initTestCase()
-{
-    globals().calchourz = kIn;
-    globals().calchourv = kOut;
-    QVERIFY(m_setup.start());
-}
-
-void MonthReportsTest::init()
-{
-    setDialogs(std::make_unique<ScriptedDialogs>());
-}
-
-void MonthReportsTest::cleanup()
-{
-    f.close();
-    QCOMPARE(m_setup.changedTemplate(), QString());
-}
 
 void MonthReportsTest::dayCountRoundsUp_data()
 {

@@ -1,7 +1,6 @@
 // The occupancy chart and the voucher-type report: their figures as plain functions, and
 // both windows end to end against the test database and a headless Calc of the test's own.
-#include "calcfixture.h"
-#include "test_procedures.h"
+#include "reportfixture.h"
 
 #include "core/dialogs.h"
 #include "scripteddialogs.h"
@@ -45,14 +44,10 @@ QVector<QVariant> voucherRow(const char *ctip, const char *ttp, const char *cnom
 }
 } // namespace
 
-class ReportsTest : public QObject {
+class ReportsTest : public ReportTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void peopleAtEachMidnight_data();
     void peopleAtEachMidnight();
     void percentRoundedHalfUp_data();
@@ -76,28 +71,8 @@ private slots:
 private:
     void seedResort();
 
-    ProcedureFixture f;
-    CalcTestSetup m_setup;
     qint64 m_a = 0, m_b = 0;
 };
-
-void ReportsTest::initTestCase()
-{
-    globals().calchourz = QStringLiteral("14:00:00");
-    globals().calchourv = QStringLiteral("12:00:00");
-    QVERIFY(m_setup.start());
-}
-
-void ReportsTest::init()
-{
-    setDialogs(std::make_unique<ScriptedDialogs>());
-}
-
-void ReportsTest::cleanup()
-{
-    f.close();
-    QCOMPARE(m_setup.changedTemplate(), QString());
-}
 
 void ReportsTest::peopleAtEachMidnight_data()
 {
