@@ -112,11 +112,7 @@ void FrmBronTest::initTestCase()
 void FrmBronTest::init()
 {
     QVERIFY(m_f.start(loadResort));
-    globals().gnsoed = m_f.desk.get();
-    globals().workstation = QStringLiteral("WS-A");
-    globals().curnewbron.deleteAll();
-    globals().curbronzasel.deleteAll();
-    scriptDialogs() = ScriptedDialogs();
+    testdb::programOnDesk(m_f);
 }
 
 void FrmBronTest::cleanup()

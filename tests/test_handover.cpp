@@ -62,17 +62,12 @@ private:
 void HandOverTest::initTestCase()
 {
     fillGlobals();
-    scriptDialogs();
 }
 
 void HandOverTest::init()
 {
     QVERIFY(m_f.start(loadGuests));
-    globals().gnsoed = m_f.desk.get();
-    globals().workstation = QStringLiteral("WS-A");
-    globals().curnewbron.deleteAll();
-    globals().curnewzasel.deleteAll();
-    scriptDialogs().shown.clear();
+    testdb::programOnDesk(m_f);
     // Room 101, besides its guests: ИВАНОВ's booking of the 8th to the 12th.
     QVERIFY(m_f.admin->exec(QStringLiteral("INSERT INTO ktobron (nid, cfam) VALUES (1, 'ИВАНОВ')")).ok);
     QVERIFY(addBooking(*m_f.admin, 1, "1", "101", 1, at(3, 8, 14), at(3, 12, 12)));

@@ -114,11 +114,8 @@ void RoomStateWindowTest::initTestCase()
 
 void RoomStateWindowTest::init()
 {
-    QVERIFY(m_f.start([](const testdb::TestDatabase &db) { return db.runSql(QString::fromUtf8(kResort)); }));
-    globals().gnsoed = m_f.desk.get();
-    globals().curnewbron.deleteAll();
-    globals().curnewzasel.deleteAll();
-    scriptDialogs() = ScriptedDialogs();
+    QVERIFY(m_f.start(QString::fromUtf8(kResort)));
+    testdb::programOnDesk(m_f);
 }
 
 void RoomStateWindowTest::cleanup()

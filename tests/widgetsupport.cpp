@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/mmenu.h"
 #include "core/globals.h"
+#include "scripteddialogs.h"
 #include "reports/spreadsheet.h"
 #include "widgets/calendar.h"
 #include "widgets/mypicbtns.h"
@@ -98,6 +99,16 @@ void pickNextTime(QString &title, int hours, int minutes)
         picker->spnMin->setValue(minutes);
         picker->spnSec->setValue(0);
     });
+}
+
+void programOnDesk(const DeskDatabase &desk)
+{
+    globals().gnsoed = desk.desk.get();
+    globals().workstation = QStringLiteral("WS-A");
+    globals().curnewbron.deleteAll();
+    globals().curnewzasel.deleteAll();
+    globals().curbronzasel.deleteAll();
+    scriptDialogs() = ScriptedDialogs();
 }
 
 bool MenuDesk::start(const QString &workstation)

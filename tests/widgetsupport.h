@@ -58,6 +58,10 @@ void onNextDialog(bool *opened, std::type_identity_t<std::function<void(Dialog *
 void pickNextDay(QString &title, const QDate &day);
 void pickNextTime(QString &title, int hours, int minutes);
 
+// The program's side of a window test's start on a desk: the program's connection is the
+// desk's, the workstation "WS-A", the hand-over tables empty and the scripted dialogs fresh.
+void programOnDesk(const DeskDatabase &desk);
+
 // The demo database on a desk, with the main window and its menu shown at 1600x1000 as the
 // clerk sees them after the start: for the tests that walk the menu's windows. The report
 // windows start no Calc (one started here would outlive the test).
