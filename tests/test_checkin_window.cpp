@@ -93,9 +93,8 @@ void CheckinWindowTest::opensEmptyFromTheMenu()
     MainWindow main;
     QMenuBar *menu = installMenu(&main);
     main.show();
-    QAction *entry = testdb::menuEntry(menu, QStringLiteral("ЗАСЕЛЕНИЕ"));
-    QVERIFY(entry && entry->isEnabled());
-    entry->trigger();
+    QVERIFY(testdb::chooseOnMenu(menu, QStringLiteral("ЗАСЕЛЕНИЕ")));
+    const QAction *entry = testdb::menuEntry(menu, QStringLiteral("ЗАСЕЛЕНИЕ"));
     auto *w = qobject_cast<FrmZasel *>(FormRef(QStringLiteral("FRMZASEL_CS")));
     QVERIFY(w);
     QVERIFY(qobject_cast<QMdiSubWindow *>(w->parentWidget()));

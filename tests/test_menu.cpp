@@ -196,7 +196,7 @@ void MenuTest::greyedWhileItsWindowIsOpen()
     QTRY_VERIFY(!open);
     QVERIFY(greyed(bar).isEmpty());
     // Choosing the entry again works.
-    testdb::menuEntry(bar, prompt)->trigger();
+    QVERIFY(testdb::chooseOnMenu(bar, prompt));
     QCOMPARE(choices, 1);
 }
 
@@ -290,14 +290,14 @@ void MenuTest::chessboardAndWorkingPeriodFromTheMenu()
     MainWindow main;
     QMenuBar *bar = installMenu(&main);
     main.show();
-    testdb::menuEntry(bar, QStringLiteral("ШАХМАТКА"))->trigger();
+    QVERIFY(testdb::chooseOnMenu(bar, QStringLiteral("ШАХМАТКА")));
     QWidget *chess = FormRef(QStringLiteral("FRMCHESS_CS"));
     QVERIFY(chess);
     auto *chessSub = qobject_cast<QMdiSubWindow *>(chess->parentWidget());
     QVERIFY(chessSub && chessSub->isMaximized());
     QVERIFY(!testdb::menuEntry(bar, QStringLiteral("ШАХМАТКА"))->isEnabled());
 
-    testdb::menuEntry(bar, QStringLiteral("ВВОД ДАТ"))->trigger();
+    QVERIFY(testdb::chooseOnMenu(bar, QStringLiteral("ВВОД ДАТ")));
     QWidget *input = FormRef(QStringLiteral("FRMINPUT"));
     QVERIFY(input);
     QVERIFY(!qobject_cast<QMdiSubWindow *>(input->parentWidget())->isMaximized());

@@ -159,10 +159,9 @@ void RoomStateWindowTest::openedFromTheMenu()
     MainWindow main;
     QMenuBar *bar = installMenu(&main);
     main.show();
-    QAction *item = testdb::menuEntry(bar, QStringLiteral("СОСТОЯНИЕ НОМЕРОВ"));
-    QVERIFY(item && item->isEnabled());
+    const QString entry = QStringLiteral("СОСТОЯНИЕ НОМЕРОВ");
     const QDateTime before = nowMoment();
-    item->trigger();
+    QVERIFY(testdb::chooseOnMenu(bar, entry));
     auto *w = qobject_cast<FrmState *>(FormRef(QStringLiteral("FRMSTATE_CS")));
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Состояние номеров"));
@@ -186,9 +185,9 @@ void RoomStateWindowTest::openedFromTheMenu()
         if (c->focusPolicy() != Qt::NoFocus)
             QVERIFY2(!c->accessibleName().isEmpty() || !c->property("text").toString().isEmpty(),
                      qPrintable(c->objectName()));
-    item->trigger();
+    QVERIFY(testdb::chooseOnMenu(bar, entry));
     QCOMPARE(main.area()->subWindowList().size(), 2);
-    QVERIFY(item->isEnabled());
+    QVERIFY(testdb::menuEntry(bar, entry)->isEnabled());
 }
 
 // With page 3 active, every control that rebuilds leaves page 3 active on new plans.

@@ -39,6 +39,15 @@ QAction *menuEntry(QMenuBar *bar, const QString &prompt)
     return nullptr;
 }
 
+bool chooseOnMenu(QMenuBar *bar, const QString &prompt)
+{
+    QAction *entry = menuEntry(bar, prompt);
+    if (!entry || !entry->isEnabled())
+        return false;
+    entry->trigger();
+    return true;
+}
+
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly)
 {
     QStringList names;

@@ -78,6 +78,8 @@ struct MenuDesk {
 // have no pop-up; and the one with a prompt (none when no entry has it).
 QList<QAction *> menuEntries(QMenuBar *bar);
 QAction *menuEntry(QMenuBar *bar, const QString &prompt);
+// Chooses the entry with a prompt as the clerk does; false when there is none or it is greyed.
+bool chooseOnMenu(QMenuBar *bar, const QString &prompt);
 
 // A bar's buttons by name, in the bar's order: those shown, or only those shown and enabled.
 QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
