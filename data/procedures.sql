@@ -630,6 +630,7 @@ BEGIN
   DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_lid = NULL, v_booker = NULL, v_nerror = NULL,
@@ -637,7 +638,9 @@ BEGIN
     attempt: BEGIN
       -- The cause is the first condition that is an error: a warning of the same statement
       -- (a cluster's, say) may stand before it, and a procedure's refusal is followed by notes
-      -- of the lines it passed through (4094).
+      -- of the lines it passed through (4094). A deadlock left after the last try and an
+      -- interrupted statement (1317: on a cluster, another server's commit overtook this
+      -- one) go to the caller, whose gateway sends the call again; nothing of it is stored.
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS v_conditions = NUMBER;
         SET v_condition = 0;
@@ -646,6 +649,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
+        IF NOT v_again AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS v_conditions = NUMBER;
@@ -655,6 +661,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_stored = 0;
+        IF v_nerror = 1317 THEN
+          RESIGNAL;
+        END IF;
       END;
       CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, 1);
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -708,6 +717,7 @@ BEGIN
   DECLARE v_conditions INT;
   DECLARE v_cerror VARCHAR(512);
   DECLARE v_wait INT DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN SET SESSION innodb_lock_wait_timeout = v_wait; RESIGNAL; END;
   SET SESSION innodb_lock_wait_timeout = LEAST(v_wait, 2);
   REPEAT
     SET v_try = v_try + 1, v_again = 0, v_stored = 0, v_nid = NULL, v_nerror = NULL, v_cerror = NULL;
@@ -720,6 +730,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
+        IF NOT v_again AND v_nerror = 1213 THEN
+          RESIGNAL;
+        END IF;
       END;
       DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN
         GET DIAGNOSTICS v_conditions = NUMBER;
@@ -729,6 +742,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_stored = 0;
+        IF v_nerror = 1317 THEN
+          RESIGNAL;
+        END IF;
       END;
       CALL check_booking_line(p_ddn, p_ddk, p_ddso, p_ddo, p_nmest, real_date(p_ddub));
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -1147,6 +1163,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
+        IF v_nerror = 1317 THEN
+          RESIGNAL;
+        END IF;
       END;
       CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -1216,6 +1235,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0;
+        IF v_nerror = 1317 THEN
+          RESIGNAL;
+        END IF;
       END;
       CALL refuse_outside_years(p_ttz, p_ttv, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
@@ -1299,6 +1321,9 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_otkat = 1, v_stored = 0, v_lid = NULL;
+        IF v_nerror = 1317 THEN
+          RESIGNAL;
+        END IF;
       END;
       CALL refuse_outside_years(p_moment, p_moment, 'Дата заселения или выезда вне 2000-2099 годов: не записано');
       SET TRANSACTION ISOLATION LEVEL READ COMMITTED;

@@ -2,12 +2,14 @@
 // moments centuries away, a departure before the arrival, a negative price, an unknown
 // voucher type), each with the procedure's own answer for a refusal or, where it has none,
 // an error; capacity judged exactly over any period; a lock held elsewhere answered within
-// a bounded wait, the same in every routine that locks; and routines declared as writing when
-// they write.
+// a bounded wait, the same in every routine that locks; an interrupted call passed on to the
+// caller; and routines declared as writing when they write.
 #include "test_procedures.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <thread>
 
 class RefusalsTest : public QObject {
     Q_OBJECT
@@ -31,6 +33,8 @@ private slots:
     void zeroDatesRefused();
     void heldLockAnsweredSoon_data();
     void heldLockAnsweredSoon();
+    void interruptedCallPassedOn_data();
+    void interruptedCallPassedOn();
     void sameTriesAndWait();
 
 private:
@@ -557,6 +561,73 @@ void RefusalsTest::heldLockAnsweredSoon()
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM putevki WHERE cnomer = 'А-1'")), 1);
     // The session keeps its own wait for its other statements.
     QCOMPARE(lockWait(), sessionWait);
+}
+
+// A call interrupted while it waits for a room (on a cluster: another server's commit
+// overtook it) is not answered as a refusal with its cause: the error goes to the caller,
+// whose gateway sends a call that a cluster interrupted again, and nothing is stored.
+void RefusalsTest::interruptedCallPassedOn_data()
+{
+    QTest::addColumn<QString>("procedure");
+    for (const char *procedure : {"bronirtr", "edit_bronirtr", "zaseltr", "editzaseltr", "movezaseltr"})
+        QTest::newRow(procedure) << procedure;
+}
+
+void RefusalsTest::interruptedCallPassedOn()
+{
+    QFETCH(QString, procedure);
+    const qint64 g = f.guest(), b = f.booker();
+    const qint64 own = f.stay(g, at("2026-08-01 14:00:00"), at("2026-08-05 12:00:00"), QStringLiteral("1"),
+                              QStringLiteral("102"));
+    const qint64 line = f.line(b, at("2026-09-01 14:00:00"), at("2026-09-03 12:00:00"), QStringLiteral("1"),
+                               QStringLiteral("102"), 1);
+    const auto rows = [this] {
+        return f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttv) FROM zasel")) +
+               f.count(QStringLiteral("SELECT COUNT(*) + SUM(ttk) + SUM(nmest) FROM bronir"));
+    };
+    const qint64 before = rows();
+    const qint64 newcomer = f.guest(QStringLiteral("ПЕТРОВ"));
+    const qint64 session =
+        f.desk().exec(QStringLiteral("SELECT CONNECTION_ID() AS n")).first().value(0, QStringLiteral("n")).toLongLong();
+    db::Connection &other = f.admin();
+    QVERIFY(other.exec(QStringLiteral("START TRANSACTION")).ok);
+    QVERIFY(other.exec(QStringLiteral("SELECT nmest FROM korpus WHERE ckorp = '1' FOR UPDATE")).ok);
+
+    const QString room = QStringLiteral("101");
+    db::QueryResult a;
+    std::thread caller([&] {
+        if (procedure == QLatin1String("bronirtr"))
+            a = book(b, QStringLiteral("2026-07-01"), QStringLiteral("2026-07-04"), 1);
+        else if (procedure == QLatin1String("edit_bronirtr"))
+            a = f.call(procedure, {Param::integer(line), Param::null(), Param::text(QStringLiteral("2026-09-01")),
+                                   Param::text(QStringLiteral("2026-09-02")), Param::integer(1),
+                                   Param::text(QStringLiteral("1")), Param::text(room), Param::null(), Param::null()});
+        else if (procedure == QLatin1String("zaseltr"))
+            a = settle(newcomer, QStringLiteral("2026-07-01 14:00:00"), QStringLiteral("2026-07-04 12:00:00"));
+        else if (procedure == QLatin1String("editzaseltr"))
+            a = f.call(procedure, {Param::integer(own), Param::text(QStringLiteral("2026-08-01 14:00:00")),
+                                   Param::text(QStringLiteral("2026-08-04 12:00:00")), Param::text(QStringLiteral("1")),
+                                   Param::text(room), Param::integer(0)});
+        else
+            a = f.call(procedure, {Param::integer(own), Param::text(QStringLiteral("2026-08-03 10:00:00")),
+                                   Param::text(QStringLiteral("1")), Param::text(room), Param::integer(1)});
+    });
+    // Interrupted while it waits for the rooms the other session holds.
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        waiting = other.exec(QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST "
+                                            "WHERE ID = ? AND INFO LIKE '%FROM korpus%FOR UPDATE'"),
+                             {Param::integer(session)}).first().value(0, QStringLiteral("n")).toInt() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool killed = waiting && other.exec(QStringLiteral("KILL QUERY %1").arg(session)).ok;
+    caller.join();
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")).ok);
+    QVERIFY(killed);
+    QVERIFY2(!a.ok, "answered with the error as its cause");
+    QCOMPARE(a.error.number, 1317);
+    QCOMPARE(rows(), before);
 }
 
 // Every routine that locks rows in a transaction of its own makes the same bounded attempts:

@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -77,6 +79,8 @@ private slots:
     void refreshFollowsTheRowSet();
     void editableGridEditsOnlyItsCurrentRow();
     void columnOfAMissingFieldIsHarmless();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
 };
 
 void RowSetGridTest::columnsShowTheirFields()
@@ -160,6 +164,7 @@ void RowSetGridTest::listAndCheckBoxColumns()
     v.grid.edit(type);
     auto *combo = v.grid.findChild<QComboBox *>();
     QVERIFY(combo);
+    QCOMPARE(combo->accessibleName(), QStringLiteral("Тип")); // named by its column
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), QStringLiteral("ПЛАТНАЯ"));
     QCOMPARE(combo->currentText(), QStringLiteral("СОЦСТРАХ"));
@@ -317,6 +322,54 @@ void RowSetGridTest::columnOfAMissingFieldIsHarmless()
     v.grid.finishEditing();
     QCOMPARE(cell.data().toString(), QString());
     QVERIFY(!v.curput.hasChanges());
+}
+
+void RowSetGridTest::tabLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cellsFirst"); // Tab presses that stay in the grid, from cell to cell
+    QTest::newRow("read-only") << true << 2 << 0;
+    QTest::newRow("row being edited") << false << 2 << 5;
+    QTest::newRow("only row being edited") << false << 1 << 5; // a table would go round its one row
+}
+
+// Tab hands the keyboard on to the window's next control: a read-only grid at once (the
+// arrows go from cell to cell), a row being edited after its last cell.
+void RowSetGridTest::tabLeavesTheGrid()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(int, rows);
+    QFETCH(int, cellsFirst);
+    QWidget window;
+    Vouchers v;
+    if (rows == 1) {
+        v.curput.last();
+        v.curput.deleteCurrent();
+        v.curput.first();
+    }
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(&v.grid);
+    auto *next = new QPushButton(QStringLiteral("Далее"), &window);
+    layout->addWidget(next);
+    v.grid.refresh();
+    v.grid.setReadOnly(readOnly);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    v.grid.setCurrentIndex(v.cell(0, QStringLiteral("cnomer")));
+    v.grid.setFocus();
+    for (int press = 0; press < cellsFirst; ++press) {
+        QTest::keyClick(&v.grid, Qt::Key_Tab);
+        QVERIFY2(v.grid.hasFocus(), qPrintable(QString::number(press)));
+        QCOMPARE(v.grid.currentIndex().row(), 0);
+    }
+    QTest::keyClick(&v.grid, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab);
+    QVERIFY(v.grid.hasFocus());
+    layout->removeWidget(&v.grid);
+    v.grid.setParent(nullptr); // Vouchers owns it
 }
 
 QTEST_MAIN(RowSetGridTest)

@@ -294,12 +294,14 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     switch (column->editor) {
     case GridColumn::Editor::Spinner: {
         auto *spin = new QSpinBox(parent);
+        spin->setAccessibleName(column->header); // a cell's editor is named by its column
         spin->setRange(column->minimum, column->maximum);
         spin->setAlignment(Qt::AlignRight);
         return spin;
     }
     case GridColumn::Editor::List: {
         auto *combo = new QComboBox(parent);
+        combo->setAccessibleName(column->header);
         if (column->list)
             for (int r = 0; r < column->list->count(); ++r)
                 combo->addItem(column->list->value(r, column->listName).toString(),
@@ -311,6 +313,7 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     case GridColumn::Editor::Text: break;
     }
     auto *edit = new QLineEdit(parent);
+    edit->setAccessibleName(column->header); // the cut notice names the column too
     edit->setFrame(false);
     const Field *f = fieldOf(model->rowSet(), column->field);
     switch (f ? f->type : FieldType::Text) {
@@ -326,10 +329,8 @@ QWidget *RowSetDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         edit->setAlignment(Qt::AlignRight);
         break;
     case FieldType::Text:
-        if (f && f->width > 0) {
-            edit->setAccessibleName(column->header); // the cut notice names the column
+        if (f && f->width > 0)
             limitText(edit, f->width);
-        }
         break;
     case FieldType::Flag: break;
     }
