@@ -131,4 +131,32 @@ struct CheckinDatabase : testdb::DeskDatabase {
     }
 };
 
+// The base of the check-in tests: every test function starts on the database above and
+// ends with no failed statement. The fixture is stopped before the check, so that a failed
+// check leaves nothing open for the next test.
+class CheckinTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_f.start());
+        prepare();
+    }
+    void cleanup()
+    {
+        finish();
+        m_f.stop();
+        QCOMPARE(m_f.failures.size(), 0);
+    }
+
+protected:
+    // What a test class adds to the start (its own rows, the globals it needs) and takes
+    // down before the database is dropped.
+    virtual void prepare() {}
+    virtual void finish() {}
+
+    CheckinDatabase m_f;
+};
+
 } // namespace checkinfixture

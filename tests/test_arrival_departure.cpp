@@ -16,12 +16,10 @@ using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
-class ArrivalDepartureTest : public QObject {
+class ArrivalDepartureTest : public CheckinTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void save_data();
     void save();
     void refusedByTheServer();
@@ -33,19 +31,7 @@ private:
     QString periodsOnServer();
     QString othersOnServer();
 
-    CheckinDatabase m_f;
 };
-
-void ArrivalDepartureTest::init()
-{
-    QVERIFY(m_f.start());
-}
-
-void ArrivalDepartureTest::cleanup()
-{
-    QCOMPARE(m_f.failures.size(), 0);
-    m_f.stop();
-}
 
 FrmZasel *ArrivalDepartureTest::openPetrov()
 {

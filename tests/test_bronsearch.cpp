@@ -21,30 +21,24 @@ private slots:
     void noMatchSaysSo();
 
 private:
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
 };
 
 void BronSearchTest::init()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
     // ИВАНОВ: lines in buildings 1, 10 and 21; ИВАНОВА: none; %ПРОЦЕНТОВ and ИВ_ОВ: one each.
-    QVERIFY(m_db->runSql(
+    QVERIFY(m_f.start(
         "INSERT INTO ktobron (nid, cfam, cimya, cotch) VALUES (1, 'ИВАНОВ', 'ИВАН', 'ИВАНОВИЧ'),\n"
         "  (2, 'ИВАНОВА', 'АННА', 'ПЕТРОВНА'), (3, '%ПРОЦЕНТОВ', 'ПЁТР', 'ИЛЬИЧ'), (4, 'ИВ_ОВ', 'ОЛЕГ', 'ОЛЕГОВИЧ');\n"
         "INSERT INTO bronir (nid, ckorp, ckomn, nmest, ddn, ddk) VALUES (1, '1', '101', 1, '2016-03-01', '2016-03-05'),\n"
         "  (1, '10', '1002', 1, '2016-03-01', '2016-03-05'), (1, '21', '7', 1, '2016-03-01', '2016-03-05'),\n"
         "  (3, '2', '201', 1, '2016-03-01', '2016-03-05'), (4, '2', '202', 1, '2016-03-01', '2016-03-05');\n"));
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_desk);
     scriptDialogs().shown.clear();
 }
 
 void BronSearchTest::cleanup()
 {
-    m_desk.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 void BronSearchTest::matches_data()
@@ -69,7 +63,7 @@ void BronSearchTest::matches()
 {
     QFETCH(QStringList, input);
     QFETCH(QStringList, found);
-    const auto rows = booking::findBookers(m_desk.get(), {input[0], input[1], input[2], input[3], input[4]});
+    const auto rows = booking::findBookers(m_f.desk.get(), {input[0], input[1], input[2], input[3], input[4]});
     QVERIFY(rows);
     QCOMPARE(rows->columns, (QStringList{"nid", "cfam", "cimya", "cotch", "ddr", "ckorp", "ckomn", "ddn", "ddk"}));
     QStringList got;
@@ -82,7 +76,7 @@ void BronSearchTest::matches()
 void BronSearchTest::chosenRowAnswersItsBooker()
 {
     scriptDialogs().rows = {1};
-    const qint64 nid = booking::searchBooker(m_desk.get(), {"", "", "", "2", ""}).value_or(-1);
+    const qint64 nid = booking::searchBooker(m_f.desk.get(), {"", "", "", "2", ""}).value_or(-1);
     QCOMPARE(scriptDialogs().shown.size(), 1);
     const auto &list = scriptDialogs().shown[0];
     QCOMPARE(list.kind, QStringLiteral("list"));
@@ -96,7 +90,7 @@ void BronSearchTest::chosenRowAnswersItsBooker()
 
 void BronSearchTest::noMatchSaysSo()
 {
-    QCOMPARE(booking::searchBooker(m_desk.get(), {"Я", "", "", "", ""}), std::optional<qint64>(0));
+    QCOMPARE(booking::searchBooker(m_f.desk.get(), {"Я", "", "", "", ""}), std::optional<qint64>(0));
     QCOMPARE(scriptDialogs().shown.size(), 1);
     QCOMPARE(scriptDialogs().shown[0].text, QStringLiteral("Поиск неудачный"));
     QCOMPARE(scriptDialogs().shown[0].title, QStringLiteral("Внимание!"));

@@ -53,12 +53,10 @@ void answerMoveDialog(MoveDialogSeen *seen, const QString &moment, bool ok)
 }
 } // namespace
 
-class CheckinStaysTest : public QObject {
+class CheckinStaysTest : public CheckinTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
 
     void saveChecks_data();
     void saveChecks();
@@ -82,6 +80,8 @@ private slots:
     void moveOfAStayChangedElsewhere();
 
 private:
+    void prepare() override;
+    void finish() override;
     // ПЕТРОВ current, with his March stay in 101 (stay 1) as his only stay row.
     FrmZasel *openPetrov() { return openZasel(); }
     FrmChess *openChess();
@@ -100,22 +100,18 @@ private:
     void saveNewStay(FrmZasel &w, const QDateTime &ttz, const QDateTime &ttv, const QString &room,
                      const QVector<Answer> &answers = {});
 
-    CheckinDatabase m_f;
     std::unique_ptr<FrmChess> m_chess;
 };
 
-void CheckinStaysTest::init()
+void CheckinStaysTest::prepare()
 {
-    QVERIFY(m_f.start());
     globals().workstation = QStringLiteral("WS-A");
     globals().curnewzasel.deleteAll();
 }
 
-void CheckinStaysTest::cleanup()
+void CheckinStaysTest::finish()
 {
-    QCOMPARE(m_f.failures.size(), 0);
     m_chess.reset();
-    m_f.stop();
 }
 
 FrmChess *CheckinStaysTest::openChess()

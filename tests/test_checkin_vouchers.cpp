@@ -23,12 +23,10 @@ using namespace checkinfixture;
 using S = FrmZasel::Section;
 using checkinvouchers::Mark;
 
-class CheckinVouchersTest : public QObject {
+class CheckinVouchersTest : public CheckinTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void automaticTimes();
     void newVoucherStartsIncomplete();
     void checksOfASave_data();
@@ -56,19 +54,7 @@ private:
     QString voucherOnServer(qint64 id);
     QString linksOnServer();
 
-    CheckinDatabase m_f;
 };
-
-void CheckinVouchersTest::init()
-{
-    QVERIFY(m_f.start());
-}
-
-void CheckinVouchersTest::cleanup()
-{
-    QCOMPARE(m_f.failures.size(), 0);
-    m_f.stop();
-}
 
 void CheckinVouchersTest::moveToCell(FrmZasel &w, const QString &field)
 {

@@ -33,12 +33,10 @@ using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
-class CheckinWindowTest : public QObject {
+class CheckinWindowTest : public CheckinTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void opensEmptyFromTheMenu();
     void opensOnARoomAtAMoment_data();
     void opensOnARoomAtAMoment();
@@ -65,19 +63,7 @@ private:
     // Types the texts into the guest fields key by key, as the keyboard sends them.
     void type(FrmZasel &w, const QList<QPair<QString, QString>> &texts);
 
-    CheckinDatabase m_f;
 };
-
-void CheckinWindowTest::init()
-{
-    QVERIFY(m_f.start());
-}
-
-void CheckinWindowTest::cleanup()
-{
-    QCOMPARE(m_f.failures.size(), 0);
-    m_f.stop();
-}
 
 QVector<qint64> CheckinWindowTest::ids(const RowSet &set, const QString &field)
 {

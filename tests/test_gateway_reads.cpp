@@ -74,24 +74,18 @@ private slots:
     void pieceOfUnknownLengthEndsAtItsEnd();
 
 private:
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_c;
+    testdb::DeskDatabase m_f;
 };
 
 void GatewayReadsTest::initTestCase()
 {
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QStringLiteral("DELIMITER //\nCREATE PROCEDURE two_sets() BEGIN SELECT 'a' AS t; SELECT 'b' AS t; END//\n")));
-    m_c = m_db->connectDesk();
-    QVERIFY(m_c);
+    QVERIFY(m_f.start(
+        QStringLiteral("DELIMITER //\nCREATE PROCEDURE two_sets() BEGIN SELECT 'a' AS t; SELECT 'b' AS t; END//\n")));
 }
 
 void GatewayReadsTest::cleanupTestCase()
 {
-    m_c.reset();
-    m_db.reset();
-    db::setFailureHandler({});
+    m_f.stop();
 }
 
 void GatewayReadsTest::failedReadFailsTheStatement_data()
@@ -114,11 +108,11 @@ void GatewayReadsTest::failedReadFailsTheStatement()
     QFETCH(QString, function);
     QFETCH(int, call);
     QFETCH(QString, sql);
-    QList<db::StatementFailure> failures;
-    db::setFailureHandler([&](const db::StatementFailure &f) { failures << f; });
+    QVector<db::StatementFailure> &failures = m_f.failures;
+    failures.clear();
 
     fault = Fault{function, call, 0};
-    const db::QueryResult r = m_c->exec(sql);
+    const db::QueryResult r = m_f.desk->exec(sql);
     fault = Fault{};
     QVERIFY(!r.ok);
     QCOMPARE(failures.size(), 1);
@@ -127,7 +121,7 @@ void GatewayReadsTest::failedReadFailsTheStatement()
     QVERIFY(!failures[0].error.message.isEmpty());
 
     // The connection serves the next statement as before.
-    const db::QueryResult again = m_c->exec(sql);
+    const db::QueryResult again = m_f.desk->exec(sql);
     QVERIFY(again.ok);
     QCOMPARE(failures.size(), 1);
     QVERIFY(!again.first().value(0, QStringLiteral("t")).toString().isEmpty());
@@ -149,7 +143,7 @@ void GatewayReadsTest::pieceOfUnknownLengthEndsAtItsEnd()
     QFETCH(QString, sql);
     QFETCH(QStringList, values);
     lengthUnknown = true;
-    const db::QueryResult r = m_c->exec(sql);
+    const db::QueryResult r = m_f.desk->exec(sql);
     lengthUnknown = false;
     QVERIFY(r.ok);
     QCOMPARE(r.first().size(), values.size());

@@ -17,12 +17,10 @@ using namespace fields;
 using namespace checkinfixture;
 using S = FrmZasel::Section;
 
-class GuestSearchTest : public QObject {
+class GuestSearchTest : public CheckinTest {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void listed_data();
     void listed();
     void dialogLoadsTheChosenGuest();
@@ -30,26 +28,19 @@ private slots:
     void closedWithoutSearch();
 
 private:
+    void prepare() override;
     // Opens the search from the window's Locate, fills it and presses "Найти" (or closes it).
     void search(FrmZasel &w, const QHash<QString, QString> &values, bool find = true);
 
-    CheckinDatabase m_f;
     bool m_dialogSeen = false;
 };
 
-void GuestSearchTest::init()
+void GuestSearchTest::prepare()
 {
-    QVERIFY(m_f.start());
     // Wildcard characters in stored names.
     QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES "
                                           "(7, 'ЛЕ_ВИН', 'ЯН', 'ЯНОВИЧ'), (8, 'ЛЕБВИН', 'ЯН', 'ЯНОВИЧ'), "
                                           "(9, 'СТО%', 'ЯН', 'ЯНОВИЧ');")));
-}
-
-void GuestSearchTest::cleanup()
-{
-    QCOMPARE(m_f.failures.size(), 0);
-    m_f.stop();
 }
 
 void GuestSearchTest::listed_data()

@@ -383,8 +383,8 @@ bool pressAnswering(QWidget *on, QKeyCombination key, const std::function<void(Q
     on->setFocus(Qt::TabFocusReason);
     QTest::keyClick(on, key.key(), key.keyboardModifiers());
     QCoreApplication::processEvents();
-    // Back from the box, the window active again, as the desktop makes it.
-    on->window()->activateWindow();
+    // Back from the box, the window active again (the platform of the tests, like a desktop
+    // now and then, leaves no window active when a dialog closes).
     static_cast<void>(QTest::qWaitForWindowActive(on->window()));
     return shown;
 }
@@ -408,6 +408,7 @@ void KeyboardTest::keyboardStaysWhereTheClerkWorks()
 {
     // Qt's boxes for this test only; one that nobody answers is closed and fails the test.
     setDialogs(std::make_unique<QtDialogs>());
+    keepKeyboardAfterDialogs();
     QStringList unanswered;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&unanswered] {

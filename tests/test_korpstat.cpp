@@ -47,7 +47,6 @@ class KorpstatTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void showsTheStoredBuildings();
@@ -69,44 +68,27 @@ private slots:
 private:
     // Types a value into a cell of the current row as the clerk does, in the cell's editor.
     void typeCell(FrmKorpstat &w, const QString &field, const QVariant &value);
-    static void showActive(QWidget &w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
     void click(FrmKorpstat &w, mypicbtns::Button b) { w.bar()->click(b); }
     QString stored();
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
 };
-
-void KorpstatTest::initTestCase()
-{
-    scriptDialogs();
-}
 
 void KorpstatTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);")));
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_desk);
+    QVERIFY(m_f.start(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('2', 2), ('4', 1), ('3', 2);")));
 }
 
 void KorpstatTest::cleanup()
 {
-    m_desk.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 QString KorpstatTest::stored()
 {
     QStringList rows;
-    const db::ResultSet r = m_desk->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp")).first();
+    const db::ResultSet r = m_f.desk->exec(QStringLiteral("SELECT ckorp, netag FROM korpstat ORDER BY ckorp")).first();
     for (int i = 0; i < r.size(); ++i)
         rows << r.value(i, QStringLiteral("ckorp")).toString() + u':' + r.value(i, QStringLiteral("netag")).toString();
     return rows.join(u' ');
@@ -131,8 +113,8 @@ void KorpstatTest::typeCell(FrmKorpstat &w, const QString &field, const QVariant
 
 void KorpstatTest::showsTheStoredBuildings()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     if (!qEnvironmentVariableIsEmpty("STEVARA_SHOTS"))
         w.grab().save(qEnvironmentVariable("STEVARA_SHOTS") + "/frmkorpstat.png");
@@ -165,8 +147,8 @@ void KorpstatTest::showsTheStoredBuildings()
 
 void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdNew);
     QVERIFY(!w.grid()->isReadOnly());
@@ -192,11 +174,11 @@ void KorpstatTest::newBuildingSortingFirstBecomesCurrent()
 // what names it.
 void KorpstatTest::namedBuildingKept()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('4', '401', 1, 25); "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('4', '401', 1, 25); "
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', '4', '401');")));
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd); // "4"
     click(w, mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, QStringLiteral("5"));
@@ -213,8 +195,8 @@ void KorpstatTest::namedBuildingKept()
 
 void KorpstatTest::editedCodeAndFloorsAreStored()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd); // "4", one floor
     click(w, mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, QStringLiteral("0 "));
@@ -241,8 +223,8 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
     QFETCH(bool, adding);
     QFETCH(QString, code);
     QFETCH(QString, current);
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdNext); // "3"
     click(w, adding ? mypicbtns::cmdNew : mypicbtns::cmdEdit);
     typeCell(w, korpstat::ckorp, code);
@@ -258,8 +240,8 @@ void KorpstatTest::refusedSaveShowsWhatIsStored()
 
 void KorpstatTest::buildingWithoutCodeIsNotSent()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdNew);
     typeCell(w, korpstat::ckorp, QStringLiteral("   "));
     click(w, mypicbtns::cmdSave);
@@ -294,11 +276,11 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QFETCH(QString, current);
     QFETCH(QString, enabled);
     if (!buildings.isEmpty())
-        QVERIFY(m_db->runSql(buildings));
+        QVERIFY(m_f.db->runSql(buildings));
     // Rooms of another building stay.
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, x, y) VALUES ('9', '901', 1, 25);")));
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     w.grid()->setCurrentIndex(w.grid()->model()->index(row, 0));
     const QString before = stored();
     scriptDialogs().answers = {Answer::Cancel};
@@ -316,15 +298,15 @@ void KorpstatTest::deleteLeavesTheNextCurrent()
     QCOMPARE(w.list().rows().value(korpstat::ckorp).toString(), current);
     QCOMPARE(testdb::enabledButtons(*w.bar()), enabled);
     QCOMPARE(w.grid()->columnWidth(1), 75);
-    QCOMPARE(m_desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
+    QCOMPARE(m_f.desk->exec(QStringLiteral("SELECT COUNT(*) FROM korpus")).first().rows.value(0).value(0).toInt(), 1);
 }
 
 void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
+    QVERIFY(m_f.db->runSql(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON korpstat FOR EACH ROW "
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")));
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdDelete);
     QCOMPARE(testdb::shownTexts(), (QStringList{"Действительно удалить?", "отказ"})); // the server's own text
@@ -338,9 +320,9 @@ void KorpstatTest::failedDeleteLeavesTheFirstCurrent()
 // stores three again, never the spinner's top.
 void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    QVERIFY(m_f.db->runSql(QStringLiteral("UPDATE korpstat SET netag = 3 WHERE ckorp = '4';")));
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdEnd);
     click(w, mypicbtns::cmdEdit);
@@ -354,8 +336,8 @@ void KorpstatTest::storedFloorsKeptWhenTheSpinnerOpens()
 
 void KorpstatTest::spinnerStaysWithinOneAndTwo()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto spinnerLimits = [&] {
         click(w, mypicbtns::cmdEdit);
@@ -386,8 +368,8 @@ void KorpstatTest::spinnerStaysWithinOneAndTwo()
 // drawn enabled: its text box has the base colour, the other rows' the greyed one.
 void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     click(w, mypicbtns::cmdNext);
     click(w, mypicbtns::cmdEdit);
@@ -406,8 +388,8 @@ void KorpstatTest::onlyTheEditedRowsSpinnerLooksLive()
 
 void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
 {
-    FrmKorpstat w(m_desk.get());
-    showActive(w);
+    FrmKorpstat w(m_f.desk.get());
+    QVERIFY(testdb::showActive(w));
     QString opened;
     bool maximised = false;
     const auto clickLayout = [&] {
@@ -437,7 +419,7 @@ void KorpstatTest::layoutButtonOpensTheEditorOnlyWhileBrowsing()
 
 void KorpstatTest::menuOpensOneWindow()
 {
-    globals().gnsoed = m_desk.get();
+    globals().gnsoed = m_f.desk.get();
     frmkorpstat_cs();
     QWidget *open = FormRef(QStringLiteral("FRMKORPSTAT_CS"));
     QVERIFY(open);

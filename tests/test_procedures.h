@@ -121,3 +121,15 @@ private:
     std::unique_ptr<db::Connection> m_admin;
     std::unique_ptr<db::Connection> m_desk;
 };
+
+// The base of the procedure tests that start every test function on a fresh database.
+class ProcedureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(f.open()); }
+    void cleanup() { f.close(); }
+
+protected:
+    ProcedureFixture f;
+};

@@ -6,12 +6,10 @@ struct Answer {
     QVariant lid;
 };
 
-class BookingsTest : public QObject {
+class BookingsTest : public ProcedureTest {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(f.open()); }
-    void cleanup() { f.close(); }
     void lastBedAcceptedOneMoreRefused();
     void invalidLinesRefused_data();
     void invalidLinesRefused();
@@ -27,7 +25,6 @@ private:
     Answer edit(qint64 rowid, const char *ddn, const char *ddk, int n, const QString &ckorp = QStringLiteral("1"),
                 const QString &ckomn = QStringLiteral("101"));
     qint64 lines() { return f.count(QStringLiteral("SELECT COUNT(*) FROM bronir")); }
-    ProcedureFixture f;
 };
 
 static Answer answerOf(const db::QueryResult &r)

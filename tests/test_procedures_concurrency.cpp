@@ -95,21 +95,16 @@ void workstation(const testdb::TestDatabase &database, int index, qint64 booker,
 
 } // namespace
 
-class ConcurrencyTest : public QObject {
+class ConcurrencyTest : public ProcedureTest {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(f.open()); }
-    void cleanup() { f.close(); }
     void workstationsAtOnce();
     void deadlockVictimTriesAgain();
     void lastTryFailsWithTheError_data();
     void lastTryFailsWithTheError();
     void bookerOfManyDesks_data();
     void bookerOfManyDesks();
-
-private:
-    ProcedureFixture f;
 };
 
 void ConcurrencyTest::workstationsAtOnce()

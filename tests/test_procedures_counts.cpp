@@ -2,12 +2,10 @@
 // the stays-with-vouchers listing of the reports.
 #include "test_procedures.h"
 
-class CountsTest : public QObject {
+class CountsTest : public ProcedureTest {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(f.open()); }
-    void cleanup() { f.close(); }
     void noonRuleBoundaries_data();
     void noonRuleBoundaries();
     void chessboardEveryRoomAndDay();
@@ -21,7 +19,6 @@ private slots:
 private:
     // Cells of the chessboard as "ckorp/ckomn/YYYY-MM-DD" -> "zanmest/bronmest".
     QMap<QString, QString> chessboard(const QDate &d0, const QDate &d1);
-    ProcedureFixture f;
 };
 
 QMap<QString, QString> CountsTest::chessboard(const QDate &d0, const QDate &d1)

@@ -44,7 +44,6 @@ class VvodKomnTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void floorOfAPosition_data();
@@ -85,46 +84,29 @@ private:
     }
     static void markerTo(FrmVvodKomn &w, const QString &keys);
     QString storedRooms(const QString &ckorp);
-    static void showActive(QWidget &w)
-    {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
 
-    std::unique_ptr<testdb::TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_desk;
+    testdb::DeskDatabase m_f;
 };
-
-void VvodKomnTest::initTestCase()
-{
-    scriptDialogs();
-}
 
 void VvodKomnTest::init()
 {
     scriptDialogs() = ScriptedDialogs();
-    m_db = std::make_unique<testdb::TestDatabase>();
-    QVERIFY(m_db->ready());
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
-                                        "INSERT INTO kateg (nkod, ckateg) VALUES (3, 'ЛЮКС'), (2, 'ПОЛУЛЮКС');\n"
-                                        // A room of another building on the same place.
-                                        "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n")));
-    m_desk = m_db->connectDesk();
-    QVERIFY(m_desk);
+    QVERIFY(m_f.start(QStringLiteral("INSERT INTO korpstat (ckorp, netag) VALUES ('A', 2), ('B', 1);\n"
+                                     "INSERT INTO kateg (nkod, ckateg) VALUES (3, 'ЛЮКС'), (2, 'ПОЛУЛЮКС');\n"
+                                     // A room of another building on the same place.
+                                     "INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('B', '101', 1, 1, 25);\n")));
 }
 
 void VvodKomnTest::cleanup()
 {
-    m_desk.reset();
-    m_db.reset();
+    m_f.stop();
 }
 
 QString VvodKomnTest::storedRooms(const QString &ckorp)
 {
     QStringList rows;
     const db::ResultSet r =
-        m_desk->exec(QStringLiteral("SELECT ckomn, netag, x, y, nmest, nkateg FROM korpus WHERE ckorp = ? ORDER BY y, x"),
+        m_f.desk->exec(QStringLiteral("SELECT ckomn, netag, x, y, nmest, nkateg FROM korpus WHERE ckorp = ? ORDER BY y, x"),
                      {db::Param::text(ckorp)})
             .first();
     for (int i = 0; i < r.size(); ++i) {
@@ -188,7 +170,7 @@ void VvodKomnTest::planIsDrawnToTheGeometry()
 {
     QFETCH(QString, ckorp);
     QFETCH(int, floors);
-    FrmVvodKomn w(m_desk.get(), ckorp + u' ', floors);
+    FrmVvodKomn w(m_f.desk.get(), ckorp + u' ', floors);
     QCOMPARE(w.objectName(), QStringLiteral("FRMVVODKOMN_CS"));
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Размещение комнат в корпусе № ") + ckorp + QStringLiteral(" Ins-добавить, Del-удалить, мышь-редактировать"));
@@ -257,8 +239,8 @@ void VvodKomnTest::markerMoves()
     QFETCH(int, floors);
     QFETCH(QString, keys);
     QFETCH(QString, position);
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), floors);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), floors);
+    QVERIFY(testdb::showActive(w));
     w.surface()->setFocus();
     markerTo(w, keys);
     QCOMPARE(positionText(w.markerPosition()), position);
@@ -268,8 +250,8 @@ void VvodKomnTest::markerMoves()
 
 void VvodKomnTest::placedRoomsGetTheirFloor()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     key(w, Qt::Key_Insert);  // floor 2, first room row
     markerTo(w, "RDD");
     key(w, Qt::Key_Insert);  // floor 2, third room row
@@ -283,8 +265,8 @@ void VvodKomnTest::placedRoomsGetTheirFloor()
 
 void VvodKomnTest::insertDrawsTheBoxAndRefusesAnOccupiedPlace()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     const QPoint at(1, 25);
     key(w, Qt::Key_Insert);
     QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("*/2/1/25/1/1"));
@@ -325,9 +307,9 @@ void VvodKomnTest::insertDrawsTheBoxAndRefusesAnOccupiedPlace()
 
 void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);")));
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     // Nothing of this building stands at the marker ("B" has a room there).
     key(w, Qt::Key_Delete);
     QVERIFY(scriptDialogs().shown.isEmpty());
@@ -352,8 +334,8 @@ void VvodKomnTest::deleteAsksOnlyWhereARoomStands()
 
 void VvodKomnTest::dialogChangesTheRoomClicked()
 {
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     for (int i = 0; i < 3; ++i) {
         key(w, Qt::Key_Insert);
         markerTo(w, "RR");
@@ -414,9 +396,9 @@ void VvodKomnTest::dialogChangesTheRoomClicked()
 
 void VvodKomnTest::cancelStoresNothing()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
                                         "VALUES ('A', '201', 2, 25, 25, 2, 2);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     const QPoint at(25, 25);
     const auto openDialog = [&](const std::function<void(FrmKomn &)> &drive) {
         onModal([&] { w.openRoom(item(w, QStringLiteral("shaperoom"), at)); },
@@ -449,9 +431,9 @@ void VvodKomnTest::cancelStoresNothing()
 
 void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y, nmest, nkateg) "
                                         "VALUES ('A', '201', 2, 25, 25, 2, 2);")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
     const QPoint at(25, 25);
     QStringList openAfter;
     onModal([&] { w.openRoom(item(w, QStringLiteral("shaperoom"), at)); },
@@ -482,7 +464,7 @@ void VvodKomnTest::refusedUpdateKeepsTheDialogOpen()
                 auto *dialog = qobject_cast<FrmKomn *>(modal);
                 if (!dialog)
                     return;
-                m_desk->exec(QStringLiteral("DELETE FROM korpus WHERE ckorp = 'A'"));
+                m_f.desk->exec(QStringLiteral("DELETE FROM korpus WHERE ckorp = 'A'"));
                 dialog->numberField()->setText(QStringLiteral("202"));
                 dialog->okButton()->click();
                 openAfter << QString::number(dialog->isVisible());
@@ -509,12 +491,12 @@ void VvodKomnTest::failedInsertOrDeleteIsTold()
     QFETCH(QString, refused);
     QFETCH(int, key);
     QFETCH(QString, position);
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
                                         "CREATE TRIGGER refuse_room BEFORE %1 ON korpus FOR EACH ROW "
                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'отказ';")
                              .arg(refused)));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     const QStringList parts = position.split(u',');
     const QPoint at(parts[0].toInt(), parts[1].toInt());
     markerTo(w, at.x() == 25 ? "R" : "RR");
@@ -534,11 +516,11 @@ void VvodKomnTest::failedInsertOrDeleteIsTold()
 // names it; a room without stays or lines is renumbered as before.
 void VvodKomnTest::namedRoomKept()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
+    QVERIFY(m_f.db->runSql(QStringLiteral("INSERT INTO korpus (ckorp, ckomn, netag, x, y) VALUES ('A', '201', 2, 25, 25);\n"
                                         "INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES "
                                         "(1, '2026-07-01 14:00:00', '2026-07-05 12:00:00', 'A', '201');")));
-    FrmVvodKomn w(m_desk.get(), QStringLiteral("A"), 2);
-    showActive(w);
+    FrmVvodKomn w(m_f.desk.get(), QStringLiteral("A"), 2);
+    QVERIFY(testdb::showActive(w));
     QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Refused);
     QCOMPARE(testdb::shownTexts(), QStringList{roomInUseText("201", 1, 0, QStringLiteral("не переименована"))});
     markerTo(w, "R");
@@ -548,7 +530,7 @@ void VvodKomnTest::namedRoomKept()
     QCOMPARE(testdb::shownTexts(),
              (QStringList{"Действительно удалить?", roomInUseText("201", 1, 0, QStringLiteral("не удалена"))}));
     QCOMPARE(storedRooms(QStringLiteral("A")), QStringLiteral("201/2/25/25/1/1"));
-    QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM zasel;")));
+    QVERIFY(m_f.db->runSql(QStringLiteral("DELETE FROM zasel;")));
     QCOMPARE(w.plan().update(QPoint(25, 25), QStringLiteral("202"), 1, 1), RoomPlan::Updated::Done);
 }
 
@@ -556,11 +538,11 @@ void VvodKomnTest::namedRoomKept()
 // editor, is a page of the chessboard the next time it opens.
 void VvodKomnTest::newBuildingBecomesAChessboardPage()
 {
-    QVERIFY(m_db->runSql(QStringLiteral("DELETE FROM korpus; DELETE FROM korpstat; DELETE FROM kateg;")));
-    QVERIFY(testdb::loadDemo(*m_db));
-    globals().gnsoed = m_desk.get();
-    FrmKorpstat list(m_desk.get());
-    showActive(list);
+    QVERIFY(m_f.db->runSql(QStringLiteral("DELETE FROM korpus; DELETE FROM korpstat; DELETE FROM kateg;")));
+    QVERIFY(testdb::loadDemo(*m_f.db));
+    globals().gnsoed = m_f.desk.get();
+    FrmKorpstat list(m_f.desk.get());
+    QVERIFY(testdb::showActive(list));
     list.bar()->click(mypicbtns::cmdNew);
     list.list().rows().setValue(korpstat::ckorp, QStringLiteral("4"));
     list.bar()->click(mypicbtns::cmdSave);
@@ -594,7 +576,7 @@ void VvodKomnTest::newBuildingBecomesAChessboardPage()
             });
     QCOMPARE(storedRooms(QStringLiteral("4")), QStringLiteral("401/1/1/25/2/1 402/1/49/25/1/1"));
 
-    Chessboard board(m_desk.get(), QStringLiteral("desk1"));
+    Chessboard board(m_f.desk.get(), QStringLiteral("desk1"));
     const QDate today = QDate::currentDate();
     QVERIFY(board.open(today, today.addDays(30)));
     QCOMPARE(board.pageCount(), 4);

@@ -90,6 +90,11 @@ struct DeskDatabase {
     DeskDatabase &operator=(const DeskDatabase &) = delete;
 
     bool start(const std::function<bool(const TestDatabase &)> &load = {});
+    // start() with the rows of this SQL text, run as the administrator.
+    bool start(const QString &sql)
+    {
+        return start([&sql](const TestDatabase &db) { return db.runSql(sql); });
+    }
     void stop();
 };
 

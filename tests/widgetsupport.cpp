@@ -130,4 +130,11 @@ MenuDesk::~MenuDesk()
     stop();
 }
 
+bool showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 } // namespace testdb

@@ -79,4 +79,8 @@ QStringList barButtons(const mypicbtns &bar, bool enabledOnly = true);
 // The bar's enabled buttons as one text: "cmdSave cmdUndo".
 QString enabledButtons(const mypicbtns &bar);
 
+// Shows a window and makes it the active one, as the clerk has it in front; false when the
+// window manager did not activate it.
+bool showActive(QWidget &w);
+
 } // namespace testdb

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/proc_cs.h"
@@ -230,9 +231,41 @@ private:
 };
 } // namespace
 
+namespace {
+class KeyboardAfterDialogs : public QObject {
+public:
+    explicit KeyboardAfterDialogs(QObject *app) : QObject(app) { setObjectName(QLatin1String(kName)); }
+    static constexpr const char *kName = "keyboardAfterDialogs";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        const auto *dialog = static_cast<QWidget *>(watched);
+        if (dialog->windowType() != Qt::Dialog || !dialog->parentWidget())
+            return false;
+        // Judged once the closing is done, when the desktop would have made a window active.
+        QTimer::singleShot(0, dialog->parentWidget()->window(), [home = QPointer<QWidget>(dialog->parentWidget()->window())] {
+            if (home && home->isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget())
+                home->activateWindow();
+        });
+        return false;
+    }
+};
+} // namespace
+
+void keepKeyboardAfterDialogs()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app->findChild<QObject *>(QLatin1String(KeyboardAfterDialogs::kName), Qt::FindDirectChildrenOnly))
+        app->installEventFilter(new KeyboardAfterDialogs(app));
+}
+
 void installQtDialogs()
 {
     if (!dialogsSet())
         setDialogs(std::make_unique<QtDialogs>());
     setWaitView(std::make_unique<QtWaitView>());
+    keepKeyboardAfterDialogs();
 }

@@ -15,7 +15,12 @@ public:
     std::optional<Login> login(const QString &user, const QString &note) override;
 };
 
+// When a dialog closes, the desktop gives the keyboard back to the window under it; but a
+// dialog that closes right after a box of its own (a search that found nothing) can leave
+// it on no window at all, and the clerk's keys then go nowhere. From this call on, the
+// window a closed dialog belongs to is made active again whenever no window is.
+void keepKeyboardAfterDialogs();
 
 // Puts in Qt's dialogs (unless a service is already in: a test's scripted one) and the
-// wait message on screen. The program's start calls it.
+// wait message on screen, and keeps the keyboard after dialogs. The program's start calls it.
 void installQtDialogs();
