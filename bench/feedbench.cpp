@@ -367,22 +367,27 @@ int main(int argc, char *argv[])
             out << "  " << kConnections << " desks looking, no writes: " << QString::number(cpu * 100, 'f', 1)
                 << " % of a core, " << QString::number(qps, 'f', 0) << " queries/s, "
                 << QString::number(pollers.looks() / double(seconds), 'f', 1) << " looks/s\n";
-    }
-    double writes = 0;
-    const auto [loadCpu, loadQps] = window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
-    out << "  write load alone: " << QString::number(writes, 'f', 0) << " bookings/s, "
-        << QString::number(loadCpu * 100, 'f', 1) << " % of a core, " << QString::number(loadQps, 'f', 0)
-        << " queries/s\n";
-    {
-        Pollers pollers(connectionString, kConnections);
-        const long before = pollers.looks();
-        const auto [cpu, qps] = window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
-        out << "  write load and " << kConnections << " desks looking: " << QString::number(writes, 'f', 0)
-            << " bookings/s, " << QString::number(cpu * 100, 'f', 1) << " % of a core ("
-            << QString::number((cpu - loadCpu) / loadCpu * 100, 'f', 1) << " % more), " << QString::number(qps, 'f', 0)
-            << " queries/s, " << QString::number((pollers.looks() - before) / double(seconds), 'f', 1)
-            << " looks/s\n";
-    }
+        }
+        double writes = 0;
+        const auto [loadCpu, loadQps] =
+            window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
+        out << "  write load alone: " << QString::number(writes, 'f', 0) << " bookings/s, "
+            << QString::number(loadCpu * 100, 'f', 1) << " % of a core, " << QString::number(loadQps, 'f', 0)
+            << " queries/s\n";
+        // The write rate differs from run to run on a shared machine: the looks' part is what
+        // the server spent beyond the bookings at the CPU each took alone.
+        const double perBooking = loadCpu / std::max(writes, 1.0);
+        {
+            Pollers pollers(connectionString, kConnections);
+            const long before = pollers.looks();
+            const auto [cpu, qps] =
+                window([&] { writes = rate(connectionString, kConnections, seconds, booking).calls; });
+            out << "  write load and " << kConnections << " desks looking: " << QString::number(writes, 'f', 0)
+                << " bookings/s, " << QString::number(cpu * 100, 'f', 1) << " % of a core, the looks "
+                << QString::number((cpu - writes * perBooking) / (writes * perBooking) * 100, 'f', 1)
+                << " % more than the bookings alone, " << QString::number(qps, 'f', 0) << " queries/s, "
+                << QString::number((pollers.looks() - before) / double(seconds), 'f', 1) << " looks/s\n";
+        }
     }
     out.flush();
     return 0;

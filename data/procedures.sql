@@ -639,8 +639,9 @@ BEGIN
       -- The cause is the first condition that is an error: a warning of the same statement
       -- (a cluster's, say) may stand before it, and a procedure's refusal is followed by notes
       -- of the lines it passed through (4094). A deadlock left after the last try and an
-      -- interrupted statement (1317: on a cluster, another server's commit overtook this
-      -- one) go to the caller, whose gateway sends the call again; nothing of it is stored.
+      -- interrupted statement go to the caller, whose gateway sends the call again; nothing
+      -- of it is stored. On a cluster, a transaction that another server's commit overtook
+      -- is interrupted (1317), and its deadlock comes with that interruption as its cause.
       DECLARE EXIT HANDLER FOR 1213, 1205 BEGIN
         GET DIAGNOSTICS v_conditions = NUMBER;
         SET v_condition = 0;
@@ -649,7 +650,7 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
-        IF NOT v_again AND v_nerror = 1213 THEN
+        IF NOT v_again AND v_nerror IN (1213, 1317) THEN
           RESIGNAL;
         END IF;
       END;
@@ -730,7 +731,7 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK; SET v_again = v_try < 5, v_stored = 0;
-        IF NOT v_again AND v_nerror = 1213 THEN
+        IF NOT v_again AND v_nerror IN (1213, 1317) THEN
           RESIGNAL;
         END IF;
       END;
@@ -1150,7 +1151,7 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
-        IF v_try >= 5 AND v_nerror = 1213 THEN
+        IF v_try >= 5 AND v_nerror IN (1213, 1317) THEN
           RESIGNAL;
         END IF;
         SET v_again = 1;
@@ -1222,7 +1223,7 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
-        IF v_try >= 5 AND v_nerror = 1213 THEN
+        IF v_try >= 5 AND v_nerror IN (1213, 1317) THEN
           RESIGNAL;
         END IF;
         SET v_again = 1;
@@ -1308,7 +1309,7 @@ BEGIN
           GET DIAGNOSTICS CONDITION v_condition v_nerror = MYSQL_ERRNO, v_state = RETURNED_SQLSTATE, v_cerror = MESSAGE_TEXT;
         UNTIL (v_nerror <> 4094 AND LEFT(v_state, 2) NOT IN ('01', '02')) OR v_condition >= v_conditions END REPEAT;
         ROLLBACK;
-        IF v_try >= 5 AND v_nerror = 1213 THEN
+        IF v_try >= 5 AND v_nerror IN (1213, 1317) THEN
           RESIGNAL;
         END IF;
         SET v_again = 1;
