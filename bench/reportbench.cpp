@@ -5,6 +5,7 @@
 // for comparison one block write of the same cells into an open workbook, and the part of the
 // transfer that only makes the workbook from its template.
 // Usage: reportbench "<ODBC connection string>"
+#include "benchsupport.h"
 #include "calcfixture.h"
 
 #include "core/globals.h"
@@ -98,11 +99,9 @@ int main(int argc, char **argv)
         out << "usage: reportbench \"<ODBC connection string>\"\n";
         return 2;
     }
-    auto connection = db::Connection::open(QString::fromLocal8Bit(argv[1]));
-    if (!connection) {
-        out << "cannot connect\n";
+    auto connection = bench::connect(QString::fromLocal8Bit(argv[1]));
+    if (!connection)
         return 1;
-    }
     globals().calchourz = QStringLiteral("14:00:00");
     globals().calchourv = QStringLiteral("12:00:00");
     if (!calcfixture::installTemplates()) {

@@ -7,6 +7,7 @@
 //   prestarted  Calc started in the background as the report window opened, the press a
 //               moment later (PAUSE ms, a clerk choosing the period).
 // Usage: showbench "<ODBC connection string>" [RUNS [PAUSE]]
+#include "benchsupport.h"
 #include "calcfixture.h"
 
 #include "core/dialogs.h"
@@ -102,11 +103,9 @@ int main(int argc, char **argv)
     }
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     const int pause = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1500;
-    auto connection = db::Connection::open(QString::fromLocal8Bit(argv[1]));
-    if (!connection) {
-        out << "cannot connect\n";
+    auto connection = bench::connect(QString::fromLocal8Bit(argv[1]));
+    if (!connection)
         return 1;
-    }
     // A failure is printed, not left waiting in a box nobody sees.
     setDialogs(std::make_unique<ScriptedDialogs>());
     installQtDialogs(); // the wait message shows as in the program
