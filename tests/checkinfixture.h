@@ -96,6 +96,13 @@ inline void setCell(FrmZasel &w, FrmZasel::Section s, const QString &field, cons
     QVERIFY(grid->model()->setData(cell, value, Qt::EditRole));
 }
 
+// Delete pressed in a section of the window, its question answered.
+inline void pressDelete(FrmZasel &w, FrmZasel::Section section, Answer answer)
+{
+    scriptDialogs().answers = {answer};
+    w.bar(section)->click(mypicbtns::cmdDelete);
+}
+
 // The check-in window opened as the chessboard opens it (empty without a day).
 inline FrmZasel *openZasel(const QString &ckorp = QStringLiteral("1"), const QString &ckomn = QStringLiteral("101"),
                            const QDate &day = kDay, const QString &time = kNoon)

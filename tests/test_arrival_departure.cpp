@@ -178,13 +178,11 @@ void ArrivalDepartureTest::deleteOneOfTwo()
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     CheckinTables &t = w->tables();
-    scriptDialogs().answers = {Answer::Cancel};
-    w->bar(S::Periods)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Periods, Answer::Cancel);
     QCOMPARE(t.curpo.count(), 2);
     QCOMPARE(periodsOnServer(), QStringLiteral("1 01.03.2016 14:00:00 11.03.2016 12:00:00; "
                                                "2 05.01.2016 14:00:00 11.01.2016 12:00:00"));
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Periods)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Periods, Answer::Ok);
     QCOMPARE(scriptDialogs().shown.last().text, QStringLiteral("Действительно удалить?"));
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QCOMPARE(periodsOnServer(), QStringLiteral("1 01.03.2016 14:00:00 11.03.2016 12:00:00"));

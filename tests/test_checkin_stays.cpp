@@ -303,14 +303,12 @@ void CheckinStaysTest::overfillDeclinedThenForcedThenDeleted()
     QCOMPARE(logRows(QStringLiteral("102")), 5);
 
     selectStay(*w, lid);
-    scriptDialogs().answers = {Answer::Cancel};
-    w->bar(S::Stays)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Stays, Answer::Cancel);
     QCOMPARE(scriptDialogs().shown.last().text, stays::kDeleteQuestion);
     QCOMPARE(scriptDialogs().shown.last().title, QStringLiteral("Внимание!"));
     QCOMPARE(z.count(), 2);
     QCOMPARE(logRows(QStringLiteral("102")), 5);
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Stays)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Stays, Answer::Ok);
     QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM zasel WHERE ckomn = '102'")).toInt(), 3);
     QCOMPARE(occupied(QStringLiteral("102"), from, to), full);

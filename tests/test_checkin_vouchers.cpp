@@ -512,15 +512,13 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     QCOMPARE(t.curput.count(), 3);
 
     // Cancel keeps everything.
-    scriptDialogs().answers = {Answer::Cancel};
-    w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Vouchers, Answer::Cancel);
     QCOMPARE(messages(), QStringLiteral("Внимание!|Действительно удалить?"));
     QCOMPARE(t.curput.count(), 3);
 
     // The shared voucher taken from ПЕТРОВ stays КУЗНЕЦОВ's.
     QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 6; }));
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Vouchers, Answer::Ok);
     QCOMPARE(t.curput.count(), 2);
     QCOMPARE(linksOnServer(), QStringLiteral("1-1 1-2 2-3 3-4 4-5 6-6"));
     QVERIFY(!voucherOnServer(6).isEmpty());
@@ -533,8 +531,7 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     QVERIFY(m_f.admin->exec(QStringLiteral("DELETE FROM ludiput WHERE nidchel = 1 AND nidput = 2")).ok);
     QVERIFY(t.curput.locate([](const Record &r) { return r[putevki::pnid].toLongLong() == 2; }));
     scriptDialogs().shown.clear();
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Vouchers, Answer::Ok);
     QCOMPARE(messages(), QStringLiteral("Внимание!|Действительно удалить?;Внимание!|") + checkinvouchers::kVoucherKept);
     QCOMPARE(t.curput.count(), 2);
 
@@ -542,8 +539,7 @@ void CheckinVouchersTest::deleteAndTheKeepRule()
     w->bar(S::Guest)->click(mypicbtns::cmdNext);
     QCOMPARE(t.curludi.value(ludi::lnid).toLongLong(), 6);
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QStringLiteral("cmdNew cmdEdit cmdDelete"));
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Vouchers)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Vouchers, Answer::Ok);
     QCOMPARE(t.curput.count(), 0);
     QVERIFY(voucherOnServer(6).isEmpty());
     QCOMPARE(enabledButtons(w->bar(S::Stays)), QString());

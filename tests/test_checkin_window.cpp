@@ -603,12 +603,10 @@ void CheckinWindowTest::deleteKeptOrDone()
     QVERIFY(w);
     CheckinTables &t = w->tables();
     // Cancel: nothing asked of the server.
-    scriptDialogs().answers = {Answer::Cancel};
-    w->bar(S::Guest)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Guest, Answer::Cancel);
     QCOMPARE(t.curludi.count(), 2);
     // ПЕТРОВ has vouchers and stays: the server keeps him and so does the window, saying why.
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Guest)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Guest, Answer::Ok);
     QCOMPARE(scriptDialogs().shown.size(), 3);
     QCOMPARE(scriptDialogs().shown[1].text, QStringLiteral("Действительно удалить?"));
     QCOMPARE(scriptDialogs().shown.last().text,
@@ -634,8 +632,7 @@ void CheckinWindowTest::deleteKeptOrDone()
     w->bar(S::Guest)->click(mypicbtns::cmdSave);
     const qint64 id = t.curludi.value(ludi::lnid).toLongLong();
     QCOMPARE(t.curludi.count(), 3);
-    scriptDialogs().answers = {Answer::Ok};
-    w->bar(S::Guest)->click(mypicbtns::cmdDelete);
+    pressDelete(*w, S::Guest, Answer::Ok);
     QCOMPARE(stored(*m_f.admin, QStringLiteral("SELECT COUNT(*) FROM ludi WHERE nid = ?"), {db::Param::integer(id)})
                  .toLongLong(),
              0);
