@@ -12,6 +12,8 @@
 #include "reports/reportdata.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -20,6 +22,20 @@
 using namespace calcfixture;
 
 namespace {
+// True while a process listens, or is starting to listen, on Calc's pipe `pipe`. Its socket
+// file is no sign: a Calc stopped while it starts leaves the file behind.
+bool calcRunsOn(const QString &pipe)
+{
+    const QByteArray accept = QStringLiteral("--accept=pipe,name=%1;").arg(pipe).toUtf8();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(accept))
+            return true;
+    }
+    return false;
+}
+
 // Scripted boxes that also note whether a wait message was on screen as each box came.
 class WaitWatchingDialogs : public ScriptedDialogs {
 public:
@@ -333,12 +349,11 @@ void SpreadsheetTest::calcStartedForReportsAndStoppedWhenIdle()
     calcSettings().program = QStringLiteral(STEVARA_LIBREOFFICE_PROGRAM "/soffice");
     calcSettings().arguments = {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString()};
     qputenv("DISPLAY", m_setup.display().toUtf8());
-    const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipe);
 
     // Idle: stopped with the program, even while it is still starting.
     prestartCalc();
     stopIdleCalc();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(socket), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!calcRunsOn(pipe), 30000);
 
     prestartCalc();
     {
@@ -354,7 +369,7 @@ void SpreadsheetTest::calcStartedForReportsAndStoppedWhenIdle()
         calc.closeWorkbook();
     }
     stopIdleCalc();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(socket), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!calcRunsOn(pipe), 30000);
 
     calcSettings() = kept;
     qputenv("DISPLAY", display);
