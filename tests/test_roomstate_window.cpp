@@ -779,6 +779,12 @@ void RoomStateWindowTest::rebuildCutByALostConnection()
     QCOMPARE(beds(w), before);
     QCOMPARE(m_f.failures.size(), 1);
 
+    // A build the clerk asks for is the clerk's action: it is told, each time.
+    w.build(at(3, 10, 12));
+    w.build(at(3, 10, 12));
+    QCOMPARE(m_f.failures.size(), 3);
+    plan = w.plan(0);
+
     // The logins let in again: the next rebuild shows the plans as a fresh window does.
     QVERIFY(m_f.admin->exec(QStringLiteral("ALTER USER '%1'@'127.0.0.1' ACCOUNT UNLOCK").arg(user)).ok);
     deskChanges().announceBeds({own});

@@ -142,7 +142,8 @@ void FrmState::buildPlans(const QDateTime &moment, bool rebuild)
     std::optional<RoomStates> states;
     // An empty moment asks the server nothing: no state is known, so no bed gets a colour.
     if (moment.isValid()) {
-        states = readStates(m_connection, moment, !m_outageTold);
+        // The clerk's own build is always told; the window's rebuilds only until told once.
+        states = readStates(m_connection, moment, !rebuild || !m_outageTold);
         m_outageTold = !states;
         if (!states) {
             m_stale = true;

@@ -104,8 +104,9 @@ private:
     // A build under way: a box it shows lets the timer and this desk's announcements run,
     // which must not build again inside it.
     bool m_building = false;
-    // A read failed and the clerk was told: the tries after it are quiet until one succeeds,
-    // so that an outage is told once, not at every look.
+    // A read failed and the clerk was told: the window's own tries after it are quiet until
+    // one succeeds, so that an outage is told once, not at every look (a build the clerk
+    // starts is told each time, as every action of the clerk's is).
     bool m_outageTold = false;
 };
 
