@@ -1,9 +1,9 @@
 // The change feed on a large resort: a chessboard's refresh after one changed room (and
 // after more) against a fresh opening of the quarter; the write path as the program sends a
-// booking line and a stay (the room check, the procedure and the change-log rows) against
-// plain single-row inserts, at 1, 4 and 16 connections, with the errors and the room-days
-// over capacity it left; and the server's CPU under the booking load with and without 16
-// desks whose chessboards look at the feed every kFeedInterval.
+// booking line and a stay (one call, which judges the room and writes the change-log rows
+// with the change) against plain single-row inserts, at 1, 4 and 16 connections, with the
+// errors and the room-days over capacity it left; and the server's CPU under the booking
+// load with and without 16 desks whose chessboards look at the feed every kFeedInterval.
 // Usage: feedbench [--runs 7] [--seconds 15] [--part feed|write|cpu] "<ODBC connection string>" SERVER_PID
 // (--part: only that part of the three, for a profile of it; all three by default).
 #include "benchsupport.h"
@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <QThread>
@@ -89,15 +91,21 @@ Rooms rooms(db::Connection &c)
 // What one call of the write path did.
 enum class Sent { Stored, Refused, Failed };
 
-// The program's room check, the call and its answer: stored, refused (by the rules, 1644,
-// or a stay's room full), or failed (any other error).
-Sent sendChange(db::Connection &c, const QString &ckorp, const QString &ckomn, const QString &call,
-                const db::Params &params)
+// The change-log rows of a change's days as an open chessboard hands them to the procedure
+// that stores the change.
+db::Param logOfDays(const QString &ckomn, const QDate &first, const QDate &last)
 {
-    const db::QueryResult placed = c.exec(QStringLiteral("SELECT COUNT(*) AS n FROM korpus WHERE ckorp = ? AND ckomn = ?"),
-                                          {db::Param::text(ckorp), db::Param::text(ckomn)});
-    if (!placed.ok)
-        return Sent::Failed;
+    QJsonArray rows;
+    for (QDate d = first; d <= last; d = d.addDays(1))
+        rows.append(QJsonArray{QStringLiteral("bench"),
+                               cellEventText(QStringLiteral("curfull1"), dayField(d), QStringLiteral("  0  1"), ckomn)});
+    return db::Param::text(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+}
+
+// The call and its answer, the room judged by the procedure: stored, refused (by the rules,
+// 1644, or a stay's room full), or failed (any other error).
+Sent sendChange(db::Connection &c, const QString &call, const db::Params &params)
+{
     const db::QueryResult answer = c.exec(call, params);
     if (!answer.ok || answer.first().isEmpty())
         return Sent::Failed;
@@ -108,20 +116,6 @@ Sent sendChange(db::Connection &c, const QString &ckorp, const QString &ckomn, c
     return cause.isNull() || cause.toInt() == 1644 ? Sent::Refused : Sent::Failed;
 }
 
-// The change-log rows of a stored change's days, in one statement, as the chessboard
-// writes them.
-bool logDays(db::Connection &c, const QString &ckomn, const QDate &first, const QDate &last)
-{
-    QStringList rows;
-    db::Params params;
-    for (QDate d = first; d <= last; d = d.addDays(1)) {
-        rows << QStringLiteral("(NOW(), ?, ?)");
-        params << db::Param::text(QStringLiteral("bench"))
-               << db::Param::text(cellEventText(QStringLiteral("curfull1"), dayField(d), QStringLiteral("  0  1"), ckomn));
-    }
-    return c.exec(QStringLiteral("INSERT INTO mylog (dt, `user`, event) VALUES ") + rows.join(u','), params).ok;
-}
-
 // One booking line of one bed as the booking window stores it, all for booker 1 (the
 // busiest booker there can be).
 Sent bookAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &random, const QDate &from, int span)
@@ -129,12 +123,9 @@ Sent bookAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &rando
     const int i = random.bounded(int(r.korp.size()));
     const QDate ddn = from.addDays(random.bounded(span));
     const QDate ddk = ddn.addDays(random.bounded(3));
-    const Sent sent = sendChange(
-        c, r.korp[i], r.komn[i], QStringLiteral("CALL bronirtr(1, ?, ?, 1, ?, ?, NULL, NULL)"),
-        {db::Param::date(ddn), db::Param::date(ddk), db::Param::text(r.korp[i]), db::Param::text(r.komn[i])});
-    if (sent == Sent::Stored && !logDays(c, r.komn[i], ddn.addDays(1), ddk.addDays(1)))
-        return Sent::Failed;
-    return sent;
+    return sendChange(c, QStringLiteral("CALL bronirtr_logged(1, ?, ?, 1, ?, ?, NULL, NULL, ?)"),
+                      {db::Param::date(ddn), db::Param::date(ddk), db::Param::text(r.korp[i]),
+                       db::Param::text(r.komn[i]), logOfDays(r.komn[i], ddn.addDays(1), ddk.addDays(1))});
 }
 
 // One stay of a guest out of `guests` as the check-in window stores it.
@@ -144,13 +135,10 @@ Sent stayAsTheProgram(db::Connection &c, const Rooms &r, QRandomGenerator &rando
     const int i = random.bounded(int(r.korp.size()));
     const QDate in = from.addDays(random.bounded(span));
     const QDate out = in.addDays(1 + random.bounded(3));
-    const Sent sent = sendChange(c, r.korp[i], r.komn[i], QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, 0)"),
-                                 {db::Param::integer(1 + random.bounded(guests)), db::Param::moment(wallClock(in, QTime(14, 0))),
-                                  db::Param::moment(wallClock(out, QTime(12, 0))), db::Param::text(r.korp[i]),
-                                  db::Param::text(r.komn[i])});
-    if (sent == Sent::Stored && !logDays(c, r.komn[i], in.addDays(1), out))
-        return Sent::Failed;
-    return sent;
+    return sendChange(c, QStringLiteral("CALL zaseltr_logged(?, ?, ?, ?, ?, 0, ?)"),
+                      {db::Param::integer(1 + random.bounded(guests)), db::Param::moment(wallClock(in, QTime(14, 0))),
+                       db::Param::moment(wallClock(out, QTime(12, 0))), db::Param::text(r.korp[i]),
+                       db::Param::text(r.komn[i]), logOfDays(r.komn[i], in.addDays(1), out)});
 }
 
 struct Rate {

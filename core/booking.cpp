@@ -1,5 +1,6 @@
 #include "core/booking.h"
 
+#include "core/deskchanges.h"
 #include "core/dialogs.h"
 #include "core/errlog.h"
 #include "core/fields/bronir.h"
@@ -251,7 +252,28 @@ BookedChange lineChange(const RowSet &lines, int sign, bool old)
                         sign * int(v(bronir::nmest).toLongLong()), v(bronir::ddn).toDate(), v(bronir::ttn).toDateTime(),
                         v(bronir::ttk).toDateTime()};
 }
+
+// The change a line being saved makes once stored: the moments follow the server's rule
+// for its dates (the site's hours), whatever was typed into them.
+QVector<BookedChange> expectedChanges(const RowSet &lines, bool isNew)
+{
+    QVector<BookedChange> changes;
+    if (!isNew)
+        changes << lineChange(lines, -1, true);
+    BookedChange added = lineChange(lines, 1, false);
+    added.ttn = startMoment(lines.value(bronir::ddn).toDate(), globals().calchourz);
+    added.ttk = endMoment(lines.value(bronir::ddk).toDate(), globals().calchourv);
+    return changes << added;
+}
 } // namespace
+
+QVector<CellChange> bookedCells(const QVector<BookedChange> &changes)
+{
+    QVector<CellChange> cells;
+    for (const BookedChange &c : changes)
+        cells << CellChange{c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk};
+    return cells;
+}
 
 SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &booker,
                      QVector<BookedChange> *changes)
@@ -266,8 +288,6 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     }
     if (!connection)
         return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, lines.value(bronir::ckorp), lines.value(bronir::ckomn)))
-        return SaveAnswer::Invalid;
     const bool isNew = pusto(lines.value(bronir::rowid));
     db::Params params;
     if (isNew) {
@@ -279,15 +299,19 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
     params << db::Param::date(lines.value(bronir::ddn).toDate()) << db::Param::date(lines.value(bronir::ddk).toDate())
            << db::Param::integer(lines.value(bronir::nmest).toLongLong()) << textParam(lines.value(bronir::ckorp))
            << textParam(lines.value(bronir::ckomn)) << db::Param::date(lines.value(bronir::ddso).toDate())
-           << db::Param::date(lines.value(bronir::ddo).toDate());
-    const QString sql = isNew ? QStringLiteral("CALL bronirtr(?, ?, ?, ?, ?, ?, ?, ?)")
-                              : QStringLiteral("CALL edit_bronirtr(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+           << db::Param::date(lines.value(bronir::ddo).toDate())
+           << deskChanges().changeLog(bookedCells(expectedChanges(lines, isNew)));
+    const QString sql = isNew ? QStringLiteral("CALL bronirtr_logged(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              : QStringLiteral("CALL edit_bronirtr_logged(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const db::QueryResult r = connection->exec(sql, params);
     const db::ResultSet *set = nullptr;
     if (!answerRow(r, &set))
         return SaveAnswer::Failed;
     if (set->value(0, "neperesek").toString() != QLatin1String("1")) {
         db::tellCause(*set, sql);
+        // A mistyped room is mended in the line itself.
+        if (rooms::refusedAsNotPlaced(*set, lines.value(bronir::ckorp), lines.value(bronir::ckomn)))
+            return SaveAnswer::Invalid;
         if (!isNew && rowExists(connection, QStringLiteral("bronir"), QStringLiteral("rowid"),
                                 lines.value(bronir::rowid).toLongLong()) == false)
             return SaveAnswer::Invalid;

@@ -7,6 +7,7 @@
 // Every accepted change of booked beds is answered as a BookedChange, which the window
 // hands to the open chessboard's cell update.
 
+#include "core/chessboard.h"
 #include "core/dialogs.h"
 #include "core/saveanswer.h"
 #include "core/rowset.h"
@@ -63,6 +64,9 @@ struct BookedChange {
     QDateTime ttk;
 };
 
+// The chessboard's cell changes of booked beds.
+QVector<CellChange> bookedCells(const QVector<BookedChange> &changes);
+
 // Saving the current booker: the completeness check (its message shown, Invalid), names
 // trimmed and upper-cased, then procedure ktobron for a new booker (the answer's id kept
 // in nid) or the update of a changed one. A booker removed at another desk meanwhile is
@@ -84,13 +88,13 @@ void startDateLeft(RowSet &lines);
 void endDateLeft(RowSet &lines);
 
 // Saving the current line of booker `booker`: the checks (their message shown, Invalid),
-// then bronirtr for a new line or edit_bronirtr for a changed one. Stored: the line carries
-// its booker, its id and the booking date and moments the server stored, and `changes`
-// the booked beds to take off the old room and put on the new one. A room the building does
-// not hold is told and Invalid, with nothing sent. Refused: the server stored nothing and
-// its cause was told (the room would be over-full, the booker is gone, ...); a changed line
-// that another desk removed meanwhile is Invalid after its cause, so that it stays in
-// editing.
+// then bronirtr_logged for a new line or edit_bronirtr_logged for a changed one, with the
+// change-log rows of the open chessboards. Stored: the line carries its booker, its id and
+// the booking date and moments the server stored, and `changes` the booked beds to take off
+// the old room and put on the new one. Refused: the server stored nothing and its cause was
+// told (the room would be over-full, the booker is gone, ...); a room the building does not
+// hold, and a changed line that another desk removed meanwhile, are Invalid after their
+// cause, so that the line stays in editing.
 SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &booker,
                      QVector<BookedChange> *changes);
 

@@ -57,7 +57,7 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
                             roomCode(curzasel.value(zasel::ckorp)), roomCode(curzasel.value(zasel::ckomn))};
     qint64 lid = 0;
     const SaveAnswer answer =
-        callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"), values, &lid);
+        callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"), values, curzasel, &lid);
     if (answer != SaveAnswer::Stored)
         return answer;
     // The server ends the moved stay one second before the new one, changes nothing else of

@@ -1,5 +1,6 @@
 #include "core/checkinstays.h"
 
+#include "core/deskchanges.h"
 #include "core/dialogs.h"
 #include "core/fields/handover.h"
 #include "core/fields/putevki.h"
@@ -59,10 +60,16 @@ void trimRoom(RowSet &curzasel)
 }
 
 SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
-                                  qint64 *lid)
+                                  const RowSet &curzasel, qint64 *lid, const std::optional<db::Param> &log)
 {
+    db::QueryResult result;
     const auto call = [&](int force) {
-        return db::readStayAnswer(connection->exec(sql, db::Params(values) << db::Param::integer(force)), sql);
+        db::Params params = values;
+        params << db::Param::integer(force);
+        if (log)
+            params << *log;
+        result = connection->exec(sql, params);
+        return db::readStayAnswer(result, sql);
     };
     // Over-full: answered, not rolled back, and the server said "0" rather than "1".
     const auto overfull = [](const db::StayAnswer &a) { return a.answered && !a.rolledBack && !a.stored; };
@@ -74,6 +81,9 @@ SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql
     }
     if (!answer.answered)
         return SaveAnswer::Failed;
+    if (answer.rolledBack &&
+        rooms::refusedAsNotPlaced(result.first(), curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn)))
+        return SaveAnswer::Invalid;
     if (answer.rolledBack || overfull(answer))
         return SaveAnswer::Refused;
     if (answer.lid <= 0)
@@ -112,8 +122,6 @@ std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &
         return SaveAnswer::Invalid;
     if (!connection)
         return SaveAnswer::Failed;
-    if (!rooms::roomPlaced(connection, curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn)))
-        return SaveAnswer::Invalid;
     return std::nullopt;
 }
 
@@ -128,21 +136,23 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
                             db::Param::moment(curzasel.value(zasel::ttv).toDateTime()),
                             roomCode(curzasel.value(zasel::ckorp)),
                             roomCode(curzasel.value(zasel::ckomn))};
-    const QString sql = adding ? QStringLiteral("CALL zaseltr(?, ?, ?, ?, ?, ?)")
-                               : QStringLiteral("CALL editzaseltr(?, ?, ?, ?, ?, ?)");
+    const QString sql = adding ? QStringLiteral("CALL zaseltr_logged(?, ?, ?, ?, ?, ?, ?)")
+                               : QStringLiteral("CALL editzaseltr_logged(?, ?, ?, ?, ?, ?, ?)");
+    const int row = curzasel.current();
+    QVector<CellChange> expected;
+    if (!adding)
+        expected << rowChange(curzasel, row, -1, true);
+    expected << rowChange(curzasel, row, 1, false);
     qint64 lid = 0;
-    const SaveAnswer answer = callConfirmingOverfill(connection, sql, values, &lid);
+    const SaveAnswer answer =
+        callConfirmingOverfill(connection, sql, values, curzasel, &lid, deskChanges().changeLog(expected));
     if (answer != SaveAnswer::Stored)
         return answer;
     curzasel.setValue(zasel::znid, lid);
     curzasel.setValue(zasel::lnid, guest);
     trimRoom(curzasel);
-    if (changes) {
-        const int row = curzasel.current();
-        if (!adding)
-            changes->append(rowChange(curzasel, row, -1, true));
-        changes->append(rowChange(curzasel, row, 1, false));
-    }
+    if (changes)
+        *changes << expected;
     return SaveAnswer::Stored;
 }
 

@@ -44,22 +44,26 @@ void startNewStay(RowSet &curzasel, RowSet &curnewzasel, const RowSet &vouchers,
 void takeBookedRoom(RowSet &curzasel, const RowSet &curbronzasel);
 
 // The checks made before the current stay row is sent: its own (a failed one shows its
-// message, title "Внимание!"), then the connection, then its room. Invalid or Failed when
-// one of them stops it; nothing when it may be sent.
+// message, title "Внимание!"), then the connection. Invalid or Failed when one of them
+// stops it; nothing when it may be sent. Its room is judged by the procedure.
 std::optional<SaveAnswer> stayStopped(db::Connection *connection, const RowSet &curzasel);
 
-// One of the stay procedures (answer otkat, neperesek, lid), called as `sql` with `values`
-// and the force flag last: first with 0; when the room would be over-filled, the over-fill
-// question and, on OK, again with 1. The cause of a rollback goes to ErrLog. Stored gives the id of the answer that stored the stay;
-// Refused a rollback or a declined question; Failed a statement or an answer that could
-// not be read.
+// One of the stay procedures (answer otkat, neperesek, lid) for the current row of
+// `curzasel`, called as `sql` with `values`, the force flag and, when given, the change-log
+// rows `log` last: first with 0; when the room would be over-filled, the over-fill question
+// and, on OK, again with 1. The cause of a rollback goes to ErrLog. Stored gives the id of
+// the answer that stored the stay; Invalid a room the building does not hold (the row is
+// mended); Refused another rollback or a declined question; Failed a statement or an answer
+// that could not be read.
 SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql, const db::Params &values,
-                                  qint64 *lid);
+                                  const RowSet &curzasel, qint64 *lid,
+                                  const std::optional<db::Param> &log = std::nullopt);
 
-// Saving the current stay row: the checks, then zaseltr for a new stay (guest `guest`) or
-// editzaseltr for a changed one. Stored: the row carries the stay id of the answer that
-// stored it and the guest, and `changes` holds the stored stay taken off (when it was
-// changed) and the stay as stored put on. Otherwise nothing is stored and nothing changes.
+// Saving the current stay row: the checks, then zaseltr_logged for a new stay (guest
+// `guest`) or editzaseltr_logged for a changed one, with the change-log rows of the open
+// chessboards. Stored: the row carries the stay id of the answer that stored it and the
+// guest, and `changes` holds the stored stay taken off (when it was changed) and the stay
+// as stored put on. Otherwise nothing is stored and nothing changes.
 SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
                      QVector<CellChange> *changes);
 

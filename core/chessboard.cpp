@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace fields;
 
@@ -310,49 +311,71 @@ int Chessboard::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart 
     return pages.isEmpty() ? -1 : pages.first();
 }
 
-QVector<int> Chessboard::cellUpdate(const QVector<CellChange> &changes, bool *logged)
+QVector<int> Chessboard::cellUpdate(const QVector<CellChange> &changes, bool *logged, bool writeLog)
 {
     if (logged)
         *logged = true;
     QStringList events;
     QVector<int> pages;
-    for (const CellChange &change : changes) {
-        const int page = changeCells(change, &events);
-        if (page >= 0 && !pages.contains(page))
-            pages << page;
+    for (const CellWrite &w : cellWrites(changes)) {
+        events << eventOf(w);
+        m_tables[w.page].setCell(w.row, w.column, w.text);
+        if (!pages.contains(w.page))
+            pages << w.page;
     }
-    if (events.isEmpty())
+    if (events.isEmpty() || !writeLog)
         return pages;
     // The cells show the change even when the log does not take it: the change itself is
     // stored on the server, only the other workstations miss it until they reopen.
-    const bool written = writeLog(events);
+    const bool written = this->writeLog(events);
     if (logged)
         *logged = written;
     return pages;
 }
 
-int Chessboard::changeCells(const CellChange &change, QStringList *events)
+QStringList Chessboard::logEvents(const QVector<CellChange> &changes) const
 {
-    const int page = pageOfBuilding(change.ckorp);
-    if (page < 0 || !change.d0.isValid() || !change.start.isValid() || !change.end.isValid() || m_days.isEmpty())
-        return -1;
-    ChessTable &t = m_tables[page];
-    const int row = t.roomRow(change.ckomn.trimmed());
-    if (row < 0)
-        return -1;
-    QDate d = wallClock(change.d0, kNoon) >= change.start ? change.d0 : change.d0.addDays(1);
-    // Days before the period have no field: start the walk at its first day.
-    if (d < m_days.first())
-        d = m_days.first();
-    bool changed = false;
-    for (; d <= m_days.last() && wallClock(d, kNoon) <= change.end; d = d.addDays(1)) {
-        const int column = t.dayColumn(d);
-        const QString text = changedCell(t.cell(row, column), change.part, change.delta);
-        *events << cellEventText(t.name, dayField(d), text, t.ckomn(row));
-        t.setCell(row, column, text);
-        changed = true;
+    QStringList events;
+    for (const CellWrite &w : cellWrites(changes))
+        events << eventOf(w);
+    return events;
+}
+
+QString Chessboard::eventOf(const CellWrite &write) const
+{
+    const ChessTable &t = m_tables[write.page];
+    return cellEventText(t.name, dayField(t.day(write.column)), write.text, t.ckomn(write.row));
+}
+
+QVector<Chessboard::CellWrite> Chessboard::cellWrites(const QVector<CellChange> &changes) const
+{
+    QVector<CellWrite> writes;
+    // The texts written so far, by page, row and column: an edit's second change may fall
+    // on the cells of its first.
+    QMap<std::tuple<int, int, int>, QString> written;
+    for (const CellChange &change : changes) {
+        const int page = pageOfBuilding(change.ckorp);
+        if (page < 0 || !change.d0.isValid() || !change.start.isValid() || !change.end.isValid() || m_days.isEmpty())
+            continue;
+        const ChessTable &t = m_tables[page];
+        const int row = t.roomRow(change.ckomn.trimmed());
+        if (row < 0)
+            continue;
+        QDate d = wallClock(change.d0, kNoon) >= change.start ? change.d0 : change.d0.addDays(1);
+        // Days before the period have no field: start the walk at its first day.
+        if (d < m_days.first())
+            d = m_days.first();
+        for (; d <= m_days.last() && wallClock(d, kNoon) <= change.end; d = d.addDays(1)) {
+            const int column = t.dayColumn(d);
+            const auto key = std::make_tuple(page, row, column);
+            const auto before = written.constFind(key);
+            const QString text =
+                changedCell(before == written.constEnd() ? t.cell(row, column) : *before, change.part, change.delta);
+            written.insert(key, text);
+            writes << CellWrite{page, row, column, text};
+        }
     }
-    return changed ? page : -1;
+    return writes;
 }
 
 Chessboard::Refreshed Chessboard::refresh(bool report)

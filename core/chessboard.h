@@ -136,9 +136,14 @@ public:
     int cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                    const QDateTime &start, const QDateTime &end, bool *logged = nullptr);
     // The cell updates of one stored change (an edited booking line takes its beds off one
-    // room and puts them on another), their change-log rows all in one statement. Returns
-    // the pages changed.
-    QVector<int> cellUpdate(const QVector<CellChange> &changes, bool *logged = nullptr);
+    // room and puts them on another), their change-log rows all in one statement; with
+    // `writeLog` false none are written (the procedure that stored the change wrote them).
+    // Returns the pages changed.
+    QVector<int> cellUpdate(const QVector<CellChange> &changes, bool *logged = nullptr, bool writeLog = true);
+    // The change-log events the cell update of `changes` writes, in order, without changing a
+    // cell: handed to the procedure that stores the change, which writes them with it.
+    QStringList logEvents(const QVector<CellChange> &changes) const;
+    const QString &workstation() const { return m_workstation; }
 
     // What a refresh did: nothing when the server could not answer.
     struct Refreshed {
@@ -160,8 +165,16 @@ private:
     // server did not store them.
     void writeLog(const QString &event);
     bool writeLog(const QStringList &events);
-    // Changes the cells of one change and appends their events; the page, -1 when nothing changed.
-    int changeCells(const CellChange &change, QStringList *events);
+    // One cell a change sets: its page, row, column and new text.
+    struct CellWrite {
+        int page = 0;
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    // The cells the changes set, in order, each change on the texts the ones before it left.
+    QVector<CellWrite> cellWrites(const QVector<CellChange> &changes) const;
+    QString eventOf(const CellWrite &write) const;
     // The building and room lists and the spans of the period, into new grid tables.
     bool load(const QDate &first, const QDate &last, bool report);
     db::QueryResult exec(const QString &sql, const db::Params &params, bool report);

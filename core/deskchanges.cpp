@@ -1,14 +1,39 @@
 #include "core/deskchanges.h"
 
-void DeskChanges::announceBeds(const QVector<CellChange> &changes)
+#include <QJsonArray>
+#include <QJsonDocument>
+
+void DeskChanges::announceBeds(const QVector<CellChange> &changes, bool logged)
 {
     if (!changes.isEmpty())
-        emit bedsStored(changes);
+        emit bedsStored(changes, logged);
 }
 
 void DeskChanges::announceLayout()
 {
     emit layoutStored();
+}
+
+void DeskChanges::addBoard(const Chessboard *board)
+{
+    if (!m_boards.contains(board))
+        m_boards << board;
+}
+
+void DeskChanges::removeBoard(const Chessboard *board)
+{
+    m_boards.removeAll(board);
+}
+
+db::Param DeskChanges::changeLog(const QVector<CellChange> &changes) const
+{
+    if (m_boards.isEmpty())
+        return db::Param::null();
+    QJsonArray rows;
+    for (const Chessboard *board : m_boards)
+        for (const QString &event : board->logEvents(changes))
+            rows.append(QJsonArray{board->workstation(), event});
+    return db::Param::text(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
 }
 
 DeskChanges &deskChanges()

@@ -1,8 +1,8 @@
 #pragma once
-// The check every window makes before it sends a booking line, a stay or a move: the room
-// named must be one the building holds, so that a mistyped "1O1" or "999" is told as such
-// and never sent to be judged as a full room. And the fill both windows make from a
-// press on a room and day of the chessboard.
+// The refusal of a booking line, a stay or a move whose room the building does not hold: the
+// procedure judges the room before any capacity, so a mistyped "1O1" or "999" is told as
+// such and never judged as a full room, and the window keeps the row in editing to mend it.
+// And the fill both windows make from a press on a room and day of the chessboard.
 
 #include "core/gateway.h"
 
@@ -14,12 +14,12 @@ class RowSet;
 
 namespace rooms {
 
-// "Нет комнаты 999 в корпусе 1." (the server's refusal says the same).
+// "Нет комнаты 999 в корпусе 1.", as the server's refusal says it.
 QString noRoomText(const QString &ckorp, const QString &ckomn);
 
-// True when building `ckorp` holds room `ckomn` (codes trimmed). Otherwise false, after
-// noRoomText was shown (or the failed read was reported).
-bool roomPlaced(db::Connection *connection, const QVariant &ckorp, const QVariant &ckomn);
+// True when a procedure's answer row (nerror, cerror) refuses the change because building
+// `ckorp` holds no room `ckomn` (codes trimmed, as they were sent).
+bool refusedAsNotPlaced(const db::ResultSet &answer, const QVariant &ckorp, const QVariant &ckomn);
 
 // The fields of a row's period: a booking line keeps a date beside each moment, a stay
 // only the moments (its day fields blank).

@@ -608,11 +608,30 @@ BEGIN
   END IF;
 END $$
 
+-- The change-log rows of a stored change, written in the change's own transaction with the
+-- server's clock: p_log is a JSON array of [workstation, event] pairs in their order, as the
+-- desk's open chessboards show the change. NULL writes none: a desk of an earlier version
+-- calls the procedures without it and writes its rows itself.
+DROP PROCEDURE IF EXISTS log_cells $$
+CREATE PROCEDURE log_cells(IN p_log LONGTEXT)
+MODIFIES SQL DATA
+IF p_log IS NOT NULL THEN
+  INSERT INTO mylog (dt, `user`, event)
+  SELECT NOW(), r.workstation, r.event
+  FROM JSON_TABLE(p_log, '$[*]' COLUMNS (n FOR ORDINALITY, workstation VARCHAR(200) PATH '$[0]',
+                                         event VARCHAR(255) PATH '$[1]')) r
+  ORDER BY r.n;
+END IF $$
+
 -- A new booking line of p_nmest beds from p_ddn to p_ddk, booked today, with the moments
--- of the site's hours; answered as answer_booking says.
-DROP PROCEDURE IF EXISTS bronirtr $$
-CREATE PROCEDURE bronirtr(IN p_nid INT, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
-                          IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+-- of the site's hours; answered as answer_booking says. The change-log rows p_log (see
+-- log_cells) are written with it. The procedures that take change-log rows take dates and
+-- moments as text, as their checks do: the earlier parameter lists pass theirs on, and a
+-- zero date passed on as a date would fail the call before its refusal.
+DROP PROCEDURE IF EXISTS bronirtr_logged $$
+CREATE PROCEDURE bronirtr_logged(IN p_nid INT, IN p_ddn VARCHAR(10), IN p_ddk VARCHAR(10), IN p_nmest INT,
+                                 IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso VARCHAR(10),
+                                 IN p_ddo VARCHAR(10), IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_ttn DATETIME;
@@ -687,6 +706,7 @@ BEGIN
       INSERT INTO bronir (nid, ddub, ddn, ddk, ttn, ttk, ckorp, ckomn, nmest, ddso, ddo)
       VALUES (p_nid, v_ddub, p_ddn, p_ddk, v_ttn, v_ttk, p_ckorp, p_ckomn, p_nmest, p_ddso, p_ddo);
       SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+      CALL log_cells(p_log);
       COMMIT;
     END attempt;
   UNTIL v_again = 0 END REPEAT;
@@ -694,10 +714,19 @@ BEGIN
   CALL answer_booking(v_stored, v_lid, v_nerror, v_cerror, v_ddub, v_ttn, v_ttk);
 END $$
 
--- A changed booking line, judged without its own beds; it keeps its id.
-DROP PROCEDURE IF EXISTS edit_bronirtr $$
-CREATE PROCEDURE edit_bronirtr(IN p_rowid INT, IN p_ddub DATE, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
-                               IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS bronirtr $$
+CREATE PROCEDURE bronirtr(IN p_nid INT, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
+                          IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+MODIFIES SQL DATA
+CALL bronirtr_logged(p_nid, p_ddn, p_ddk, p_nmest, p_ckorp, p_ckomn, p_ddso, p_ddo, NULL) $$
+
+-- A changed booking line, judged without its own beds; it keeps its id. With its change-log rows.
+DROP PROCEDURE IF EXISTS edit_bronirtr_logged $$
+CREATE PROCEDURE edit_bronirtr_logged(IN p_rowid INT, IN p_ddub VARCHAR(10), IN p_ddn VARCHAR(10),
+                                      IN p_ddk VARCHAR(10), IN p_nmest INT, IN p_ckorp VARCHAR(5),
+                                      IN p_ckomn VARCHAR(5), IN p_ddso VARCHAR(10), IN p_ddo VARCHAR(10),
+                                      IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_locked INT;
@@ -772,12 +801,20 @@ BEGIN
           ckorp = p_ckorp, ckomn = p_ckomn, nmest = p_nmest, ddso = p_ddso, ddo = p_ddo
       WHERE rowid = p_rowid;
       SET v_stored = 1;
+      CALL log_cells(p_log);
       COMMIT;
     END attempt;
   UNTIL v_again = 0 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
   CALL answer_booking(v_stored, p_rowid, v_nerror, v_cerror, COALESCE(p_ddub, v_old_ddub), v_ttn, v_ttk);
 END $$
+
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS edit_bronirtr $$
+CREATE PROCEDURE edit_bronirtr(IN p_rowid INT, IN p_ddub DATE, IN p_ddn DATE, IN p_ddk DATE, IN p_nmest INT,
+                               IN p_ckorp VARCHAR(5), IN p_ckomn VARCHAR(5), IN p_ddso DATE, IN p_ddo DATE)
+MODIFIES SQL DATA
+CALL edit_bronirtr_logged(p_rowid, p_ddub, p_ddn, p_ddk, p_nmest, p_ckorp, p_ckomn, p_ddso, p_ddo, NULL) $$
 
 -- Releases p_count beds of a line; a line left with none goes, and so does a booker left
 -- without lines. A count of 0 or less changes nothing. A line that does not exist is
@@ -1119,9 +1156,11 @@ BEGIN
   END IF;
 END $$
 
-DROP PROCEDURE IF EXISTS zaseltr $$
-CREATE PROCEDURE zaseltr(IN p_nid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
-                         IN p_ckomn VARCHAR(5), IN p_force INT)
+-- A new stay of guest p_nid; p_force 1 stores it even into a full room. With its change-log
+-- rows p_log (see log_cells).
+DROP PROCEDURE IF EXISTS zaseltr_logged $$
+CREATE PROCEDURE zaseltr_logged(IN p_nid INT, IN p_ttz VARCHAR(19), IN p_ttv VARCHAR(19), IN p_ckorp VARCHAR(5),
+                                IN p_ckomn VARCHAR(5), IN p_force INT, IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_guest INT;
@@ -1179,6 +1218,7 @@ BEGIN
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, v_beds, 0, 0) THEN
         INSERT INTO zasel (nid, ttz, ttv, ckorp, ckomn) VALUES (p_nid, p_ttz, p_ttv, p_ckorp, p_ckomn);
         SET v_lid = LAST_INSERT_ID(), v_stored = 1;
+        CALL log_cells(p_log);
       END IF;
       COMMIT;
     END attempt;
@@ -1188,10 +1228,17 @@ BEGIN
          v_nerror AS nerror, v_cerror AS cerror;
 END $$
 
--- A changed stay, judged without itself; it keeps its id.
-DROP PROCEDURE IF EXISTS editzaseltr $$
-CREATE PROCEDURE editzaseltr(IN p_rowid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
-                             IN p_ckomn VARCHAR(5), IN p_force INT)
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS zaseltr $$
+CREATE PROCEDURE zaseltr(IN p_nid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
+                         IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+CALL zaseltr_logged(p_nid, p_ttz, p_ttv, p_ckorp, p_ckomn, p_force, NULL) $$
+
+-- A changed stay, judged without itself; it keeps its id. With its change-log rows.
+DROP PROCEDURE IF EXISTS editzaseltr_logged $$
+CREATE PROCEDURE editzaseltr_logged(IN p_rowid INT, IN p_ttz VARCHAR(19), IN p_ttv VARCHAR(19), IN p_ckorp VARCHAR(5),
+                                    IN p_ckomn VARCHAR(5), IN p_force INT, IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_locked INT;
@@ -1258,6 +1305,7 @@ BEGIN
       ELSEIF p_force = 1 OR NOT room_overfull(p_ckorp, p_ckomn, p_ttz, p_ttv, 1, v_beds, p_rowid, 0) THEN
         UPDATE zasel SET ttz = p_ttz, ttv = p_ttv, ckorp = p_ckorp, ckomn = p_ckomn WHERE rowid = p_rowid;
         SET v_stored = 1;
+        CALL log_cells(p_log);
       END IF;
       COMMIT;
     END attempt;
@@ -1266,6 +1314,13 @@ BEGIN
   SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, IF(v_stored, p_rowid, NULL) AS lid,
          v_nerror AS nerror, v_cerror AS cerror;
 END $$
+
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS editzaseltr $$
+CREATE PROCEDURE editzaseltr(IN p_rowid INT, IN p_ttz DATETIME, IN p_ttv DATETIME, IN p_ckorp VARCHAR(5),
+                             IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+CALL editzaseltr_logged(p_rowid, p_ttz, p_ttv, p_ckorp, p_ckomn, p_force, NULL) $$
 
 -- Moves a guest: the stay ends at p_moment and a new one in the given room runs from one
 -- second later to the old check-out. Only the new room is judged, with the old stay

@@ -215,7 +215,7 @@ void CheckinStaysTest::saveChecks_data()
     QTest::newRow("no check-in") << QDateTime() << at(3, 25, 12) << "102" << stays::kIncomplete << none;
     QTest::newRow("check-out before check-in")
         << at(3, 20, 14) << at(3, 20, 13, 59, 59) << "102" << stays::kOutOfOrder << none;
-    // Told, and never sent to be judged as a full room.
+    // Refused by the procedure as not placed, never judged as a full room; the row stays in editing.
     QTest::newRow("room not placed") << at(3, 20, 14) << at(3, 25, 12) << "1O2" << "Нет комнаты 1O2 в корпусе 1."
                                      << none;
 }

@@ -26,6 +26,7 @@ private slots:
     void bookingWritesOneRowPerCellAndCancelLowersThem();
     void changeIsOneStatementAlsoOnAConnectionOpenedAgain();
     void nothingWithoutAnOpenChessboard();
+    void changeAndItsLogRowsAreStoredTogether();
     void otherWorkstationsChangeArrivesOnRefresh();
     void threeDesksShowTheBedTakenLast();
     void sameSecondAndAfterMidnight();
@@ -222,6 +223,85 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
     deskChanges().announceBeds({stay});
     QCOMPARE(events("WS-A").size(), 5);
     globals().gnsoed = nullptr;
+}
+
+// A change a procedure stores carries the change-log rows the desk's open chessboards write
+// for it, worked out before the call without changing a cell; the rows are stored in the
+// change's transaction or not at all. The procedures' earlier parameter lists, as desks of
+// an earlier version call them, store the change and leave the rows to the desk.
+void ChessLogTest::changeAndItsLogRowsAreStoredTogether()
+{
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    deskChanges().addBoard(a.get());
+    const auto forget = qScopeGuard([&] { deskChanges().removeBoard(a.get()); });
+    // Booked from the 5th to the 7th: the noons of the 6th to the 8th.
+    const auto booked = [](const QString &komn, int beds) {
+        return QVector<CellChange>{{"1", komn, CellPart::Booked, beds, QDate(2016, 3, 5), at(3, 5, 14), at(3, 8, 12)}};
+    };
+    const QStringList rows101 = a->logEvents(booked("101", 1));
+    QCOMPARE(rows101, (QStringList{"update curfull1 set D_20160306='  0  1' where ckomn='101  '",
+                                   "update curfull1 set D_20160307='  0  1' where ckomn='101  '",
+                                   "update curfull1 set D_20160308='  0  1' where ckomn='101  '"}));
+    QCOMPARE(cell(*a, 0, "101", 3, 6), QStringLiteral("  0  0"));
+    // An edit's two changes on one room: the second counts on the first.
+    QCOMPARE(a->logEvents(booked("101", 1) << booked("101", 1)).mid(3, 1),
+             QStringList{"update curfull1 set D_20160306='  0  2' where ckomn='101  '"});
+
+    const auto book = [&](const QString &procedure, const QString &komn, int beds, bool withLog) {
+        db::Params params{db::Param::date(QDate(2016, 3, 5)), db::Param::date(QDate(2016, 3, 7)),
+                          db::Param::integer(beds), db::Param::text("1"), db::Param::text(komn)};
+        if (withLog)
+            params << deskChanges().changeLog(booked(komn, beds));
+        const QString marks = withLog ? "?, ?, ?, ?, ?, NULL, NULL, ?" : "?, ?, ?, ?, ?, NULL, NULL";
+        return m_f.desk->exec("CALL " + procedure + "(1, " + marks + ")", params).first().value(0, "neperesek").toString();
+    };
+    const auto linesIn = [&](const QString &komn) {
+        return m_f.admin->exec("SELECT COUNT(*) AS n FROM bronir WHERE ckomn = ?", {db::Param::text(komn)})
+            .first()
+            .value(0, "n")
+            .toInt();
+    };
+    QCOMPARE(book("bronirtr_logged", "101", 1, true), QStringLiteral("1"));
+    QCOMPARE(events("WS-A"), rows101);
+    // Refused (room 102 has one bed): neither the line nor its rows.
+    QCOMPARE(book("bronirtr_logged", "102", 2, true), QStringLiteral("0"));
+    QCOMPARE(linesIn("102"), 0);
+    QCOMPARE(events("WS-A"), rows101);
+    // The log refuses the rows: the line is not stored either.
+    QVERIFY(m_f.db->runSql("DELIMITER $$\nCREATE TRIGGER mylog_no_102 BEFORE INSERT ON mylog FOR EACH ROW\n"
+                           "  IF NEW.event LIKE '%ckomn=''102%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no 102'; "
+                           "END IF $$\nDELIMITER ;\n"));
+    QCOMPARE(book("bronirtr_logged", "102", 1, true), QStringLiteral("0"));
+    QCOMPARE(linesIn("102"), 0);
+    QVERIFY(m_f.db->runSql("DROP TRIGGER mylog_no_102;"));
+    // As an earlier version calls it: stored, and no rows.
+    QCOMPARE(book("bronirtr", "101", 1, false), QStringLiteral("1"));
+    QCOMPARE(linesIn("101"), 2);
+    QCOMPARE(events("WS-A"), rows101);
+    // A stay the same ways.
+    const auto settle = [&](bool withLog) {
+        const CellChange stay{"1", "104", CellPart::Occupied, 1, QDate(2016, 3, 5), at(3, 5, 14), at(3, 8, 12)};
+        db::Params params{db::Param::integer(1), db::Param::moment(stay.start), db::Param::moment(stay.end),
+                          db::Param::text("1"), db::Param::text("104"), db::Param::integer(0)};
+        if (withLog)
+            params << deskChanges().changeLog({stay});
+        return m_f.desk->exec(withLog ? "CALL zaseltr_logged(?, ?, ?, ?, ?, ?, ?)" : "CALL zaseltr(?, ?, ?, ?, ?, ?)",
+                              params)
+            .first()
+            .value(0, "neperesek")
+            .toString();
+    };
+    QCOMPARE(settle(true), QStringLiteral("1"));
+    QCOMPARE(events("WS-A").size(), 6);
+    QCOMPARE(events("WS-A").last(), QStringLiteral("update curfull1 set D_20160308='  1  0' where ckomn='104  '"));
+    QVERIFY(m_f.db->runSql("DELETE FROM zasel;"));
+    QCOMPARE(settle(false), QStringLiteral("1"));
+    QCOMPARE(events("WS-A").size(), 6);
+    // The board's own cells follow without writing rows again.
+    QCOMPARE(a->cellUpdate(booked("101", 1), nullptr, false), QVector<int>{0});
+    QCOMPARE(cell(*a, 0, "101", 3, 6), QStringLiteral("  0  1"));
+    QCOMPARE(events("WS-A").size(), 6);
 }
 
 bool ChessLogTest::book(db::Connection &desk, const QString &korp, const QString &komn, int beds, int fromDay, int toDay,

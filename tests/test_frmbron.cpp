@@ -604,7 +604,7 @@ void FrmBronTest::bookerSaveDeleteAndUndo()
     QCOMPARE(w->lines().count(), 1);
 }
 
-// A room the building does not hold is told and nothing is sent; a line or a booker another
+// A room the building does not hold is refused by the server and told; a line or a booker another
 // desk removed is told; each leaves the window editing what was typed.
 void FrmBronTest::removedElsewhereAndUnplacedRoomsTold()
 {

@@ -34,13 +34,11 @@ const QVector<GridColumn> &lineColumns()
     return columns;
 }
 
-// The booked beds of one stored change, announced to the open chessboard and room state windows.
-void announceChanges(const QVector<booking::BookedChange> &changes)
+// The booked beds of one stored change, announced to the open chessboard and room state
+// windows; `logged`: its change-log rows were stored with it.
+void announceChanges(const QVector<booking::BookedChange> &changes, bool logged)
 {
-    QVector<CellChange> cells;
-    for (const booking::BookedChange &c : changes)
-        cells << CellChange{c.ckorp, c.ckomn, CellPart::Booked, c.beds, c.d0, c.ttn, c.ttk};
-    deskChanges().announceBeds(cells);
+    deskChanges().announceBeds(booking::bookedCells(changes), logged);
 }
 } // namespace
 
@@ -127,7 +125,7 @@ SaveAnswer BookingLines::storeLine()
     dateCellLeft(m_grid->currentIndex().column());
     QVector<booking::BookedChange> changes;
     const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value(ktobron::nid), &changes);
-    announceChanges(changes);
+    announceChanges(changes, true);
     return answer;
 }
 
@@ -161,7 +159,7 @@ void BookingLines::lineCancel()
     }
     m_bookerBar->button(mypicbtns::cmdLocate)->setEnabled(true);
     if (change.beds != 0)
-        announceChanges({change});
+        announceChanges({change}, false);
     showBooker();
     m_grid->refresh();
     if (m_bookers.hasCurrent()) {

@@ -86,17 +86,20 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
     m_feedTimer->setInterval(kFeedInterval);
     connect(m_feedTimer, &QTimer::timeout, this, &FrmChess::refreshQuietly);
     // This desk's own change shows at once, and the change log takes it for desks of
-    // earlier versions; the server's cells follow right after.
-    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
-        cellUpdate(changes);
+    // earlier versions (unless the procedure wrote it with the change); the server's cells
+    // follow right after.
+    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes, bool logged) {
+        cellUpdate(changes, !logged);
         refreshQuietly();
     });
+    deskChanges().addBoard(&m_board);
     connect(&deskChanges(), &DeskChanges::layoutStored, this, &FrmChess::refreshQuietly);
     resize(900, 600);
 }
 
 FrmChess::~FrmChess()
 {
+    deskChanges().removeBoard(&m_board);
     clearPages();
 }
 
@@ -255,10 +258,10 @@ bool FrmChess::cellUpdate(const QString &ckorp, const QString &ckomn, CellPart p
     return cellUpdate({CellChange{ckorp, ckomn, part, delta, d0, start, end}});
 }
 
-bool FrmChess::cellUpdate(const QVector<CellChange> &changes)
+bool FrmChess::cellUpdate(const QVector<CellChange> &changes, bool writeLog)
 {
     bool logged = true;
-    for (const int page : m_board.cellUpdate(changes, &logged))
+    for (const int page : m_board.cellUpdate(changes, &logged, writeLog))
         m_pages[page].grid->update();
     return logged;
 }

@@ -50,7 +50,9 @@ public:
     // false when the change log did not take the change (the failure handler has said why).
     bool cellUpdate(const QString &ckorp, const QString &ckomn, CellPart part, int delta, const QDate &d0,
                     const QDateTime &start, const QDateTime &end);
-    bool cellUpdate(const QVector<CellChange> &changes);
+    // With `writeLog` false the change-log rows are not written: the procedure that stored
+    // the change wrote them with it.
+    bool cellUpdate(const QVector<CellChange> &changes, bool writeLog = true);
     // "Обновить"; the timer does the same without reporting a failed statement (the next
     // look tries again).
     void cmdRefresh();

@@ -95,10 +95,11 @@ SaveAnswer StaySection::storeStay()
     QVector<CellChange> changes;
     const QVariant guest = m_t.curludi.value(ludi::lnid);
     db::Connection *connection = m_lock.connection();
-    const SaveAnswer answer = moveMode()
-                                  ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
-                                  : stays::storeStay(connection, m_t.curzasel, m_bar->addmode(), guest, &changes);
-    deskChanges().announceBeds(changes);
+    const bool move = moveMode();
+    const SaveAnswer answer = move ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
+                                   : stays::storeStay(connection, m_t.curzasel, m_bar->addmode(), guest, &changes);
+    // A stay's change-log rows were stored with it; a move's are the chessboards' to write.
+    deskChanges().announceBeds(changes, !move);
     return answer;
 }
 
