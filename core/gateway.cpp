@@ -389,6 +389,31 @@ bool rolledBackAsDeadlock(const DbError &error)
            (error.number == kInterrupted && error.message.contains(QLatin1String("deadlock_error")));
 }
 
+// The server could not load one of the desk's own tables, routines or triggers for the
+// statement: "Table ... doesn't exist" (1146), "FUNCTION ... does not exist" (1305),
+// "Trigger ... has an error in its body" (1064). On a Galera cluster a session whose work
+// the cluster aborts while it loads them keeps the failed load, and every later call of
+// that session fails the same way. Nothing of the statement is stored: a procedure rolls
+// back and names the error in its answer (nerror, cerror), a plain statement is undone
+// whole. So it is sent once more, on a fresh session. Told by the error, or by a
+// procedure's answer.
+bool failedLoadingOwnObject(int number, const QString &message)
+{
+    return number == 1146 || number == 1305 ||
+           (number == 1064 && message.contains(QLatin1String("has an error in its body")));
+}
+
+bool failedLoadingOwnObject(const QueryResult &result)
+{
+    if (!result.ok)
+        return failedLoadingOwnObject(result.error.number, result.error.message);
+    if (result.sets.isEmpty() || result.first().isEmpty() || result.first().column(QStringLiteral("nerror")) < 0)
+        return false;
+    const ResultSet &answer = result.first();
+    return failedLoadingOwnObject(answer.value(0, QStringLiteral("nerror")).toInt(),
+                                  answer.value(0, QStringLiteral("cerror")).toString());
+}
+
 // The driver's and the server's ways of saying that the connection is gone: a connection
 // exception (class 08), "server has gone away", "lost connection during query", "lost
 // connection while reading".
@@ -687,9 +712,19 @@ QueryResult Connection::run(const QString &sql, const Params &params)
 {
     const bool changes = !readsOnly(sql);
     bool failedOver = false;
+    bool freshSession = false;
     for (int resent = 0;;) {
         Reach reach = Reach::NotOpened;
         QueryResult result = runOnce(sql, params, changes, &reach);
+        if (!freshSession && !m_inTransaction && !m_reopening && reach == Reach::Sent &&
+            failedLoadingOwnObject(result)) {
+            freshSession = true;
+            DbError reason;
+            release();
+            if (reopen(&reason))
+                continue;
+            return result;
+        }
         if (result.ok)
             return result;
         if (m_lost && reach != Reach::NotOpened && !m_inTransaction && !m_reopening && !failedOver) {

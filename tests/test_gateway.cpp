@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using db::Param;
 
 class GatewayTest : public QObject {
@@ -36,6 +38,8 @@ private slots:
     void lostStatementSentAgainOnlyWhenItDidNotRun();
     void deskSessionOnEveryConnection();
     void successWithAnErrorFails();
+    void failedLoadSentAgainOnAFreshSession_data();
+    void failedLoadSentAgainOnAFreshSession();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -499,6 +503,78 @@ void GatewayTest::successWithAnErrorFails()
     const db::QueryResult refused = m_c->tryExec(QStringLiteral("CALL beds(?)"), {Param::text(QStringLiteral("12abc"))});
     QVERIFY2(!refused.ok, qPrintable(QString::number(refused.first().size())));
     QCOMPARE(refused.error.number, 1265);
+}
+
+// A statement the server failed because it could not load one of the desk's own tables,
+// routines or triggers (a session whose load a cluster's abort cut keeps failing so) is sent
+// once more on a fresh session, outside a transaction guard; any other error is not, and
+// a failure that stays is answered as the failure. The probe logs each run in mylog and
+// fails only while its session is marked (@poisoned), or always.
+void GatewayTest::failedLoadSentAgainOnAFreshSession_data()
+{
+    QTest::addColumn<QString>("poison");
+    QTest::addColumn<bool>("always");
+    QTest::addColumn<bool>("inGuard");
+    QTest::addColumn<QStringList>("runs");
+    const auto error = [](int number, const char *state, const char *text) {
+        return QStringLiteral("SIGNAL SQLSTATE '%1' SET MYSQL_ERRNO = %2, MESSAGE_TEXT = '%3'")
+            .arg(QLatin1String(state))
+            .arg(number)
+            .arg(QLatin1String(text));
+    };
+    const QStringList again{QStringLiteral("poisoned"), QStringLiteral("fresh")};
+    const QStringList once{QStringLiteral("poisoned")};
+    const QString table = error(1146, "42S02", "Table ''d.journal'' doesn''t exist");
+    QTest::newRow("table") << table << false << false << again;
+    QTest::newRow("routine") << error(1305, "42000", "FUNCTION d.journal_beds does not exist") << false << false << again;
+    QTest::newRow("trigger")
+        << error(1064, "42000", "Trigger ''bronir_journal_update'' has an error in its body: ''Query was empty''")
+        << false << false << again;
+    QTest::newRow("answer") << QStringLiteral("SELECT 0 AS stored, 1305 AS nerror, "
+                                              "'FUNCTION d.journal_beds does not exist' AS cerror")
+                            << false << false << again;
+    QTest::newRow("syntax") << error(1064, "42000", "You have an error in your SQL syntax") << false << false << once;
+    QTest::newRow("other error") << error(1062, "23000", "Duplicate entry") << false << false << once;
+    QTest::newRow("refusal answer") << QStringLiteral("SELECT 0 AS stored, 1644 AS nerror, 'Нет мест' AS cerror")
+                                    << false << false << once;
+    QTest::newRow("in a guard") << table << false << true << once;
+    QTest::newRow("stays") << table << true << false
+                           << QStringList{QStringLiteral("poisoned"), QStringLiteral("poisoned")};
+}
+
+void GatewayTest::failedLoadSentAgainOnAFreshSession()
+{
+    QFETCH(QString, poison);
+    QFETCH(bool, always);
+    QFETCH(bool, inGuard);
+    QFETCH(QStringList, runs);
+    QVERIFY(m_c->exec(QStringLiteral("CREATE PROCEDURE probe() MODIFIES SQL DATA BEGIN "
+                                     "INSERT INTO mylog (dt, `user`, event) "
+                                     "VALUES (NOW(), 'ws', IF(@poisoned OR %1, 'poisoned', 'fresh')); "
+                                     "IF @poisoned OR %1 THEN %2; END IF; SELECT 1 AS stored; END")
+                          .arg(always ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), poison))
+                  .ok);
+    QVERIFY(m_c->exec(QStringLiteral("SET @poisoned = TRUE")).ok);
+    db::QueryResult r;
+    {
+        std::optional<db::Transaction> guard;
+        if (inGuard)
+            guard.emplace(*m_c);
+        r = m_c->tryExec(QStringLiteral("CALL probe()"));
+        if (guard)
+            QVERIFY(guard->commit());
+    }
+    const bool fresh = runs.endsWith(QStringLiteral("fresh"));
+    // Answered by the fresh session, or the failure as it came.
+    QCOMPARE(r.ok && r.first().column(QStringLiteral("nerror")) < 0, fresh);
+    const auto logged = m_c->exec(QStringLiteral("SELECT event FROM mylog ORDER BY id")).first();
+    QStringList events;
+    for (int i = 0; i < logged.size(); ++i)
+        events << logged.value(i, "event").toString();
+    QCOMPARE(events, runs);
+    // The session the statement failed on is kept unless it was left for a fresh one.
+    QCOMPARE(m_c->exec(QStringLiteral("SELECT @poisoned IS NOT NULL AS kept")).first().value(0, "kept").toInt() == 1,
+             runs.size() == 1);
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)
