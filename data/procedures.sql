@@ -86,7 +86,9 @@ DROP PROCEDURE IF EXISTS refuse_outside_years $$
 CREATE PROCEDURE refuse_outside_years(IN p1 VARCHAR(19), IN p2 VARCHAR(19), IN p_text VARCHAR(128))
 NO SQL
 BEGIN
-  IF (real_moment(p1) AND NOT desk_moment(p1)) OR (real_moment(p2) AND NOT desk_moment(p2)) THEN
+  -- Moments of the desk's years, as nearly every call has them, need no more looking at.
+  IF NOT (desk_moment(p1) AND desk_moment(p2))
+     AND ((real_moment(p1) AND NOT desk_moment(p1)) OR (real_moment(p2) AND NOT desk_moment(p2))) THEN
     CALL refuse(p_text);
   END IF;
 END $$
@@ -602,8 +604,9 @@ CREATE PROCEDURE check_booking_line(IN p_ddn VARCHAR(10), IN p_ddk VARCHAR(10), 
                                     IN p_ddo VARCHAR(10), IN p_nmest INT, IN p_ddub_ok TINYINT)
 NO SQL
 BEGIN
-  CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана.');
+  -- Dates that pass are of the desk's years: the cause of a refusal is looked for only then.
   IF NOT line_dates_valid(p_ddn, p_ddk, p_ddso, p_ddo) OR NOT p_ddub_ok OR NOT COALESCE(p_nmest > 0, 0) THEN
+    CALL refuse_outside_years(p_ddn, p_ddk, 'Дата брони вне 2000-2099 годов: бронь не записана.');
     CALL refuse('Неверные даты или число мест: бронь не записана.');
   END IF;
 END $$

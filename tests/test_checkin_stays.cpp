@@ -623,6 +623,17 @@ void CheckinStaysTest::moves()
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QCOMPARE(scriptDialogs().shown.last().text, stays::kIncomplete);
     QVERIFY(w->moveMode());
+    // A room the building does not hold is refused by the server in one box, and the move
+    // stays open with nothing stored.
+    setStayCell(*w, zasel::ckorp, QStringLiteral("1"));
+    setStayCell(*w, zasel::ckomn, QStringLiteral("1O2"));
+    scriptDialogs().shown.clear();
+    w->bar(S::Stays)->click(mypicbtns::cmdSave);
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QCOMPARE(scriptDialogs().shown.first().text, QStringLiteral("Нет комнаты 1O2 в корпусе 1."));
+    QCOMPARE(scriptDialogs().shown.first().title, kAttention);
+    QVERIFY(w->moveMode());
+    QCOMPARE(staysOnServer(1), QStringLiteral("1 01.03.2016 14:00:00-11.03.2016 12:00:00 1/101"));
 
     rightClick(QStringLiteral("102"), QDate(2016, 3, 20)); // the room only: both times are there
     QCOMPARE(z.value(zasel::ckomn).toString(), QStringLiteral("102"));
