@@ -353,9 +353,12 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
 {
     if (!connection)
         return false;
-    const db::QueryResult r = connection->exec(QStringLiteral("CALL _bronirtr(?, ?)"),
-                                               {db::Param::integer(lines.value(bronir::rowid).toLongLong()),
-                                                db::Param::integer(count)});
+    BookedChange noted = lineChange(lines, -1, false);
+    noted.beds = -count;
+    const db::QueryResult r =
+        connection->exec(QStringLiteral("CALL _bronirtr_logged(?, ?, ?)"),
+                         {db::Param::integer(lines.value(bronir::rowid).toLongLong()), db::Param::integer(count),
+                          deskChanges().changeLog(bookedCells({noted}))});
     if (!r.ok)
         return false;
     handOver(handover, {{curbronzasel::cfam, bookers.value(ktobron::cfam)},
@@ -364,8 +367,6 @@ bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int 
                         {curbronzasel::ddr, bookers.value(ktobron::ddr)},
                         {curbronzasel::ckorp, lines.value(bronir::ckorp)},
                         {curbronzasel::ckomn, lines.value(bronir::ckomn)}});
-    BookedChange noted = lineChange(lines, -1, false);
-    noted.beds = -count;
     if (change)
         *change = noted;
     const int beds = int(lines.value(bronir::nmest).toLongLong());

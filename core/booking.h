@@ -103,8 +103,9 @@ SaveAnswer storeLine(db::Connection *connection, RowSet &lines, const QVariant &
 // or more (a fraction, a negative number, text) give 0.
 int cancelCount(const std::optional<QString> &answer, int beds);
 
-// Cancels `count` beds of the current line of the current booker: procedure _bronirtr,
-// then the booker and room are handed over in `handover`, the line loses the beds or
+// Cancels `count` beds of the current line of the current booker: procedure
+// _bronirtr_logged with the change-log rows of the open chessboards, then the booker and
+// room are handed over in `handover`, the line loses the beds or
 // goes, and a booker left without lines in the window goes with their last line. False,
 // with nothing changed, when the server call failed. `change` gets the beds taken off.
 bool cancelBeds(db::Connection *connection, RowSet &bookers, RowSet &lines, int count, RowSet &handover,

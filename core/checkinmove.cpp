@@ -1,5 +1,6 @@
 #include "core/checkinmove.h"
 
+#include "core/deskchanges.h"
 #include "core/fields/zasel.h"
 
 using namespace fields;
@@ -55,9 +56,16 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     const QDateTime storedCheckout = curzasel.oldValue(moved, zasel::ttv).toDateTime();
     const db::Params values{db::Param::integer(movedStay), db::Param::moment(start.addSecs(-1)),
                             roomCode(curzasel.value(zasel::ckorp)), roomCode(curzasel.value(zasel::ckomn))};
+    // The old room loses the guest and the new one takes them from the new check-in to the
+    // moved stay's stored check-out.
+    const QVector<CellChange> expected{
+        occupiedChange(curzasel.oldValue(moved, zasel::ckorp), curzasel.oldValue(moved, zasel::ckomn), -1, start,
+                       storedCheckout),
+        occupiedChange(curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn), 1, start, storedCheckout)};
     qint64 lid = 0;
     const SaveAnswer answer =
-        callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr(?, ?, ?, ?, ?)"), values, curzasel, &lid);
+        callConfirmingOverfill(connection, QStringLiteral("CALL movezaseltr_logged(?, ?, ?, ?, ?, ?)"), values,
+                               curzasel, &lid, deskChanges().changeLog(expected));
     if (answer != SaveAnswer::Stored)
         return answer;
     // The server ends the moved stay one second before the new one, changes nothing else of
@@ -70,12 +78,8 @@ SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedS
     curzasel.setValue(zasel::lnid, guest);
     curzasel.setValue(zasel::ttv, storedCheckout);
     trimRoom(curzasel);
-    if (changes) {
-        changes->append(occupiedChange(curzasel.oldValue(moved, zasel::ckorp), curzasel.oldValue(moved, zasel::ckomn),
-                                       -1, start, storedCheckout));
-        changes->append(
-            occupiedChange(curzasel.value(zasel::ckorp), curzasel.value(zasel::ckomn), 1, start, storedCheckout));
-    }
+    if (changes)
+        *changes << expected;
     return SaveAnswer::Stored;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Moving a guest to another room, without any window: the fresh read of the stay being
 // moved, the split of its row at the move moment, and the save of the move through
-// movezaseltr with the over-fill question, answered as the chessboard changes it makes.
+// movezaseltr_logged with the over-fill question, answered as the chessboard changes it makes.
 //
 // During a move curzasel holds two changed rows: the moved stay, ending at the move
 // moment, and the new stay (added since the last commit), which starts one second later
@@ -28,12 +28,12 @@ std::optional<qint64> findStayId(db::Connection *connection, const QVariant &gue
 void splitForMove(RowSet &curzasel, const QDateTime &moment);
 
 // Saving a move: `movedStay` is the id of the stay left, the new row the stay entered. The
-// checks of a stay on the new row, then movezaseltr with its check-in less one second and
-// its room, with the over-fill question. Stored: both rows hold what the server stored
-// (the moved stay ends one second before the new one, which runs to the moved stay's
-// stored check-out and carries the new id and the guest), and `changes` holds the old
-// room taken off and the new one put on, both from the new check-in to that check-out.
-// Otherwise nothing is stored and the rows are as they were.
+// checks of a stay on the new row, then movezaseltr_logged with its check-in less one second,
+// its room and the change-log rows of the open chessboards, with the over-fill question.
+// Stored: both rows hold what the server stored (the moved stay ends one second before the
+// new one, which runs to the moved stay's stored check-out and carries the new id and the
+// guest), and `changes` holds the old room taken off and the new one put on, both from the
+// new check-in to that check-out. Otherwise nothing is stored and the rows are as they were.
 SaveAnswer storeMove(db::Connection *connection, RowSet &curzasel, qint64 movedStay, const QVariant &guest,
                      QVector<CellChange> *changes);
 

@@ -156,10 +156,19 @@ SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, 
     return SaveAnswer::Stored;
 }
 
-bool deleteStay(db::Connection *connection, qint64 stayId)
+bool deleteStay(db::Connection *connection, qint64 stayId, const CellChange &off)
 {
-    return connection &&
-           connection->exec(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {db::Param::integer(stayId)}).ok;
+    if (!connection)
+        return false;
+    const db::Param log = deskChanges().changeLog({off});
+    db::Transaction transaction(*connection);
+    if (!transaction.isActive())
+        return false;
+    const db::QueryResult deleted =
+        connection->exec(QStringLiteral("DELETE FROM zasel WHERE rowid = ?"), {db::Param::integer(stayId)});
+    // A stay another desk deleted meanwhile leaves no rows.
+    return deleted.ok && (deleted.affected == 0 || connection->exec(QStringLiteral("CALL log_cells(?)"), {log}).ok) &&
+           transaction.commit();
 }
 
 CellChange currentStayOff(const RowSet &curzasel)

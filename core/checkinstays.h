@@ -1,12 +1,13 @@
 #pragma once
 // The stays of the check-in window without any window: the defaults of a new stay, the
-// checks and server calls that store and delete a stay (zaseltr, editzaseltr and the
-// delete of zasel), the over-fill question, and the rule that fills a stay from a pointer
-// press on a room and day. Moving a guest is in class/checkinmove.
+// checks and server calls that store and delete a stay (zaseltr_logged, editzaseltr_logged
+// and the delete of zasel, each with its change-log rows), the over-fill question, and the
+// rule that fills a stay from a pointer press on a room and day. Moving a guest is in
+// class/checkinmove.
 //
 // Every stored change of who is in which room is answered as the chessboard's cell changes
-// of its occupied beds, which the window hands to the open chessboard's cell update in one
-// go, so that the change log takes all of one change or none of it.
+// of its occupied beds, which the window announces in one go; the change-log rows of those
+// cells were stored with the change, all of them or none.
 
 #include "core/chessboard.h"
 #include "core/saveanswer.h"
@@ -67,8 +68,9 @@ SaveAnswer callConfirmingOverfill(db::Connection *connection, const QString &sql
 SaveAnswer storeStay(db::Connection *connection, RowSet &curzasel, bool adding, const QVariant &guest,
                      QVector<CellChange> *changes);
 
-// The delete of a stored stay; false when the statement failed.
-bool deleteStay(db::Connection *connection, qint64 stayId);
+// The delete of a stored stay, `off` its beds taken off, with the change-log rows of the
+// open chessboards in the same transaction; false (nothing stored) when a statement failed.
+bool deleteStay(db::Connection *connection, qint64 stayId, const CellChange &off);
 // The stay of the current row, as it is now, taken off its room.
 CellChange currentStayOff(const RowSet &curzasel);
 

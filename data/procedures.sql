@@ -821,9 +821,10 @@ CALL edit_bronirtr_logged(p_rowid, p_ddub, p_ddn, p_ddk, p_nmest, p_ckorp, p_cko
 
 -- Releases p_count beds of a line; a line left with none goes, and so does a booker left
 -- without lines. A count of 0 or less changes nothing. A line that does not exist is
--- refused with an error (1644): the call has no answer to say it did nothing.
-DROP PROCEDURE IF EXISTS _bronirtr $$
-CREATE PROCEDURE _bronirtr(IN p_rowid INT, IN p_count INT)
+-- refused with an error (1644): the call has no answer to say it did nothing. With the
+-- change-log rows p_log (see log_cells) of the beds released.
+DROP PROCEDURE IF EXISTS _bronirtr_logged $$
+CREATE PROCEDURE _bronirtr_logged(IN p_rowid INT, IN p_count INT, IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_locked INT;
@@ -855,11 +856,20 @@ BEGIN
           DELETE FROM ktobron WHERE nid = v_nid;
         END IF;
       END IF;
+      IF p_count > 0 THEN
+        CALL log_cells(p_log);
+      END IF;
       COMMIT;
     END attempt;
   UNTIL v_again = 0 OR v_try >= 5 END REPEAT;
   SET SESSION innodb_lock_wait_timeout = v_wait;
 END $$
+
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS _bronirtr $$
+CREATE PROCEDURE _bronirtr(IN p_rowid INT, IN p_count INT)
+MODIFIES SQL DATA
+CALL _bronirtr_logged(p_rowid, p_count, NULL) $$
 
 -- ---------------------------------------------------------------------------------------
 -- Guests, vouchers, actual arrivals
@@ -1327,10 +1337,11 @@ CALL editzaseltr_logged(p_rowid, p_ttz, p_ttv, p_ckorp, p_ckomn, p_force, NULL) 
 
 -- Moves a guest: the stay ends at p_moment and a new one in the given room runs from one
 -- second later to the old check-out. Only the new room is judged, with the old stay
--- already shortened; both changes are stored together or not at all.
-DROP PROCEDURE IF EXISTS movezaseltr $$
-CREATE PROCEDURE movezaseltr(IN p_rowid INT, IN p_moment DATETIME, IN p_ckorp VARCHAR(5),
-                             IN p_ckomn VARCHAR(5), IN p_force INT)
+-- already shortened; both changes are stored together or not at all, with the change-log
+-- rows p_log (see log_cells).
+DROP PROCEDURE IF EXISTS movezaseltr_logged $$
+CREATE PROCEDURE movezaseltr_logged(IN p_rowid INT, IN p_moment VARCHAR(19), IN p_ckorp VARCHAR(5),
+                                    IN p_ckomn VARCHAR(5), IN p_force INT, IN p_log LONGTEXT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_locked INT;
@@ -1414,6 +1425,7 @@ BEGIN
         SET `text` = CONCAT('Переселение: из ', journal_room(v_old_ckorp, v_old_ckomn), ' в ',
                             journal_room(p_ckorp, p_ckomn), ', ', journal_moments(v_start, v_ttv))
         WHERE tbl = 'zasel' AND op = 'I' AND row_key = v_lid;
+        CALL log_cells(p_log);
       END IF;
       IF v_stored THEN
         COMMIT;
@@ -1426,6 +1438,13 @@ BEGIN
   SELECT v_otkat OR v_again AS otkat, IF(v_stored, '1', '0') AS neperesek, v_lid AS lid,
          v_nerror AS nerror, v_cerror AS cerror;
 END $$
+
+-- The same, as desks of an earlier version call it.
+DROP PROCEDURE IF EXISTS movezaseltr $$
+CREATE PROCEDURE movezaseltr(IN p_rowid INT, IN p_moment DATETIME, IN p_ckorp VARCHAR(5),
+                             IN p_ckomn VARCHAR(5), IN p_force INT)
+MODIFIES SQL DATA
+CALL movezaseltr_logged(p_rowid, p_moment, p_ckorp, p_ckomn, p_force, NULL) $$
 
 
 -- ---------------------------------------------------------------------------------------

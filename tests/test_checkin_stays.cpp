@@ -597,6 +597,7 @@ void CheckinStaysTest::moves()
     QVERIFY(other.load(kMarch1, kMay31));
     // Another workstation's program hears nothing of this one's notice: only the feed.
     QObject::disconnect(&deskChanges(), nullptr, &other, nullptr);
+    deskChanges().removeBoard(&other.board());
     FrmZasel *w = openPetrov();
     QVERIFY(w);
     RowSet &z = w->tables().curzasel;

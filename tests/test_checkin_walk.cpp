@@ -483,8 +483,9 @@ void CheckinWalkTest::aGuestFromTheChessboardToAnotherRoom()
     m_other.reset();
 }
 
-// The log refuses the rows of the room moved to: then it holds none of the move, so that no
-// other workstation sees the guest leave one room without entering the other.
+// The log refuses the rows of the room moved to: then the move is not stored either, so that
+// no workstation sees the guest leave one room without entering the other, or moved without
+// its rows.
 void CheckinWalkTest::aMoveIsLoggedWholeOrNotAtAll()
 {
     CheckinDatabase f;
@@ -510,18 +511,24 @@ void CheckinWalkTest::aMoveIsLoggedWholeOrNotAtAll()
     QVERIFY(w->moveMode());
     checkinfixture::setCell(*w, S::Stays, QStringLiteral("ckorp"), QStringLiteral("1"));
     checkinfixture::setCell(*w, S::Stays, QStringLiteral("ckomn"), QStringLiteral("102"));
+    scriptDialogs().shown.clear();
     w->bar(S::Stays)->click(mypicbtns::cmdSave);
     QVERIFY(!w->moveMode());
-    QCOMPARE(stored(*f.admin, QStringLiteral("SELECT COUNT(*) FROM zasel WHERE nid = 1 AND ckomn = '102' "
-                                             "AND ttz = '2016-03-05 15:00:01'"))
-                 .toInt(),
-             1);
+    QCOMPARE(stored(*f.admin, QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ckomn, ' ', ttv)) FROM zasel "
+                                             "WHERE nid = 1 AND ttv > '2016-03-01'"))
+                 .toString(),
+             QStringLiteral("101 2016-03-11 12:00:00"));
     QCOMPARE(stored(*f.admin, QStringLiteral("SELECT COUNT(*) FROM mylog WHERE event <> 'openfrmchess'")).toInt(), 0);
-    QCOMPARE(f.failures.size(), 1); // told once
-    // This workstation's cells show the move all the same.
+    // Told once, with the server's cause.
+    QCOMPARE(scriptDialogs().shown.size(), 1);
+    QVERIFY2(scriptDialogs().shown.first().text.contains(QStringLiteral("no 102")),
+             qPrintable(scriptDialogs().shown.first().text));
+    // Nor do this workstation's cells show it.
     const ChessTable &t = chess.board().table(0);
-    QCOMPARE(meststate::read(t.cell(t.roomRow(QStringLiteral("102")), t.dayColumn(QDate(2016, 3, 8)))).zan, 1);
-    f.failures.clear();
+    QCOMPARE(meststate::read(t.cell(t.roomRow(QStringLiteral("102")), t.dayColumn(QDate(2016, 3, 8)))).zan, 0);
+    QCOMPARE(meststate::read(t.cell(t.roomRow(QStringLiteral("101")), t.dayColumn(QDate(2016, 3, 8)))).zan,
+             meststate::read(t.cell(t.roomRow(QStringLiteral("101")), t.dayColumn(QDate(2016, 3, 4)))).zan);
+    QCOMPARE(f.failures.size(), 0);
     f.stop();
 }
 

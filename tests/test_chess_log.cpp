@@ -4,6 +4,7 @@
 #include "chessfixture.h"
 
 #include "widgets/windowarea.h"
+#include "core/checkinstays.h"
 #include "core/chessboard.h"
 #include "core/deskchanges.h"
 #include "windows/frmchess_cs.h"
@@ -27,6 +28,8 @@ private slots:
     void changeIsOneStatementAlsoOnAConnectionOpenedAgain();
     void nothingWithoutAnOpenChessboard();
     void changeAndItsLogRowsAreStoredTogether();
+    void releaseMoveAndDeleteStoreTheirLogRowsTogether_data();
+    void releaseMoveAndDeleteStoreTheirLogRowsTogether();
     void otherWorkstationsChangeArrivesOnRefresh();
     void threeDesksShowTheBedTakenLast();
     void sameSecondAndAfterMidnight();
@@ -45,6 +48,8 @@ private:
               Chessboard *board);
     void compareWithFresh(const Chessboard &board);
     QStringList events(const QString &workstation);
+    // While it stands, the change log refuses every row of room 102.
+    bool refuseLogRowsOf102(bool refuse);
     static QString cell(const Chessboard &b, int page, const QString &room, int month, int day);
 
     testdb::DeskDatabase m_f; // its desk is desk A
@@ -269,12 +274,10 @@ void ChessLogTest::changeAndItsLogRowsAreStoredTogether()
     QCOMPARE(linesIn("102"), 0);
     QCOMPARE(events("WS-A"), rows101);
     // The log refuses the rows: the line is not stored either.
-    QVERIFY(m_f.db->runSql("DELIMITER $$\nCREATE TRIGGER mylog_no_102 BEFORE INSERT ON mylog FOR EACH ROW\n"
-                           "  IF NEW.event LIKE '%ckomn=''102%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no 102'; "
-                           "END IF $$\nDELIMITER ;\n"));
+    QVERIFY(refuseLogRowsOf102(true));
     QCOMPARE(book("bronirtr_logged", "102", 1, true), QStringLiteral("0"));
     QCOMPARE(linesIn("102"), 0);
-    QVERIFY(m_f.db->runSql("DROP TRIGGER mylog_no_102;"));
+    QVERIFY(refuseLogRowsOf102(false));
     // As an earlier version calls it: stored, and no rows.
     QCOMPARE(book("bronirtr", "101", 1, false), QStringLiteral("1"));
     QCOMPARE(linesIn("101"), 2);
@@ -302,6 +305,107 @@ void ChessLogTest::changeAndItsLogRowsAreStoredTogether()
     QCOMPARE(a->cellUpdate(booked("101", 1), nullptr, false), QVector<int>{0});
     QCOMPARE(cell(*a, 0, "101", 3, 6), QStringLiteral("  0  1"));
     QCOMPARE(events("WS-A").size(), 6);
+}
+
+bool ChessLogTest::refuseLogRowsOf102(bool refuse)
+{
+    return m_f.db->runSql(refuse ? "DELIMITER $$\nCREATE TRIGGER mylog_no_102 BEFORE INSERT ON mylog FOR EACH ROW\n"
+                                   "  IF NEW.event LIKE '%ckomn=''102%' THEN SIGNAL SQLSTATE '45000' "
+                                   "SET MESSAGE_TEXT = 'no 102'; END IF $$\nDELIMITER ;\n"
+                                 : "DROP TRIGGER mylog_no_102;");
+}
+
+// The other changes of beds go the same way: the release of booked beds, a guest's move
+// (out of 101 into 102) and the delete of a stay store the change-log rows of the open
+// chessboards with the change, none when nothing is stored, and nothing at all when the log
+// refuses the rows; the earlier parameter lists store the change and no rows.
+void ChessLogTest::releaseMoveAndDeleteStoreTheirLogRowsTogether_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The same change once more: refused (the line is gone, the stay already ends at the
+    // move), or a delete of nothing.
+    QTest::addColumn<bool>("againStored");
+    QTest::newRow("release booked beds") << "release" << false;
+    QTest::newRow("move a stay") << "move" << false;
+    QTest::newRow("delete a stay") << "delete" << true;
+}
+
+void ChessLogTest::releaseMoveAndDeleteStoreTheirLogRowsTogether()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, againStored);
+    auto a = openBoard(m_f.desk.get(), "WS-A");
+    QVERIFY(a);
+    deskChanges().addBoard(a.get());
+    const auto forget = qScopeGuard([&] { deskChanges().removeBoard(a.get()); });
+    const QDateTime in = at(3, 5, 14), out = at(3, 8, 12), moved = at(3, 6, 10);
+    const bool booking = kind == "release";
+    // The row changed: a line of one bed in 102, or a stay in 101 (moved) or 102 (deleted).
+    const auto place = [&] {
+        const bool placed = booking ? addBooking(*m_f.admin, 1, "1", "102", 1, in, out)
+                                    : addStay(*m_f.admin, 1, "1", kind == "move" ? "101" : "102", in, out);
+        const QString newest = booking ? "SELECT MAX(rowid) AS id FROM bronir" : "SELECT MAX(rowid) AS id FROM zasel";
+        return placed ? m_f.admin->exec(newest).first().value(0, "id").toLongLong() : 0;
+    };
+    QVector<CellChange> change;
+    if (booking)
+        change = {{"1", "102", CellPart::Booked, -1, in.date(), in, out}};
+    else if (kind == "move")
+        change = {stays::occupiedChange("1", "101", -1, moved.addSecs(1), out),
+                  stays::occupiedChange("1", "102", 1, moved.addSecs(1), out)};
+    else
+        change = {stays::occupiedChange("1", "102", -1, in, out)};
+    // The change sent as this desk sends it (with the rows) or as an earlier version does.
+    const auto send = [&](qint64 id, bool withLog) {
+        const db::Param log = deskChanges().changeLog(change);
+        if (booking)
+            return (withLog ? m_f.desk->tryExec("CALL _bronirtr_logged(?, 1, ?)", {db::Param::integer(id), log})
+                            : m_f.desk->tryExec("CALL _bronirtr(?, 1)", {db::Param::integer(id)}))
+                .ok;
+        if (kind == "move") {
+            db::Params params{db::Param::integer(id), db::Param::moment(moved), db::Param::text("1"),
+                              db::Param::text("102")};
+            if (withLog)
+                params << log;
+            const db::QueryResult r = m_f.desk->tryExec(
+                withLog ? "CALL movezaseltr_logged(?, ?, ?, ?, 0, ?)" : "CALL movezaseltr(?, ?, ?, ?, 0)", params);
+            return r.ok && r.first().value(0, "neperesek").toString() == QStringLiteral("1");
+        }
+        return stays::deleteStay(m_f.desk.get(), id, change.first());
+    };
+    const auto stored = [&] {
+        return m_f.admin
+            ->exec("SELECT CONCAT((SELECT COALESCE(GROUP_CONCAT(ckomn, nmest ORDER BY rowid), '') FROM bronir), '/', "
+                   "(SELECT COALESCE(GROUP_CONCAT(ckomn, ttz, ttv ORDER BY rowid), '') FROM zasel)) AS s")
+            .first()
+            .value(0, "s")
+            .toString();
+    };
+    const qint64 id = place();
+    QVERIFY(id > 0);
+    const QStringList rows = a->logEvents(change);
+    QVERIFY(!rows.isEmpty());
+    const QString before = stored();
+
+    QVERIFY(refuseLogRowsOf102(true));
+    QVERIFY(!send(id, true));
+    QCOMPARE(stored(), before);
+    QCOMPARE(events("WS-A"), QStringList());
+    QVERIFY(refuseLogRowsOf102(false));
+    // The delete's refused rows were told as the failed statement they are.
+    QCOMPARE(m_f.failures.size(), booking || kind == "move" ? 0 : 1);
+    m_f.failures.clear();
+
+    QVERIFY(send(id, true));
+    QVERIFY(stored() != before);
+    QCOMPARE(events("WS-A"), rows);
+    QCOMPARE(send(id, true), againStored);
+    QCOMPARE(events("WS-A"), rows);
+    if (kind != "delete") {
+        QVERIFY(m_f.db->runSql("DELETE FROM zasel;")); // the guest is somewhere else no more
+        QVERIFY(send(place(), false));
+        QCOMPARE(events("WS-A"), rows);
+    }
 }
 
 bool ChessLogTest::book(db::Connection &desk, const QString &korp, const QString &komn, int beds, int fromDay, int toDay,

@@ -674,8 +674,8 @@ void RefusalsTest::sameTriesAndWait()
             faults << name + QStringLiteral(": an error passed on keeps the lowered wait");
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-    for (const char *routine : {"zaseltr_logged", "editzaseltr_logged", "movezaseltr", "bronirtr_logged",
-                                "edit_bronirtr_logged", "_bronirtr",
+    for (const char *routine : {"zaseltr_logged", "editzaseltr_logged", "movezaseltr_logged", "bronirtr_logged",
+                                "edit_bronirtr_logged", "_bronirtr_logged",
                                 "newputzaseltr", "existputzaseltr", "editputtr", "deleteputtr", "delete_ludi", "delete_ktobron"})
         QVERIFY2(names.contains(QLatin1String(routine)), routine);
 }

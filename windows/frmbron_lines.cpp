@@ -35,10 +35,10 @@ const QVector<GridColumn> &lineColumns()
 }
 
 // The booked beds of one stored change, announced to the open chessboard and room state
-// windows; `logged`: its change-log rows were stored with it.
-void announceChanges(const QVector<booking::BookedChange> &changes, bool logged)
+// windows; its change-log rows were stored with it.
+void announceChanges(const QVector<booking::BookedChange> &changes)
 {
-    deskChanges().announceBeds(booking::bookedCells(changes), logged);
+    deskChanges().announceBeds(booking::bookedCells(changes), true);
 }
 } // namespace
 
@@ -125,7 +125,7 @@ SaveAnswer BookingLines::storeLine()
     dateCellLeft(m_grid->currentIndex().column());
     QVector<booking::BookedChange> changes;
     const SaveAnswer answer = booking::storeLine(m_connection, m_lines, m_bookers.value(ktobron::nid), &changes);
-    announceChanges(changes, true);
+    announceChanges(changes);
     return answer;
 }
 
@@ -159,7 +159,7 @@ void BookingLines::lineCancel()
     }
     m_bookerBar->button(mypicbtns::cmdLocate)->setEnabled(true);
     if (change.beds != 0)
-        announceChanges({change}, false);
+        announceChanges({change});
     showBooker();
     m_grid->refresh();
     if (m_bookers.hasCurrent()) {

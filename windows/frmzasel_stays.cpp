@@ -95,11 +95,11 @@ SaveAnswer StaySection::storeStay()
     QVector<CellChange> changes;
     const QVariant guest = m_t.curludi.value(ludi::lnid);
     db::Connection *connection = m_lock.connection();
-    const bool move = moveMode();
-    const SaveAnswer answer = move ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
-                                   : stays::storeStay(connection, m_t.curzasel, m_bar->addmode(), guest, &changes);
-    // A stay's change-log rows were stored with it; a move's are the chessboards' to write.
-    deskChanges().announceBeds(changes, !move);
+    const SaveAnswer answer = moveMode()
+                                  ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
+                                  : stays::storeStay(connection, m_t.curzasel, m_bar->addmode(), guest, &changes);
+    // The change-log rows were stored with the change.
+    deskChanges().announceBeds(changes, true);
     return answer;
 }
 
@@ -120,13 +120,13 @@ void StaySection::deleteStay()
     const CellChange off = stays::currentStayOff(z);
     if (dialogs().ask(stays::kDeleteQuestion, kAttention, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return;
-    if (!stays::deleteStay(m_lock.connection(), z.value(zasel::znid).toLongLong()))
+    if (!stays::deleteStay(m_lock.connection(), z.value(zasel::znid).toLongLong(), off))
         return; // the error handler has spoken; the row stays as the server still has it
     z.deleteCurrent();
     z.commit();
     m_lock.evaluate(Guest);
     m_lock.follow();
-    deskChanges().announceBeds({off});
+    deskChanges().announceBeds({off}, true);
     m_lock.afterChildEditing(Stays);
 }
 
