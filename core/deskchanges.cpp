@@ -3,10 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-void DeskChanges::announceBeds(const QVector<CellChange> &changes, bool logged)
+void DeskChanges::announceBeds(const QVector<CellChange> &changes)
 {
     if (!changes.isEmpty())
-        emit bedsStored(changes, logged);
+        emit bedsStored(changes);
 }
 
 void DeskChanges::announceLayout()

@@ -15,9 +15,9 @@
 class DeskChanges : public QObject {
     Q_OBJECT
 public:
-    // Beds of rooms changed over intervals (the chessboard's cell changes of the change);
-    // `logged`: the procedure that stored the change wrote its change-log rows (changeLog).
-    void announceBeds(const QVector<CellChange> &changes, bool logged = false);
+    // Beds of rooms changed over intervals (the chessboard's cell changes of the change),
+    // stored by a procedure that wrote the change's change-log rows with it (changeLog).
+    void announceBeds(const QVector<CellChange> &changes);
     // Rooms or buildings placed, changed or removed.
     void announceLayout();
 
@@ -29,7 +29,7 @@ public:
     db::Param changeLog(const QVector<CellChange> &changes) const;
 
 signals:
-    void bedsStored(const QVector<CellChange> &changes, bool logged);
+    void bedsStored(const QVector<CellChange> &changes);
     void layoutStored();
 
 private:

@@ -220,13 +220,14 @@ void ChessLogTest::nothingWithoutAnOpenChessboard()
     QVERIFY(w);
     QVERIFY(w->feedTimer()->isActive());
     QCOMPARE(w->feedTimer()->intervalAsDuration(), kFeedInterval);
-    // The announced change shows at once and is logged for desks of earlier versions.
+    // The announced change shows at once; its change-log rows are not written a second
+    // time by the desk (the procedure that stored the change wrote them).
     deskChanges().announceBeds({stay});
-    QCOMPARE(events("WS-A").size(), 5);
     QCOMPARE(cell(w->board(), 0, "101", 3, 6), QStringLiteral("  1  0"));
+    QCOMPARE(events("WS-A").size(), 0);
     w->close();
     deskChanges().announceBeds({stay});
-    QCOMPARE(events("WS-A").size(), 5);
+    QCOMPARE(events("WS-A").size(), 0);
     globals().gnsoed = nullptr;
 }
 

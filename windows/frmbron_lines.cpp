@@ -38,7 +38,7 @@ const QVector<GridColumn> &lineColumns()
 // windows; its change-log rows were stored with it.
 void announceChanges(const QVector<booking::BookedChange> &changes)
 {
-    deskChanges().announceBeds(booking::bookedCells(changes), true);
+    deskChanges().announceBeds(booking::bookedCells(changes));
 }
 } // namespace
 

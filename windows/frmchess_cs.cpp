@@ -85,11 +85,10 @@ FrmChess::FrmChess(db::Connection *connection, const QString &workstation, QWidg
         this, [this] { return m_zoom; }, [this](double scale) { setZoom(scale); }, [this] { return fitZoom(); });
     m_feedTimer->setInterval(kFeedInterval);
     connect(m_feedTimer, &QTimer::timeout, this, &FrmChess::refreshQuietly);
-    // This desk's own change shows at once, and the change log takes it for desks of
-    // earlier versions (unless the procedure wrote it with the change); the server's cells
-    // follow right after.
-    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes, bool logged) {
-        cellUpdate(changes, !logged);
+    // This desk's own change shows at once (the procedure that stored it wrote its
+    // change-log rows for desks of earlier versions); the server's cells follow right after.
+    connect(&deskChanges(), &DeskChanges::bedsStored, this, [this](const QVector<CellChange> &changes) {
+        cellUpdate(changes, false);
         refreshQuietly();
     });
     deskChanges().addBoard(&m_board);

@@ -99,7 +99,7 @@ SaveAnswer StaySection::storeStay()
                                   ? stays::storeMove(connection, m_t.curzasel, m_movedStay, guest, &changes)
                                   : stays::storeStay(connection, m_t.curzasel, m_bar->addmode(), guest, &changes);
     // The change-log rows were stored with the change.
-    deskChanges().announceBeds(changes, true);
+    deskChanges().announceBeds(changes);
     return answer;
 }
 
@@ -126,7 +126,7 @@ void StaySection::deleteStay()
     z.commit();
     m_lock.evaluate(Guest);
     m_lock.follow();
-    deskChanges().announceBeds({off}, true);
+    deskChanges().announceBeds({off});
     m_lock.afterChildEditing(Stays);
 }
 
