@@ -1,5 +1,6 @@
 #include "core/gateway.h"
 
+#include "core/errlog.h"
 #include "core/money.h"
 #include "core/proc_cs.h"
 
@@ -389,29 +390,34 @@ bool rolledBackAsDeadlock(const DbError &error)
            (error.number == kInterrupted && error.message.contains(QLatin1String("deadlock_error")));
 }
 
+// A trigger that failed to load can stay so in the server's cached copy of its table,
+// which every session shares: a fresh session alone meets it again.
+bool triggerFailedToLoad(const DbError &error)
+{
+    return error.number == 1064 && error.message.contains(QLatin1String("has an error in its body"));
+}
+
 // The server could not load one of the desk's own tables, routines or triggers for the
 // statement: "Table ... doesn't exist" (1146), "FUNCTION ... does not exist" (1305),
 // "Trigger ... has an error in its body" (1064). On a Galera cluster a session whose work
 // the cluster aborts while it loads them keeps the failed load, and every later call of
 // that session fails the same way. Nothing of the statement is stored: a procedure rolls
 // back and names the error in its answer (nerror, cerror), a plain statement is undone
-// whole. So it is sent once more, on a fresh session. Told by the error, or by a
-// procedure's answer.
-bool failedLoadingOwnObject(int number, const QString &message)
+// whole. So it is sent once more, on a fresh session.
+bool failedLoadingOwnObject(const DbError &error)
 {
-    return number == 1146 || number == 1305 ||
-           (number == 1064 && message.contains(QLatin1String("has an error in its body")));
+    return error.number == 1146 || error.number == 1305 || triggerFailedToLoad(error);
 }
 
-bool failedLoadingOwnObject(const QueryResult &result)
+// The error of a call: the statement's own, or the one a procedure names in its answer.
+DbError callError(const QueryResult &result)
 {
     if (!result.ok)
-        return failedLoadingOwnObject(result.error.number, result.error.message);
+        return result.error;
     if (result.sets.isEmpty() || result.first().isEmpty() || result.first().column(QStringLiteral("nerror")) < 0)
-        return false;
+        return {};
     const ResultSet &answer = result.first();
-    return failedLoadingOwnObject(answer.value(0, QStringLiteral("nerror")).toInt(),
-                                  answer.value(0, QStringLiteral("cerror")).toString());
+    return {answer.value(0, QStringLiteral("nerror")).toInt(), {}, answer.value(0, QStringLiteral("cerror")).toString()};
 }
 
 // The driver's and the server's ways of saying that the connection is gone: a connection
@@ -716,14 +722,17 @@ QueryResult Connection::run(const QString &sql, const Params &params)
     for (int resent = 0;;) {
         Reach reach = Reach::NotOpened;
         QueryResult result = runOnce(sql, params, changes, &reach);
+        const DbError failure = callError(result);
         if (!freshSession && !m_inTransaction && !m_reopening && reach == Reach::Sent &&
-            failedLoadingOwnObject(result)) {
+            failedLoadingOwnObject(failure)) {
             freshSession = true;
             DbError reason;
             release();
-            if (reopen(&reason))
-                continue;
-            return result;
+            if (!reopen(&reason))
+                return result;
+            if (triggerFailedToLoad(failure))
+                reloadTriggerTable(failure);
+            continue;
         }
         if (result.ok)
             return result;
@@ -746,6 +755,27 @@ QueryResult Connection::run(const QString &sql, const Params &params)
         // A short wait of a varying length, so that two desks overtaking each other part.
         ++resent;
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * resent));
+    }
+}
+
+void Connection::reloadTriggerTable(const DbError &failure)
+{
+    static const QRegularExpression named(QStringLiteral("Trigger '([^']+)' has an error in its body"));
+    const QRegularExpressionMatch trigger = named.match(failure.message);
+    const QString sql = QStringLiteral("CALL reload_trigger_table(?)");
+    const Params params{trigger.hasMatch() ? Param::text(trigger.captured(1)) : Param::null()};
+    // The cluster interrupts a flush that holds up a write it applies: tried once more.
+    for (int tries = 1;; ++tries) {
+        Reach reach = Reach::NotOpened;
+        const QueryResult flushed = runOnce(sql, params, false, &reach);
+        if (flushed.ok)
+            return;
+        if (flushed.error.number != kInterrupted || tries == 2) {
+            const auto where = std::source_location::current();
+            errLogDetail(flushed.error.number, flushed.error.message, sql, int(where.line()),
+                         moduleName(QString::fromUtf8(where.function_name())));
+            return;
+        }
     }
 }
 

@@ -173,6 +173,10 @@ private:
     QueryResult runOnce(const QString &sql, const Params &params, bool changes, Reach *reach);
     void report(const DbError &error, const QString &statement, const std::source_location &where,
                 bool outcomeUnknown = false) const;
+    // After a trigger failed to load for a call: closes this server's cached copies of the
+    // trigger's table (of every table with triggers when the server named none), so that the
+    // call sent again loads them anew. A flush that fails goes to ErrLog's log.
+    void reloadTriggerTable(const DbError &failure);
     // The server still answers (one round trip); a dead connection is let go of as lost.
     bool answers();
     // Opens the connection again after a loss; false, with the reason, when it cannot (yet).

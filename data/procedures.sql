@@ -1518,3 +1518,28 @@ CREATE FUNCTION journal_voucher(p_cnomer VARCHAR(50), p_ntip INT, p_ttp DATETIME
                    journal_moments(p_ttp, p_tto), CAST(p_price AS CHAR), IF(p_lotrtalon, 'с талоном', NULL)) $$
 
 DELIMITER ;
+
+-- Closes this server's cached copies of the table that carries the trigger p_trigger, so
+-- that the next statement reads its definition and triggers anew: after a server of a
+-- Galera cluster is killed or rejoins, a copy whose trigger failed to load ("Trigger ...
+-- has an error in its body") can stay in its table cache for every session. NULL, when
+-- the server named no trigger ("Unknown trigger ..."), stands for every table of the
+-- database that carries triggers; a name that is not one of its triggers is refused. The
+-- names come from the server's own catalogue, quoted as identifiers. LOCAL: the other
+-- servers' copies are sound and stay. Run with its definer's right (the desk account may
+-- not flush), waiting at most a second for the statements using the table.
+DELIMITER $$
+DROP PROCEDURE IF EXISTS reload_trigger_table $$
+CREATE PROCEDURE reload_trigger_table(IN p_trigger VARCHAR(64))
+SQL SECURITY DEFINER
+BEGIN
+  DECLARE v_tables TEXT;
+  SELECT GROUP_CONCAT(DISTINCT CONCAT('`', REPLACE(EVENT_OBJECT_TABLE, '`', '``'), '`')) INTO v_tables
+    FROM information_schema.TRIGGERS
+   WHERE TRIGGER_SCHEMA = DATABASE() AND (p_trigger IS NULL OR TRIGGER_NAME = p_trigger);
+  IF v_tables IS NULL THEN
+    CALL refuse('Нет такого триггера');
+  END IF;
+  EXECUTE IMMEDIATE CONCAT('SET STATEMENT lock_wait_timeout = 1 FOR FLUSH LOCAL TABLES ', v_tables);
+END $$
+DELIMITER ;

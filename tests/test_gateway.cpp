@@ -7,6 +7,7 @@
 #include "core/proc_cs.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QtTest>
@@ -40,6 +41,8 @@ private slots:
     void successWithAnErrorFails();
     void failedLoadSentAgainOnAFreshSession_data();
     void failedLoadSentAgainOnAFreshSession();
+    void reloadTriggerTableClosesOnlyItsTable_data();
+    void reloadTriggerTableClosesOnlyItsTable();
 
 private:
     std::unique_ptr<testdb::TestDatabase> m_db;
@@ -64,6 +67,7 @@ void GatewayTest::cleanup()
     m_c.reset();
     m_db.reset();
     db::setFailureHandler({});
+    setErrLogFile({});
 }
 
 void GatewayTest::hostileTextsRoundTrip()
@@ -509,37 +513,60 @@ void GatewayTest::successWithAnErrorFails()
 // routines or triggers (a session whose load a cluster's abort cut keeps failing so) is sent
 // once more on a fresh session, outside a transaction guard; any other error is not, and
 // a failure that stays is answered as the failure. The probe logs each run in mylog and
-// fails only while its session is marked (@poisoned), or always.
+// fails only while its session is marked (@poisoned), or always. When a trigger failed to
+// load, the server's cached copies of its table are closed before the fresh session's try:
+// the stand-in for that flush logs each attempt and fails the first `flushFails` of them
+// with `flushError`; one interrupted is tried once more, one that failed for good is
+// logged and the call sent again all the same.
 void GatewayTest::failedLoadSentAgainOnAFreshSession_data()
 {
     QTest::addColumn<QString>("poison");
     QTest::addColumn<bool>("always");
     QTest::addColumn<bool>("inGuard");
+    QTest::addColumn<int>("flushError");
+    QTest::addColumn<int>("flushFails");
     QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<bool>("flushLogged");
     const auto error = [](int number, const char *state, const char *text) {
         return QStringLiteral("SIGNAL SQLSTATE '%1' SET MYSQL_ERRNO = %2, MESSAGE_TEXT = '%3'")
             .arg(QLatin1String(state))
             .arg(number)
             .arg(QLatin1String(text));
     };
-    const QStringList again{QStringLiteral("poisoned"), QStringLiteral("fresh")};
-    const QStringList once{QStringLiteral("poisoned")};
+    const QString poisoned = QStringLiteral("poisoned"), fresh = QStringLiteral("fresh");
+    const QStringList again{poisoned, fresh};
+    const QStringList once{poisoned};
     const QString table = error(1146, "42S02", "Table ''d.journal'' doesn''t exist");
-    QTest::newRow("table") << table << false << false << again;
-    QTest::newRow("routine") << error(1305, "42000", "FUNCTION d.journal_beds does not exist") << false << false << again;
-    QTest::newRow("trigger")
-        << error(1064, "42000", "Trigger ''bronir_journal_update'' has an error in its body: ''Query was empty''")
-        << false << false << again;
+    const QString trigger =
+        error(1064, "42000", "Trigger ''bronir_journal_update'' has an error in its body: ''Query was empty''");
+    const QString reloaded = QStringLiteral("reloaded bronir_journal_update");
+    QTest::newRow("table") << table << false << false << 0 << 0 << again << false;
+    QTest::newRow("routine") << error(1305, "42000", "FUNCTION d.journal_beds does not exist") << false << false << 0
+                             << 0 << again << false;
+    QTest::newRow("trigger") << trigger << false << false << 0 << 0 << QStringList{poisoned, reloaded, fresh} << false;
+    QTest::newRow("unknown trigger answer")
+        << QStringLiteral("SELECT 0 AS stored, 1064 AS nerror, "
+                          "'Unknown trigger has an error in its body: ''Query was empty''' AS cerror")
+        << false << false << 0 << 0 << QStringList{poisoned, QStringLiteral("reloaded every table"), fresh} << false;
+    QTest::newRow("flush interrupted once")
+        << trigger << false << false << 1317 << 1 << QStringList{poisoned, reloaded, reloaded, fresh} << false;
+    QTest::newRow("flush interrupted twice")
+        << trigger << false << false << 1317 << 2 << QStringList{poisoned, reloaded, reloaded, fresh} << true;
+    QTest::newRow("flush waited too long")
+        << trigger << false << false << 1205 << 1 << QStringList{poisoned, reloaded, fresh} << true;
+    QTest::newRow("trigger stays") << trigger << true << false << 0 << 0 << QStringList{poisoned, reloaded, poisoned}
+                                   << false;
     QTest::newRow("answer") << QStringLiteral("SELECT 0 AS stored, 1305 AS nerror, "
                                               "'FUNCTION d.journal_beds does not exist' AS cerror")
-                            << false << false << again;
-    QTest::newRow("syntax") << error(1064, "42000", "You have an error in your SQL syntax") << false << false << once;
-    QTest::newRow("other error") << error(1062, "23000", "Duplicate entry") << false << false << once;
+                            << false << false << 0 << 0 << again << false;
+    QTest::newRow("syntax") << error(1064, "42000", "You have an error in your SQL syntax") << false << false << 0 << 0
+                            << once << false;
+    QTest::newRow("other error") << error(1062, "23000", "Duplicate entry") << false << false << 0 << 0 << once
+                                 << false;
     QTest::newRow("refusal answer") << QStringLiteral("SELECT 0 AS stored, 1644 AS nerror, 'Нет мест' AS cerror")
-                                    << false << false << once;
-    QTest::newRow("in a guard") << table << false << true << once;
-    QTest::newRow("stays") << table << true << false
-                           << QStringList{QStringLiteral("poisoned"), QStringLiteral("poisoned")};
+                                    << false << false << 0 << 0 << once << false;
+    QTest::newRow("in a guard") << table << false << true << 0 << 0 << once << false;
+    QTest::newRow("stays") << table << true << false << 0 << 0 << QStringList{poisoned, poisoned} << false;
 }
 
 void GatewayTest::failedLoadSentAgainOnAFreshSession()
@@ -547,12 +574,28 @@ void GatewayTest::failedLoadSentAgainOnAFreshSession()
     QFETCH(QString, poison);
     QFETCH(bool, always);
     QFETCH(bool, inGuard);
+    QFETCH(int, flushError);
+    QFETCH(int, flushFails);
     QFETCH(QStringList, runs);
+    QFETCH(bool, flushLogged);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("errlog.txt"));
+    setErrLogFile(log);
     QVERIFY(m_c->exec(QStringLiteral("CREATE PROCEDURE probe() MODIFIES SQL DATA BEGIN "
                                      "INSERT INTO mylog (dt, `user`, event) "
                                      "VALUES (NOW(), 'ws', IF(@poisoned OR %1, 'poisoned', 'fresh')); "
                                      "IF @poisoned OR %1 THEN %2; END IF; SELECT 1 AS stored; END")
                           .arg(always ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), poison))
+                  .ok);
+    QVERIFY(m_c->exec(QStringLiteral("DROP PROCEDURE reload_trigger_table")).ok);
+    QVERIFY(m_c->exec(QStringLiteral("CREATE PROCEDURE reload_trigger_table(p VARCHAR(64)) BEGIN "
+                                     "INSERT INTO mylog (dt, `user`, event) "
+                                     "VALUES (NOW(), 'ws', CONCAT('reloaded ', COALESCE(p, 'every table'))); "
+                                     "IF (SELECT COUNT(*) FROM mylog WHERE LEFT(event, 8) = 'reloaded') <= %1 THEN "
+                                     "SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = %2, MESSAGE_TEXT = 'not flushed'; "
+                                     "END IF; END")
+                          .arg(flushFails)
+                          .arg(flushError))
                   .ok);
     QVERIFY(m_c->exec(QStringLiteral("SET @poisoned = TRUE")).ok);
     db::QueryResult r;
@@ -575,6 +618,69 @@ void GatewayTest::failedLoadSentAgainOnAFreshSession()
     // The session the statement failed on is kept unless it was left for a fresh one.
     QCOMPARE(m_c->exec(QStringLiteral("SELECT @poisoned IS NOT NULL AS kept")).first().value(0, "kept").toInt() == 1,
              runs.size() == 1);
+    // A flush that failed for good is in ErrLog's log, and nothing else is.
+    QFile file(log);
+    const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QVERIFY2(written.isEmpty() != flushLogged, qPrintable(written));
+    if (flushLogged)
+        QVERIFY2(written.contains(QStringLiteral("CALL reload_trigger_table(?)")) &&
+                     written.contains(QString::number(flushError)) && written.contains(QStringLiteral("not flushed")),
+                 qPrintable(written));
+}
+
+// Through the procedure the desk account closes this server's cached copies of the one
+// table that carries the trigger named, or of every table with triggers when none is
+// named. Any other name, a table's among them, is refused, and nothing is closed.
+void GatewayTest::reloadTriggerTableClosesOnlyItsTable_data()
+{
+    QTest::addColumn<QVariant>("trigger");
+    QTest::addColumn<QStringList>("closed");
+    const QStringList refused;
+    QTest::newRow("a stay's trigger") << QVariant(QStringLiteral("zasel_feed_insert")) << QStringList{QStringLiteral("zasel")};
+    QTest::newRow("a booking's trigger") << QVariant(QStringLiteral("bronir_journal_delete"))
+                                         << QStringList{QStringLiteral("bronir")};
+    QTest::newRow("none named") << QVariant()
+                                << QStringList{QStringLiteral("bronir"), QStringLiteral("ludi"), QStringLiteral("zasel")};
+    QTest::newRow("a table") << QVariant(QStringLiteral("zasel")) << refused;
+    QTest::newRow("no such trigger") << QVariant(QStringLiteral("zasel_feed_insert2")) << refused;
+    QTest::newRow("empty") << QVariant(QStringLiteral("")) << refused;
+    QTest::newRow("a pattern") << QVariant(QStringLiteral("zasel%")) << refused;
+    QTest::newRow("SQL in the name") << QVariant(QStringLiteral("zasel_feed_insert`, mylog; DROP TABLE ludi; --"))
+                                     << refused;
+}
+
+void GatewayTest::reloadTriggerTableClosesOnlyItsTable()
+{
+    QFETCH(QVariant, trigger);
+    QFETCH(QStringList, closed);
+    auto desk = m_db->connectDesk();
+    QVERIFY(desk);
+    // Tables with triggers and one without (mylog), opened into the server's table cache.
+    const QStringList opened{QStringLiteral("bronir"), QStringLiteral("ludi"), QStringLiteral("mylog"),
+                             QStringLiteral("zasel")};
+    for (const QString &table : opened)
+        QVERIFY(m_c->exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 0").arg(table)).ok);
+    const auto cached = [&] {
+        const auto set = m_c->exec(QStringLiteral("SHOW OPEN TABLES FROM %1").arg(m_db->name())).first();
+        QStringList tables;
+        for (int i = 0; i < set.size(); ++i) {
+            if (opened.contains(set.value(i, "Table").toString()))
+                tables << set.value(i, "Table").toString();
+        }
+        tables.sort();
+        return tables;
+    };
+    QCOMPARE(cached(), opened);
+    const auto r = desk->tryExec(QStringLiteral("CALL reload_trigger_table(?)"),
+                                 {trigger.isNull() ? Param::null() : Param::text(trigger.toString())});
+    if (closed.isEmpty())
+        QCOMPARE(r.error.number, kRefusedByRules);
+    else
+        QVERIFY2(r.ok, qPrintable(r.error.message));
+    QStringList left = opened;
+    for (const QString &table : closed)
+        left.removeOne(table);
+    QCOMPARE(cached(), left);
 }
 
 QTEST_GUILESS_MAIN(GatewayTest)
