@@ -319,7 +319,13 @@ void Desk::waitForServer()
 db::QueryResult Desk::settled(const QString &sql, const Params &params)
 {
     for (;;) {
+        // As the server holds it once it has applied all the cluster committed: a server that
+        // went may have committed the change and lost only its answer, and the next one
+        // applies it later. The gateway waits for that as it connects again, but behind a
+        // long lock wait its wait can time out; a read whose wait timed out is made again.
+        m_c->tryExec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
         db::QueryResult r = m_c->tryExec(sql, params);
+        m_c->tryExec(QStringLiteral("SET SESSION wsrep_sync_wait = DEFAULT"));
         if (r.ok)
             return r;
         waitForServer();
@@ -722,10 +728,6 @@ void Desk::work(std::latch &start, Progress &progress)
         return;
     }
     nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
-    // A server of a cluster may not yet have applied the rooms and guests written on
-    // another: the desk's first read waits until it has.
-    m_c->tryExec(QStringLiteral("SET STATEMENT wsrep_sync_wait = 1 FOR SELECT COUNT(*) AS n FROM ludi WHERE nid = ?"),
-                 {Param::integer(m_guests.last())});
     m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
     if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
         ++figures.otherErrors;
