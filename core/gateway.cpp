@@ -534,9 +534,33 @@ bool Connection::connectFirst(DbError *error)
     return false;
 }
 
+// A server of a Galera cluster applies what another server committed a moment after that
+// one answered, and much later while its applying waits (seconds, under a long lock wait). A
+// desk whose server went and that goes on on the next one would read there, meanwhile,
+// without its own last changes: the outcome of a lost answer looks "not stored", and the
+// clerk told to look at the chessboard enters the change again. So a connection opened
+// first waits until its server has applied all the cluster had committed. The cluster's
+// causal wait answers at once on a server of no cluster; its failure (a server without the
+// variable, a wait that timed out) leaves the connection as it is, unless it was lost. (Not
+// as one SET STATEMENT ... FOR SELECT: the driver leaves that one's row unread.)
+bool Connection::awaitClusterCommits(DbError *error)
+{
+    Reach reach;
+    QueryResult step = runOnce(QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}, false, &reach);
+    if (step.ok) {
+        step = runOnce(QStringLiteral("SELECT 1"), {}, false, &reach);
+        if (m_dbc)
+            step = runOnce(QStringLiteral("SET SESSION wsrep_sync_wait = DEFAULT"), {}, false, &reach);
+    }
+    if (m_dbc)
+        return true;
+    *error = step.error;
+    return false;
+}
+
 bool Connection::connect(DbError *error)
 {
-    if (!connectFirst(error))
+    if (!connectFirst(error) || !awaitClusterCommits(error))
         return false;
     if (m_session.isEmpty())
         return true;

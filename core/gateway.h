@@ -124,6 +124,9 @@ QString connectionPassword(const QString &connectionString);
 // fails as lost and the next statement tries to open the connection again first. Inside a
 // transaction the connection is not opened again: the transaction's remaining statements
 // fail until its guard ends, since the server has dropped what the transaction had written.
+// A connection opened, first or again, waits until its server has applied what the servers
+// of its cluster had committed, so that on the next server it reads its own changes made on
+// the one that went.
 class Connection {
 public:
     // Opens a connection with an ODBC connection string; no driver dialog is ever shown.
@@ -188,8 +191,13 @@ private:
     void *m_dbc = nullptr;
     // Opens the connection on the first server that answers; false, with the reason, when none does.
     bool connectFirst(DbError *error);
-    // connectFirst, then the session statement; false, with the reason, when either fails.
+    // connectFirst, the wait for the cluster's commits, then the session statement; false,
+    // with the reason, when connecting or the session statement fails.
     bool connect(DbError *error);
+    // Waits until the server has applied what its cluster had committed when the connection
+    // opened; at once on a server of no cluster. False, with the reason, when the connection
+    // was lost meanwhile.
+    bool awaitClusterCommits(DbError *error);
     // After a statement that succeeded with information: fails it when the server counts
     // one of its conditions as an error.
     void failOnServerError(QueryResult *result);

@@ -79,6 +79,29 @@ struct Voucher {
     QSet<qint64> guests;
 };
 
+QString describe(const Line &l)
+{
+    return QStringLiteral("booker %1, %2 to %3, %4 beds in %5")
+        .arg(l.booker)
+        .arg(l.ddn.toString(Qt::ISODate), l.ddk.toString(Qt::ISODate))
+        .arg(l.beds)
+        .arg(l.ckomn);
+}
+
+QString describe(const Stay &s)
+{
+    return QStringLiteral("guest %1, %2 to %3 in %4%5")
+        .arg(s.guest)
+        .arg(s.ttz.toString(Qt::ISODate), s.ttv.toString(Qt::ISODate), s.ckomn,
+             s.forced ? QStringLiteral(", forced") : QString());
+}
+
+// The names of a desk's rows in the lists of faults and of its calls.
+QString lineKey(qint64 id) { return QStringLiteral("line %1").arg(id); }
+QString stayKey(qint64 id) { return QStringLiteral("stay %1").arg(id); }
+QString voucherKey(const QString &cnomer) { return QStringLiteral("voucher ") + cnomer; }
+QString guestKey(qint64 id) { return QStringLiteral("guest %1").arg(id); }
+
 // Everything one desk knows it has stored: what the server must hold of its guests and bookers.
 struct Model {
     QMap<qint64, Line> lines;
@@ -110,6 +133,12 @@ public:
     int index() const { return m_index; }
     const QVector<qint64> &guests() const { return m_guests; }
     const QVector<qint64> &bookers() const { return m_bookers; }
+    // A line of the list of faults about one of its rows: what it holds against what the
+    // server holds, and its calls on the row.
+    QString fault(const QString &row, const QString &what) const;
+    // The same about a row of the server that none of its accepted calls explains, with
+    // the calls whose answer it lost or that failed.
+    QString unexplained(const QString &row, const QString &found) const;
     Figures figures; // this desk's counts
 
 private:
@@ -126,8 +155,12 @@ private:
     // A read that settles a lost answer: made again until the server answers it.
     db::QueryResult settled(const QString &sql, const Params &params);
     // A lost answer settled by what the server holds now: the change found whole (true,
-    // counted as stored after all), not at all (false), or in part (false, counted).
-    bool settledAs(bool whole, bool untouched);
+    // counted as stored after all), not at all (false), or in part (false, counted). `held`
+    // says what the server held, for the desk's list of calls.
+    bool settledAs(bool whole, bool untouched, const QString &held = {});
+    // The call on a row (none: it made none) with the answer the desk had, for the list of
+    // its calls; a half-written change goes to the faults.
+    void note(const QString &row, const QString &call, Outcome o);
     // The row of a lost answer's new booking line or stay, if the server stored it: one the
     // desk does not know yet (0: none; a second one stays unexplained and counts as extra).
     template <class Value> qint64 unknownRow(const QString &sql, const Params &params, const QMap<qint64, Value> &known);
@@ -162,7 +195,50 @@ private:
     Progress *m_progress = nullptr;
     Model m_model;
     int m_vouchersMade = 0;
+    // The server the last call went to (its place in the options' list) and how it failed.
+    int m_sentTo = 0;
+    QString m_failure;
+    QString m_settled; // how a lost answer was settled
+    bool m_halfWritten = false;
+    QMap<QString, QStringList> m_calls; // by row
+    QStringList m_unsettled;            // calls whose answer was lost or that failed
 };
+
+QString Desk::fault(const QString &row, const QString &what) const
+{
+    return QStringLiteral("%1 %2: %3; its calls: %4")
+        .arg(identity(m_index), row, what,
+             m_calls.contains(row) ? m_calls.value(row).join(QStringLiteral("; ")) : QStringLiteral("none"));
+}
+
+QString Desk::unexplained(const QString &row, const QString &found) const
+{
+    return QStringLiteral("%1 %2: %3, which no stored call of the desk explains; its lost or failed calls: %4")
+        .arg(identity(m_index), row, found,
+             m_unsettled.isEmpty() ? QStringLiteral("none") : m_unsettled.join(QStringLiteral("; ")));
+}
+
+void Desk::note(const QString &row, const QString &call, Outcome o)
+{
+    const auto server = [&](int s) { return QStringLiteral("server %1").arg(s + 1); };
+    QString text = call + QStringLiteral(": ");
+    switch (o) {
+    case Outcome::Stored: text += QStringLiteral("stored on ") + server(m_sentTo); break;
+    case Outcome::Refused: text += QStringLiteral("refused on ") + server(m_sentTo); break;
+    case Outcome::Lost: text += QStringLiteral("answer lost on %1, %2").arg(server(m_sentTo), m_settled); break;
+    case Outcome::Failed: text += QStringLiteral("failed on %1: %2").arg(server(m_sentTo), m_failure); break;
+    }
+    if (!row.isEmpty())
+        m_calls[row] << text;
+    if (o == Outcome::Lost || o == Outcome::Failed)
+        m_unsettled << (row.isEmpty() ? text : row + QStringLiteral(" ") + text);
+    if (o == Outcome::Lost)
+        figures.settlements << QStringLiteral("%1 %2").arg(identity(m_index), m_unsettled.last());
+    if (m_halfWritten)
+        figures.faults << QStringLiteral("%1 %2: half-written: %3").arg(identity(m_index), row, text);
+    m_halfWritten = false;
+    m_settled.clear();
+}
 
 QString Desk::room()
 {
@@ -179,6 +255,8 @@ QDate Desk::day(int latest)
 db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *outcome)
 {
     ++figures.calls;
+    const int servers = int(m_setting.options.servers.size());
+    m_sentTo = (m_index + m_c->server()) % servers;
     db::QueryResult r = m_c->tryExec(sql, params);
     ++m_progress->calls;
     *outcome = Outcome::Stored;
@@ -195,8 +273,8 @@ db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *ou
             ++figures.deadlocks;
         else
             ++figures.otherErrors;
-        qWarning("%s: %d %s: %s", qPrintable(identity(m_index)), n, qPrintable(r.error.state),
-                 qPrintable(r.error.message));
+        m_failure = QStringLiteral("%1 %2").arg(n).arg(r.error.message);
+        qWarning("%s on server %d: %s", qPrintable(identity(m_index)), m_sentTo + 1, qPrintable(m_failure));
         *outcome = Outcome::Failed;
     }
     return r;
@@ -217,8 +295,8 @@ Outcome Desk::answerOf(const db::QueryResult &r, Outcome sent, const QString &an
             ++figures.deadlocks;
         else
             ++figures.otherErrors;
-        qWarning("%s: not stored: %d %s", qPrintable(identity(m_index)), n,
-                 qPrintable(row.value(0, QStringLiteral("cerror")).toString()));
+        m_failure = QStringLiteral("not stored: %1 %2").arg(n).arg(row.value(0, QStringLiteral("cerror")).toString());
+        qWarning("%s on server %d: %s", qPrintable(identity(m_index)), m_sentTo + 1, qPrintable(m_failure));
         return Outcome::Failed;
     }
     if (row.column(QStringLiteral("otkat")) >= 0 && row.value(0, QStringLiteral("otkat")).toInt() != 0)
@@ -241,7 +319,13 @@ void Desk::waitForServer()
 db::QueryResult Desk::settled(const QString &sql, const Params &params)
 {
     for (;;) {
+        // As the server holds it once it has applied all the cluster committed: a server that
+        // went may have committed the change and lost only its answer, and the next one
+        // applies it later. The gateway waits for that as it connects again, but behind a
+        // long lock wait its wait can time out; a read whose wait timed out is made again.
+        m_c->tryExec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
         db::QueryResult r = m_c->tryExec(sql, params);
+        m_c->tryExec(QStringLiteral("SET SESSION wsrep_sync_wait = DEFAULT"));
         if (r.ok)
             return r;
         waitForServer();
@@ -263,14 +347,21 @@ void Desk::count(Outcome o, bool forced)
 }
 
 
-bool Desk::settledAs(bool whole, bool untouched)
+bool Desk::settledAs(bool whole, bool untouched, const QString &held)
 {
+    m_settled = QStringLiteral("found %1 on server %2")
+                    .arg(whole ? QStringLiteral("stored") : untouched ? QStringLiteral("not stored") : QStringLiteral("in part"))
+                    .arg((m_index + m_c->server()) % int(m_setting.options.servers.size()) + 1);
+    if (!held.isEmpty())
+        m_settled += QStringLiteral(" (it held ") + held + u')';
     if (whole) {
         ++figures.settledStored;
         return true;
     }
-    if (!untouched)
+    if (!untouched) {
         ++figures.halfWritten;
+        m_halfWritten = true;
+    }
     return false;
 }
 
@@ -343,7 +434,9 @@ void Desk::book()
                         &o);
     o = answerOf(r, o, QStringLiteral("neperesek"));
     count(o);
-    if (const qint64 id = newId(r, o, [&] { return unknownLine(line); })) {
+    const qint64 id = newId(r, o, [&] { return unknownLine(line); });
+    note(id ? lineKey(id) : QString(), QStringLiteral("book ") + describe(line), o);
+    if (id) {
         m_model.lines.insert(id, line);
         logChange({lineChange(line, +1)}, o == Outcome::Stored);
     }
@@ -374,8 +467,9 @@ void Desk::editLine()
                                  {Param::integer(id)}).first();
         const Line held{old.booker, now.value(0, "ddn").toDate(), now.value(0, "ddk").toDate(),
                         now.value(0, "nmest").toInt(), now.value(0, "ckomn").toString()};
-        stored = settledAs(held == line && !(line == old), held == old);
+        stored = settledAs(held == line && !(line == old), held == old, now.isEmpty() ? QStringLiteral("none") : describe(held));
     }
+    note(lineKey(id), QStringLiteral("edit to ") + describe(line), o);
     if (stored) {
         m_model.lines[id] = line;
         logChange({lineChange(old, -1), lineChange(line, +1)}, o == Outcome::Stored);
@@ -396,8 +490,10 @@ void Desk::cancelLine()
     if (o == Outcome::Lost) {
         const auto now = settled(QStringLiteral("SELECT nmest FROM bronir WHERE rowid = ?"), {Param::integer(id)});
         const int held = now.first().isEmpty() ? 0 : int(number(now, QStringLiteral("nmest")));
-        stored = settledAs(held == old.beds - beds, held == old.beds);
+        stored = settledAs(held == old.beds - beds, held == old.beds,
+                           now.first().isEmpty() ? QStringLiteral("none") : QStringLiteral("%1 beds").arg(held));
     }
+    note(lineKey(id), QStringLiteral("cancel %1 of %2 beds").arg(beds).arg(old.beds), o);
     if (!stored)
         return;
     Line off = old;
@@ -428,7 +524,9 @@ void Desk::newStay()
         o = answerOf(r, o, QStringLiteral("neperesek"));
     }
     count(o, stay.forced);
-    if (const qint64 id = newId(r, o, [&] { return unknownStay(stay); })) {
+    const qint64 id = newId(r, o, [&] { return unknownStay(stay); });
+    note(id ? stayKey(id) : QString(), QStringLiteral("stay ") + describe(stay), o);
+    if (id) {
         m_model.stays.insert(id, stay);
         logChange({stayChange(stay, +1)}, o == Outcome::Stored);
     }
@@ -460,8 +558,10 @@ void Desk::editStay()
                         now.value(0, "ckomn").toString()};
         // An edit that changes nothing leaves no trace: whether the server judged it is not
         // known, and a forced stay stays counted as forced.
-        stored = settledAs(held.sameRow(stay) && !stay.sameRow(old), held.sameRow(old));
+        stored = settledAs(held.sameRow(stay) && !stay.sameRow(old), held.sameRow(old),
+                           now.isEmpty() ? QStringLiteral("none") : describe(held));
     }
+    note(stayKey(id), QStringLiteral("edit to ") + describe(stay), o);
     if (stored) {
         m_model.stays[id] = stay;
         logChange({stayChange(old, -1), stayChange(stay, +1)}, o == Outcome::Stored);
@@ -491,11 +591,16 @@ void Desk::moveStay()
         const auto now = settled(QStringLiteral("SELECT ttv FROM zasel WHERE rowid = ?"), {Param::integer(id)});
         const bool cut = now.first().value(0, "ttv").toDateTime() == moment;
         newId = unknownStay(moved);
-        if (!settledAs(cut && newId, !cut && !newId))
+        if (!settledAs(cut && newId, !cut && !newId,
+                       QStringLiteral("the stay %1, %2").arg(cut ? QStringLiteral("cut") : QStringLiteral("not cut"),
+                                                             newId ? QStringLiteral("a new stay") : QStringLiteral("no new stay"))))
             newId = 0;
     }
+    const QString call = QStringLiteral("move at %1 to %2").arg(moment.toString(Qt::ISODate), moved.ckomn);
+    note(stayKey(id), call, o);
     if (!newId)
         return;
+    m_calls[stayKey(newId)] << call + QStringLiteral(" from stay %1").arg(id);
     Stay left = old;
     left.ttv = moment;
     m_model.stays[id] = left;
@@ -520,6 +625,7 @@ void Desk::deleteStay()
             settled(QStringLiteral("SELECT COUNT(*) AS n FROM zasel WHERE rowid = ?"), {Param::integer(id)});
         stored = settledAs(number(now, QStringLiteral("n")) == 0, true);
     }
+    note(stayKey(id), QStringLiteral("delete"), o);
     if (stored) {
         m_model.stays.remove(id);
         logChange({stayChange(old, -1)}, o == Outcome::Stored);
@@ -539,18 +645,24 @@ void Desk::newVoucher()
           Param::integer(m_setting.voucherType), Param::text(QStringLiteral("1234.50"))},
          &o);
     count(o);
+    const QString call = QStringLiteral("voucher for guest %1").arg(guest);
     if (o == Outcome::Failed || o == Outcome::Refused)
-        return;
+        return note(voucherKey(cnomer), call, o);
     // The answer tells the window which stay to enter; the voucher's own rows are what counts here.
     const auto held = settled(QStringLiteral("SELECT p.nid, COUNT(l.nidchel) AS links FROM putevki p "
                                              "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer = ? GROUP BY p.nid"),
                               {Param::text(cnomer)});
     const bool whole = held.first().size() == 1 && number(held, QStringLiteral("links")) == 1;
-    if (o == Outcome::Lost ? settledAs(whole, held.first().isEmpty()) : whole) {
+    const bool settledWhole = o == Outcome::Lost && settledAs(whole, held.first().isEmpty());
+    note(voucherKey(cnomer), call, o);
+    if (o == Outcome::Lost ? settledWhole : whole) {
         m_model.vouchers.insert(cnomer, Voucher{number(held, QStringLiteral("nid")), {guest}});
         ++m_model.arrivals[guest];
     } else if (o == Outcome::Stored) {
         ++figures.halfWritten;
+        figures.faults << fault(voucherKey(cnomer), QStringLiteral("answered stored, the server holds %1 of it")
+                                                        .arg(held.first().isEmpty() ? QStringLiteral("none")
+                                                                                    : QStringLiteral("its links apart")));
     }
 }
 
@@ -566,33 +678,38 @@ void Desk::attachVoucher()
     Outcome o;
     send(QStringLiteral("CALL existputzaseltr(?, ?)"), {Param::integer(guest), Param::integer(v.nid)}, &o);
     count(o);
+    const QString call = QStringLiteral("attach guest %1").arg(guest);
     if (o == Outcome::Failed)
-        return;
+        return note(voucherKey(cnomer), call, o);
     const auto held = settled(QStringLiteral("SELECT COUNT(*) AS n FROM ludiput WHERE nidchel = ? AND nidput = ?"),
                               {Param::integer(guest), Param::integer(v.nid)});
     const bool linked = number(held, QStringLiteral("n")) == 1;
-    if (o == Outcome::Lost ? settledAs(linked, true) : linked) {
+    const bool settledLinked = o == Outcome::Lost && settledAs(linked, true);
+    note(voucherKey(cnomer), call, o);
+    if (o == Outcome::Lost ? settledLinked : linked) {
         v.guests.insert(guest);
         ++m_model.arrivals[guest];
     } else if (o == Outcome::Stored) {
         ++figures.lostRows;
+        figures.faults << fault(voucherKey(cnomer), QStringLiteral("answered stored, guest %1 not linked").arg(guest));
     }
 }
 
 void Desk::saveGuest()
 {
     const qint64 guest = m_guests[pick(m_guests.size())];
-    const QString note = QStringLiteral("%1 примечание %2").arg(identity(m_index)).arg(figures.calls);
+    const QString prim = QStringLiteral("%1 примечание %2").arg(identity(m_index)).arg(figures.calls);
     Outcome o;
-    send(QStringLiteral("UPDATE ludi SET prim = ? WHERE nid = ?"), {Param::text(note), Param::integer(guest)}, &o);
+    send(QStringLiteral("UPDATE ludi SET prim = ? WHERE nid = ?"), {Param::text(prim), Param::integer(guest)}, &o);
     count(o);
     bool stored = o == Outcome::Stored;
     if (o == Outcome::Lost) {
         const auto now = settled(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(guest)});
-        stored = settledAs(now.first().value(0, "prim").toString() == note, true);
+        stored = settledAs(now.first().value(0, "prim").toString() == prim, true);
     }
+    note(guestKey(guest), QStringLiteral("note \"%1\"").arg(prim), o);
     if (stored)
-        m_model.notes[guest] = note;
+        m_model.notes[guest] = prim;
 }
 
 void Desk::work(std::latch &start, Progress &progress)
@@ -611,10 +728,6 @@ void Desk::work(std::latch &start, Progress &progress)
         return;
     }
     nameWorkstation(*m_c, identity(m_index)); // as the program does at start-up, for the feed
-    // A server of a cluster may not yet have applied the rooms and guests written on
-    // another: the desk's first read waits until it has.
-    m_c->tryExec(QStringLiteral("SET STATEMENT wsrep_sync_wait = 1 FOR SELECT COUNT(*) AS n FROM ludi WHERE nid = ?"),
-                 {Param::integer(m_guests.last())});
     m_board = std::make_unique<Chessboard>(m_c.get(), identity(m_index));
     if (!m_board->open(o.firstDay, o.firstDay.addDays(o.days - 1)))
         ++figures.otherErrors;
@@ -697,13 +810,26 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const st
 // The change record of every stay and booking line of the desk: the change feed's latest row
 // of each describes it as the server holds it, and a row gone ends with its delete. The one
 // place that knows where the record is kept.
-int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString &guests, const QString &bookers)
+int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString &guests, const QString &bookers,
+                         QStringList &faults)
 {
     const Model &m = desk.model();
     int missing = 0;
+    const auto lack = [&](const QString &row, const QString &what) {
+        ++missing;
+        faults << desk.fault(row, what);
+    };
     const QString latest = QStringLiteral(
         "SELECT f.row_key, f.op, f.new_ckomn, f.new_from, f.new_to, f.new_nmest FROM change_feed f "
         "JOIN (SELECT MAX(id) AS id FROM change_feed WHERE tbl = '%1' AND nid IN (%2) GROUP BY row_key) l ON l.id = f.id");
+    const auto ending = [](const QVector<QVariant> &row) {
+        return row[1].toString() == QLatin1String("D")
+                   ? QStringLiteral("its feed ends with its delete")
+                   : QStringLiteral("its feed ends with %1 in %2 from %3 to %4%5")
+                         .arg(row[1].toString(), row[2].toString(), row[3].toDateTime().toString(Qt::ISODate),
+                              row[4].toDateTime().toString(Qt::ISODate),
+                              row[5].isNull() ? QString() : QStringLiteral(", %1 beds").arg(row[5].toInt()));
+    };
     QSet<qint64> seen;
     for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("zasel"), guests))) {
         const qint64 id = row[0].toLongLong();
@@ -713,10 +839,12 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
         if (it == m.stays.constEnd() ? !gone
                                       : gone || !Stay{it->guest, row[3].toDateTime(), row[4].toDateTime(),
                                                       row[2].toString()}.sameRow(*it))
-            ++missing;
+            lack(stayKey(id), QStringLiteral("the desk holds %1, %2")
+                                  .arg(it == m.stays.constEnd() ? QStringLiteral("none") : describe(*it), ending(row)));
     }
     for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
-        missing += seen.contains(it.key()) ? 0 : 1;
+        if (!seen.contains(it.key()))
+            lack(stayKey(it.key()), QStringLiteral("the desk holds %1, the feed has no row of it").arg(describe(*it)));
     seen.clear();
     for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("bronir"), bookers))) {
         const qint64 id = row[0].toLongLong();
@@ -725,64 +853,88 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
         const auto it = m.lines.constFind(id);
         if (it == m.lines.constEnd() ? !gone
                                       : gone || row[2].toString() != it->ckomn || row[5].toInt() != it->beds)
-            ++missing;
+            lack(lineKey(id), QStringLiteral("the desk holds %1, %2")
+                                  .arg(it == m.lines.constEnd() ? QStringLiteral("none") : describe(*it), ending(row)));
     }
     for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
-        missing += seen.contains(it.key()) ? 0 : 1;
+        if (!seen.contains(it.key()))
+            lack(lineKey(it.key()), QStringLiteral("the desk holds %1, the feed has no row of it").arg(describe(*it)));
     return missing;
 }
 
 // The journal of changes of every stay and booking line the desk stored: the latest row of
 // each that the desk's session wrote is not a delete while the row is held, and is one once
 // it is gone (the server writes it in the transaction of the change).
-int changesWithoutJournal(db::Connection &admin, const Desk &desk)
+int changesWithoutJournal(db::Connection &admin, const Desk &desk, QStringList &faults)
 {
     const Model &m = desk.model();
     const QString latest = QStringLiteral(
         "SELECT j.row_key, j.op FROM journal j JOIN (SELECT MAX(id) AS id FROM journal "
         "WHERE tbl = ? AND workstation = ? GROUP BY row_key) l ON l.id = j.id");
-    const auto unmatched = [&](const char *table, const QList<qint64> &held) {
+    const auto unmatched = [&](const char *table, const QList<qint64> &held, QString (*key)(qint64)) {
         QHash<qint64, bool> gone;
         for (const auto &row : rowsOf(admin, latest, {Param::text(QLatin1String(table)),
                                                       Param::text(identity(desk.index()))}))
             gone.insert(row[0].toLongLong(), row[1].toString() == QLatin1String("D"));
         int n = 0;
         for (qint64 id : held)
-            n += gone.value(id, true) ? 1 : 0;
+            if (gone.value(id, true)) {
+                ++n;
+                faults << desk.fault(key(id), gone.contains(id) ? QStringLiteral("the desk holds it, its journal ends with its delete")
+                                                                 : QStringLiteral("the desk holds it, the journal has no row of it"));
+            }
         for (auto it = gone.begin(); it != gone.end(); ++it)
-            n += !it.value() && !held.contains(it.key()) ? 1 : 0;
+            if (!it.value() && !held.contains(it.key())) {
+                ++n;
+                faults << desk.fault(key(it.key()), QStringLiteral("the desk holds none, its journal ends with a change"));
+            }
         return n;
     };
-    return unmatched("zasel", m.stays.keys()) + unmatched("bronir", m.lines.keys());
+    return unmatched("zasel", m.stays.keys(), stayKey) + unmatched("bronir", m.lines.keys(), lineKey);
 }
 
 // The desk's rows on the server against what it knows it stored: lost (missing or
-// different) and extra rows.
+// different) and extra rows, each named in the faults.
 void compareRows(db::Connection &admin, const Desk &desk, Figures &f)
 {
     const Model &m = desk.model();
     const QVector<qint64> &guests = desk.guests();
     const QVector<qint64> &bookers = desk.bookers();
+    const auto lost = [&](const QString &row, const QString &what) {
+        ++f.lostRows;
+        f.faults << desk.fault(row, what);
+    };
+    const auto extra = [&](const QString &row, const QString &found) {
+        ++f.extraRows;
+        f.faults << desk.unexplained(row, found);
+    };
+    // Each row the desk holds against the server's row of the same key.
+    const auto compare = [&](const auto &held, const auto &found, auto same, QString (*key)(qint64)) {
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            const auto there = found.constFind(it.key());
+            if (there == found.constEnd())
+                lost(key(it.key()), QStringLiteral("the desk holds %1, the server none").arg(describe(*it)));
+            else if (!same(*there, *it))
+                lost(key(it.key()), QStringLiteral("the desk holds %1, the server %2").arg(describe(*it), describe(*there)));
+        }
+        for (auto it = found.begin(); it != found.end(); ++it)
+            if (!held.contains(it.key()))
+                extra(key(it.key()), QStringLiteral("the server holds ") + describe(*it));
+    };
     // (Keys the fixture made, not outside input.)
     QMap<qint64, Line> lines;
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, nid, ddn, ddk, nmest, ckomn FROM bronir WHERE nid IN (%1)")
                                           .arg(idList(bookers))))
         lines.insert(row[0].toLongLong(), Line{row[1].toLongLong(), row[2].toDate(), row[3].toDate(), row[4].toInt(),
                                                row[5].toString()});
-    for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
-        f.lostRows += lines.contains(it.key()) && lines.value(it.key()) == *it ? 0 : 1;
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        f.extraRows += m.lines.contains(it.key()) ? 0 : 1;
+    compare(m.lines, lines, [](const Line &a, const Line &b) { return a == b; }, lineKey);
 
     QMap<qint64, Stay> stays;
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT rowid, nid, ttz, ttv, ckomn FROM zasel WHERE nid IN (%1)")
                                           .arg(idList(guests))))
         stays.insert(row[0].toLongLong(), Stay{row[1].toLongLong(), row[2].toDateTime(), row[3].toDateTime(),
                                                row[4].toString()});
-    for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
-        f.lostRows += stays.contains(it.key()) && stays.value(it.key()).sameRow(*it) ? 0 : 1;
-    for (auto it = stays.begin(); it != stays.end(); ++it)
-        f.extraRows += m.stays.contains(it.key()) ? 0 : 1;
+    compare(m.stays, stays, [](const Stay &a, const Stay &b) { return a.sameRow(b); }, stayKey);
 
     const auto vouchers = admin.exec(QStringLiteral("SELECT p.cnomer, COUNT(l.nidchel) AS links FROM putevki p "
                                                     "LEFT JOIN ludiput l ON l.nidput = p.nid WHERE p.cnomer LIKE ? "
@@ -791,29 +943,44 @@ void compareRows(db::Connection &admin, const Desk &desk, Figures &f)
     QMap<QString, int> links;
     for (const auto &row : vouchers.first().rows) {
         if (links.contains(row[0].toString()))
-            ++f.extraRows; // a number twice: a voucher stored twice
+            extra(voucherKey(row[0].toString()), QStringLiteral("the server holds it twice"));
         links[row[0].toString()] = row[1].toInt();
     }
     for (auto it = m.vouchers.begin(); it != m.vouchers.end(); ++it)
-        f.lostRows += links.value(it.key(), -1) == it->guests.size() ? 0 : 1;
+        if (links.value(it.key(), -1) != it->guests.size())
+            lost(voucherKey(it.key()), QStringLiteral("the desk holds it with %1 guests, the server %2")
+                                           .arg(it->guests.size())
+                                           .arg(links.contains(it.key()) ? QStringLiteral("with %1").arg(links.value(it.key()))
+                                                                         : QStringLiteral("none")));
     for (auto it = links.begin(); it != links.end(); ++it)
-        f.extraRows += m.vouchers.contains(it.key()) ? 0 : 1;
+        if (!m.vouchers.contains(it.key()))
+            extra(voucherKey(it.key()), QStringLiteral("the server holds it with %1 guests").arg(*it));
 
     for (const auto &row : rowsOf(admin, QStringLiteral("SELECT nid, COUNT(*) AS n FROM priot WHERE nid IN (%1) GROUP BY nid")
                                           .arg(idList(guests)))) {
         const int expected = m.arrivals.value(row[0].toLongLong());
-        f.extraRows += qMax(0, row[1].toInt() - expected);
-        f.lostRows += qMax(0, expected - row[1].toInt());
+        const int held = row[1].toInt();
+        if (held == expected)
+            continue;
+        const QString what = QStringLiteral("the desk made %1 arrivals of the guest, the server holds %2").arg(expected).arg(held);
+        if (held > expected) {
+            f.extraRows += held - expected;
+            f.faults << desk.unexplained(guestKey(row[0].toLongLong()), what);
+        } else {
+            f.lostRows += expected - held;
+            f.faults << desk.fault(guestKey(row[0].toLongLong()), what);
+        }
     }
-    for (auto it = m.notes.begin(); it != m.notes.end(); ++it)
-        f.lostRows += admin.exec(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(it.key())})
-                              .first()
-                              .value(0, "prim")
-                              .toString() == *it
-                          ? 0
-                          : 1;
-    f.withoutRecord += changesWithoutRecord(admin, desk, idList(guests), idList(bookers));
-    f.withoutJournal += changesWithoutJournal(admin, desk);
+    for (auto it = m.notes.begin(); it != m.notes.end(); ++it) {
+        const QString held = admin.exec(QStringLiteral("SELECT prim FROM ludi WHERE nid = ?"), {Param::integer(it.key())})
+                                 .first()
+                                 .value(0, "prim")
+                                 .toString();
+        if (held != *it)
+            lost(guestKey(it.key()), QStringLiteral("the desk saved the note \"%1\", the server holds \"%2\"").arg(*it, held));
+    }
+    f.withoutRecord += changesWithoutRecord(admin, desk, idList(guests), idList(bookers), f.faults);
+    f.withoutJournal += changesWithoutJournal(admin, desk, f.faults);
 }
 
 // Plain single-row transactions on the same connections: the yardstick of the calls' rate.
@@ -866,6 +1033,15 @@ QString Figures::report() const
     QString text;
     for (const auto &[name, value] : rows)
         text += QStringLiteral("  %1 %2\n").arg(QLatin1String(name), -34).arg(value);
+    constexpr int shown = 20;
+    if (!faults.isEmpty())
+        text += QStringLiteral("  the rows behind the faults:\n");
+    for (const QString &fault : faults.mid(0, shown))
+        text += QStringLiteral("    ") + fault + u'\n';
+    if (faults.size() > shown)
+        text += QStringLiteral("    and %1 more\n").arg(faults.size() - shown);
+    if (!settlements.isEmpty())
+        text += QStringLiteral("  the answers lost:\n    ") + settlements.join(QStringLiteral("\n    ")) + u'\n';
     return text;
 }
 
@@ -978,6 +1154,8 @@ Figures Load::run(db::Connection &admin, const During &during)
         f.otherErrors += g.otherErrors;
         f.connectionErrors += g.connectionErrors;
         f.failedOver += g.failedOver;
+        f.faults += g.faults;
+        f.settlements += g.settlements;
     }
     // The admin connection may have lost the server under the kills: it opens again itself.
     admin.tryExec(QStringLiteral("SELECT 1"));

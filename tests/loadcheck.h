@@ -58,12 +58,17 @@ struct Figures {
     int failedOver = 0;     // desks that ended on another server than the one they named first
     double seconds = 0;     // wall time of the calls
     double plainPerSecond = 0; // plain single-row transactions per second, same connections
+    // The rows behind the counts of faults, a line each: the desk, the row, what the desk
+    // holds and what the server holds, and the desk's calls on it with their answers and servers.
+    QStringList faults;
+    // The calls whose answer was lost, a line each, with what the server held afterwards.
+    QStringList settlements;
     double callsPerSecond() const { return seconds > 0 ? calls / seconds : 0; }
     double ratio() const { return plainPerSecond > 0 ? callsPerSecond() / plainPerSecond : 0; }
     // No fault found: nothing lost, duplicated, half-written or over-filled, every change
     // with its record and journal row, no error but lost connections at a desk.
     bool sound() const;
-    // The figures as a table, a line each.
+    // The figures as a table, a line each, then the first rows behind the faults.
     QString report() const;
 };
 

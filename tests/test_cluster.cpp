@@ -1,7 +1,8 @@
 // The desk on a Galera cluster of three servers (scripts/cluster), which scripts/test starts
 // beside its single server and names in STEVARA_CLUSTER_DIR: two desks on two servers
-// taking the last bed of a room at once, and desks on every server under the mixed load
-// while one server is killed and then rejoins.
+// taking the last bed of a room at once, a desk whose server went reading its own change on
+// the next one, and desks on every server under the mixed load while one server is killed
+// and then rejoins.
 #include "testsupport.h"
 
 #include "core/connect.h"
@@ -60,6 +61,7 @@ class ClusterTest : public QObject {
 private slots:
     void initTestCase();
     void lastBedOnTwoServers();
+    void readsOnTheNextServerHoldTheDesksChanges();
     void mixedLoadWhileAServerIsKilled();
 
 private:
@@ -269,6 +271,47 @@ void ClusterTest::lastBedOnTwoServers()
           "cluster and answered as a full room",
           rooms, wonByNode1, rooms - wonByNode1, refusedCommits);
     QVERIFY(refusedCommits > 0);
+}
+
+// A desk whose server goes reads on the next one of its connect.ini, and what it reads there
+// holds the change it stored on the one that went, even while the next one has not applied
+// it yet (its applying held here by FLUSH TABLES WITH READ LOCK, as a long lock wait holds
+// it in life). The desk reaches node2 through a relay of one connection (socat), so that
+// its server "goes" when the relay ends.
+void ClusterTest::readsOnTheNextServerHoldTheDesksChanges()
+{
+    const QString relaySocket = clusterDir() + QStringLiteral("/relay.sock");
+    QFile::remove(relaySocket);
+    QProcess relay;
+    relay.start(QStringLiteral("socat"), {QStringLiteral("UNIX-LISTEN:") + relaySocket,
+                                          QStringLiteral("TCP:127.0.0.1:") + m_ports[1]});
+    QVERIFY(relay.waitForStarted());
+    for (int i = 0; i < 100 && !QFile::exists(relaySocket); ++i)
+        QTest::qWait(20);
+    const QString throughRelay = QStringLiteral("DRIVER=MariaDB Unicode;SOCKET=%1;UID=%2;PWD=%3;DB=%4")
+                                     .arg(relaySocket, kDeskUser, m_password, kDatabase);
+    auto desk = db::Connection::open(QStringList{throughRelay, deskServer(1)});
+    QVERIFY(desk);
+    QCOMPARE(desk->server(), 0);
+
+    auto held = admin(1);
+    QVERIFY(held && held->exec(QStringLiteral("FLUSH TABLES WITH READ LOCK")).ok);
+    const auto booked = desk->exec(QStringLiteral("CALL bronirtr(1, ?, ?, 1, '2', '1', NULL, NULL)"),
+                                   {Param::date(kFirstDay.addDays(10)), Param::date(kFirstDay.addDays(12))});
+    const qint64 line = booked.first().value(0, "lid").toLongLong();
+    QCOMPARE(booked.first().value(0, "neperesek").toString(), QStringLiteral("1"));
+    relay.kill();
+    relay.waitForFinished();
+    std::thread release([&] {
+        QThread::msleep(1500);
+        held->exec(QStringLiteral("UNLOCK TABLES"));
+    });
+    const auto read = desk->tryExec(QStringLiteral("SELECT COUNT(*) AS n FROM bronir WHERE rowid = ?"), {Param::integer(line)});
+    release.join();
+    QCOMPARE(desk->server(), 1);
+    QVERIFY2(read.ok, qPrintable(read.error.message));
+    QCOMPARE(read.first().value(0, "n").toInt(), 1);
+    QVERIFY(desk->exec(QStringLiteral("CALL _bronirtr(?, 1)"), {Param::integer(line)}).ok);
 }
 
 // Six desks, two on each server, doing the desks' mixed load; node3 is killed a third of

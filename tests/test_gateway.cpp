@@ -441,7 +441,8 @@ void GatewayTest::lostStatementSentAgainOnlyWhenItDidNotRun()
 
 // The program's connection holds its own statements to the procedures' strict mode and to a
 // lock wait of a few seconds, on its first connection and on one opened again after a loss:
-// a zero date is refused, and a row held at another desk fails the statement as busy.
+// a zero date is refused, and a row held at another desk fails the statement as busy. The
+// wait for a cluster's commits as it opens leaves its reads as the server's default.
 void GatewayTest::deskSessionOnEveryConnection()
 {
     QStringList failed;
@@ -455,11 +456,14 @@ void GatewayTest::deskSessionOnEveryConnection()
     QVERIFY(desk);
     QVERIFY(m_c->exec(QStringLiteral("INSERT INTO ludi (nid, cfam, cimya, cotch) VALUES (1, 'А', 'Б', 'В')")).ok);
     const auto session = [&] {
-        const auto r = desk->exec(QStringLiteral("SELECT @@SESSION.sql_mode AS m, @@SESSION.innodb_lock_wait_timeout AS w"));
-        return r.first().value(0, "m").toString() + u'|' + r.first().value(0, "w").toString();
+        const auto r = desk->exec(QStringLiteral("SELECT @@SESSION.sql_mode AS m, @@SESSION.innodb_lock_wait_timeout AS w, "
+                                                 "@@SESSION.wsrep_sync_wait = @@GLOBAL.wsrep_sync_wait AS c"));
+        return QStringList{r.first().value(0, "m").toString(), r.first().value(0, "w").toString(),
+                           r.first().value(0, "c").toString()}
+            .join(u'|');
     };
     const QString expected = QStringLiteral("STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
-                                            "NO_ENGINE_SUBSTITUTION|5");
+                                            "NO_ENGINE_SUBSTITUTION|5|1");
     QCOMPARE(session(), expected);
     QVERIFY(testdb::killConnection(*m_c, *desk) >= 0);
     QVERIFY(desk->exec(QStringLiteral("SELECT 1")).ok); // finds the connection lost and opens it again
