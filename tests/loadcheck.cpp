@@ -822,13 +822,14 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
     const QString latest = QStringLiteral(
         "SELECT f.row_key, f.op, f.new_ckomn, f.new_from, f.new_to, f.new_nmest FROM change_feed f "
         "JOIN (SELECT MAX(id) AS id FROM change_feed WHERE tbl = '%1' AND nid IN (%2) GROUP BY row_key) l ON l.id = f.id");
-    const auto ending = [](const QVector<QVariant> &row) {
+    // The feed's latest row of a stay, or of a line with its beds.
+    const auto ending = [](const QVector<QVariant> &row, bool line) {
         return row[1].toString() == QLatin1String("D")
                    ? QStringLiteral("its feed ends with its delete")
                    : QStringLiteral("its feed ends with %1 in %2 from %3 to %4%5")
                          .arg(row[1].toString(), row[2].toString(), row[3].toDateTime().toString(Qt::ISODate),
                               row[4].toDateTime().toString(Qt::ISODate),
-                              row[5].isNull() ? QString() : QStringLiteral(", %1 beds").arg(row[5].toInt()));
+                              line ? QStringLiteral(", %1 beds").arg(row[5].toInt()) : QString());
     };
     QSet<qint64> seen;
     for (const auto &row : rowsOf(admin, latest.arg(QStringLiteral("zasel"), guests))) {
@@ -840,7 +841,7 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
                                       : gone || !Stay{it->guest, row[3].toDateTime(), row[4].toDateTime(),
                                                       row[2].toString()}.sameRow(*it))
             lack(stayKey(id), QStringLiteral("the desk holds %1, %2")
-                                  .arg(it == m.stays.constEnd() ? QStringLiteral("none") : describe(*it), ending(row)));
+                                  .arg(it == m.stays.constEnd() ? QStringLiteral("none") : describe(*it), ending(row, false)));
     }
     for (auto it = m.stays.begin(); it != m.stays.end(); ++it)
         if (!seen.contains(it.key()))
@@ -854,7 +855,7 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
         if (it == m.lines.constEnd() ? !gone
                                       : gone || row[2].toString() != it->ckomn || row[5].toInt() != it->beds)
             lack(lineKey(id), QStringLiteral("the desk holds %1, %2")
-                                  .arg(it == m.lines.constEnd() ? QStringLiteral("none") : describe(*it), ending(row)));
+                                  .arg(it == m.lines.constEnd() ? QStringLiteral("none") : describe(*it), ending(row, true)));
     }
     for (auto it = m.lines.begin(); it != m.lines.end(); ++it)
         if (!seen.contains(it.key()))
@@ -1033,15 +1034,18 @@ QString Figures::report() const
     QString text;
     for (const auto &[name, value] : rows)
         text += QStringLiteral("  %1 %2\n").arg(QLatin1String(name), -34).arg(value);
-    constexpr int shown = 20;
-    if (!faults.isEmpty())
-        text += QStringLiteral("  the rows behind the faults:\n");
-    for (const QString &fault : faults.mid(0, shown))
-        text += QStringLiteral("    ") + fault + u'\n';
-    if (faults.size() > shown)
-        text += QStringLiteral("    and %1 more\n").arg(faults.size() - shown);
-    if (!settlements.isEmpty())
-        text += QStringLiteral("  the answers lost:\n    ") + settlements.join(QStringLiteral("\n    ")) + u'\n';
+    // The first lines of a list under its title (a run with server kills loses a hundred answers).
+    const auto list = [&](const char *title, const QStringList &lines) {
+        constexpr int shown = 20;
+        if (!lines.isEmpty())
+            text += QStringLiteral("  %1:\n").arg(QLatin1String(title));
+        for (const QString &line : lines.mid(0, shown))
+            text += QStringLiteral("    ") + line + u'\n';
+        if (lines.size() > shown)
+            text += QStringLiteral("    and %1 more\n").arg(lines.size() - shown);
+    };
+    list("the rows behind the faults", faults);
+    list("the answers lost", settlements);
     return text;
 }
 

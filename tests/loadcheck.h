@@ -68,7 +68,8 @@ struct Figures {
     // No fault found: nothing lost, duplicated, half-written or over-filled, every change
     // with its record and journal row, no error but lost connections at a desk.
     bool sound() const;
-    // The figures as a table, a line each, then the first rows behind the faults.
+    // The figures as a table, a line each, then the first of the rows behind the faults and
+    // of the answers lost.
     QString report() const;
 };
 
