@@ -92,7 +92,7 @@ QString describe(const Stay &s)
 {
     return QStringLiteral("guest %1, %2 to %3 in %4%5")
         .arg(s.guest)
-        .arg(s.ttz.toString(Qt::ISODate), s.ttv.toString(Qt::ISODate), s.ckomn,
+        .arg(TimeFoxMysql(s.ttz), TimeFoxMysql(s.ttv), s.ckomn,
              s.forced ? QStringLiteral(", forced") : QString());
 }
 
@@ -596,7 +596,7 @@ void Desk::moveStay()
                                                              newId ? QStringLiteral("a new stay") : QStringLiteral("no new stay"))))
             newId = 0;
     }
-    const QString call = QStringLiteral("move at %1 to %2").arg(moment.toString(Qt::ISODate), moved.ckomn);
+    const QString call = QStringLiteral("move at %1 to %2").arg(TimeFoxMysql(moment), moved.ckomn);
     note(stayKey(id), call, o);
     if (!newId)
         return;
@@ -798,10 +798,10 @@ int unexplainedOverfills(db::Connection &admin, const Options &options, const st
                 QStringList there;
                 for (const Taker &t : takers.value(it.key()))
                     if (t.from <= noon && noon <= t.to)
-                        there << QStringLiteral("%1 %2 to %3").arg(t.what, t.from.toString(Qt::ISODate),
-                                                                    t.to.toString(Qt::ISODate));
+                        there << QStringLiteral("%1 %2 to %3").arg(t.what, TimeFoxMysql(t.from),
+                                                                    TimeFoxMysql(t.to));
                 qWarning("room %s over-filled at %s: %d of %d beds; its unforced rows: %s", qPrintable(it.key()),
-                         qPrintable(noon.toString(Qt::ISODate)), it->at(i), beds.value(it.key()),
+                         qPrintable(TimeFoxMysql(noon)), it->at(i), beds.value(it.key()),
                          qPrintable(there.join(QStringLiteral("; "))));
             }
     return over;
@@ -827,8 +827,8 @@ int changesWithoutRecord(db::Connection &admin, const Desk &desk, const QString 
         return row[1].toString() == QLatin1String("D")
                    ? QStringLiteral("its feed ends with its delete")
                    : QStringLiteral("its feed ends with %1 in %2 from %3 to %4%5")
-                         .arg(row[1].toString(), row[2].toString(), row[3].toDateTime().toString(Qt::ISODate),
-                              row[4].toDateTime().toString(Qt::ISODate),
+                         .arg(row[1].toString(), row[2].toString(), TimeFoxMysql(row[3].toDateTime()),
+                              TimeFoxMysql(row[4].toDateTime()),
                               line ? QStringLiteral(", %1 beds").arg(row[5].toInt()) : QString());
     };
     QSet<qint64> seen;
