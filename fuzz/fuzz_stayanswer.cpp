@@ -3,6 +3,7 @@
 // and not rolled back; a key only with a stored change; the cause of a rollback goes to
 // ErrLog exactly when the answer names one.
 #include "core/dialogs.h"
+#include "tests/scripteddialogs.h"
 #include "core/stayanswer.h"
 #include "fuzzcheck.h"
 
