@@ -195,7 +195,10 @@ private:
     Progress *m_progress = nullptr;
     Model m_model;
     int m_vouchersMade = 0;
-    // The server the last call went to (its place in the options' list) and how it failed.
+    // The server the connection is on now: its place in the options' list (each desk names
+    // the servers starting from its own).
+    int serverNow() const { return (m_index + m_c->server()) % int(m_setting.options.servers.size()); }
+    // The server the last call went to and how it failed.
     int m_sentTo = 0;
     QString m_failure;
     QString m_settled; // how a lost answer was settled
@@ -255,8 +258,7 @@ QDate Desk::day(int latest)
 db::QueryResult Desk::send(const QString &sql, const Params &params, Outcome *outcome)
 {
     ++figures.calls;
-    const int servers = int(m_setting.options.servers.size());
-    m_sentTo = (m_index + m_c->server()) % servers;
+    m_sentTo = serverNow();
     db::QueryResult r = m_c->tryExec(sql, params);
     ++m_progress->calls;
     *outcome = Outcome::Stored;
@@ -351,7 +353,7 @@ bool Desk::settledAs(bool whole, bool untouched, const QString &held)
 {
     m_settled = QStringLiteral("found %1 on server %2")
                     .arg(whole ? QStringLiteral("stored") : untouched ? QStringLiteral("not stored") : QStringLiteral("in part"))
-                    .arg((m_index + m_c->server()) % int(m_setting.options.servers.size()) + 1);
+                    .arg(serverNow() + 1);
     if (!held.isEmpty())
         m_settled += QStringLiteral(" (it held ") + held + u')';
     if (whole) {
